@@ -38,7 +38,22 @@ struct RoutineRecord
 
 namespace
 {
-std::vector<std::unique_ptr<RoutineRecord>> records;
+// Frame blocks in size classes of 64 bytes up to 4 KiB; freed blocks wait on a list per class.
+constexpr std::size_t BLOCK_GRANULE = 64;
+constexpr std::size_t BLOCK_CLASSES = 64;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+FreeBlock* freeBlocks[BLOCK_CLASSES] = {};
+
+std::size_t ClassOf(std::size_t size) { return (size + BLOCK_GRANULE - 1) / BLOCK_GRANULE; }
+
+std::vector<RoutineRecord*> records;     // running, in start order; owned by recordStore
+std::vector<RoutineRecord*> spareRecords; // finished, ready for reuse
+std::vector<std::unique_ptr<RoutineRecord>> recordStore;
 RoutineRecord* executing = nullptr; // the chain being resumed right now
 std::uint64_t nextId = 1;
 
@@ -80,6 +95,32 @@ bool IsWaitOver(const RoutineRecord& r)
 
 // ---------------------------------------------------------------------------------------------
 // Routine and its promise
+
+void* Routine::promise_type::operator new(std::size_t size)
+{
+    const std::size_t c = ClassOf(size);
+    if (c >= BLOCK_CLASSES)
+        return ::operator new(size);
+    if (FreeBlock* b = freeBlocks[c])
+    {
+        freeBlocks[c] = b->next;
+        return b;
+    }
+    return ::operator new(c * BLOCK_GRANULE);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept
+{
+    const std::size_t c = ClassOf(size);
+    if (c >= BLOCK_CLASSES)
+    {
+        ::operator delete(p);
+        return;
+    }
+    FreeBlock* b = static_cast<FreeBlock*>(p);
+    b->next = freeBlocks[c];
+    freeBlocks[c] = b;
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept
@@ -175,15 +216,25 @@ std::uint64_t Routines::Start(const GameObject* owner, Routine routine)
 {
     if (!routine.handle)
         return 0;
-    auto record = std::make_unique<RoutineRecord>();
-    RoutineRecord& r = *record;
+    if (spareRecords.empty())
+    {
+        recordStore.push_back(std::make_unique<RoutineRecord>());
+        spareRecords.push_back(recordStore.back().get());
+        if (records.capacity() < recordStore.size())
+            records.reserve(recordStore.size() * 2);
+        if (spareRecords.capacity() < recordStore.size())
+            spareRecords.reserve(recordStore.size() * 2);
+    }
+    RoutineRecord& r = *spareRecords.back();
+    spareRecords.pop_back();
+    r = RoutineRecord{};
     r.id = nextId++;
     r.owner = owner;
     r.top = routine.handle;
     r.leaf = routine.handle;
     routine.handle = nullptr;
     r.top.promise().record = &r;
-    records.push_back(std::move(record));
+    records.push_back(&r);
     RunChain(r);
     if (r.isDone)
     {
@@ -196,11 +247,11 @@ std::uint64_t Routines::Start(const GameObject* owner, Routine routine)
 
 void Routines::Stop(std::uint64_t id)
 {
-    for (auto& r : records)
+    for (RoutineRecord* r : records)
         if (r->id == id && !r->isStopped)
         {
             r->isStopped = true;
-            if (r.get() != executing)
+            if (r != executing)
                 Free(*r);
         }
 }
@@ -209,11 +260,11 @@ void Routines::StopOwnedBy(const GameObject* owner)
 {
     if (!owner)
         return;
-    for (auto& r : records)
+    for (RoutineRecord* r : records)
         if (r->owner == owner && !r->isStopped)
         {
             r->isStopped = true;
-            if (r.get() != executing)
+            if (r != executing)
                 Free(*r);
         }
 }
@@ -245,21 +296,22 @@ void Routines::ResumeDue()
             continue;
         RunChain(r);
     }
-    bool hasFinished = false;
-    for (auto& r : records)
-        if (r->isStopped || r->isDone)
-        {
-            Free(*r);
-            hasFinished = true;
-        }
-    if (hasFinished)
-        std::erase_if(records, [](const auto& r) { return r->isStopped || r->isDone; });
+    std::erase_if(records, [](RoutineRecord* r) {
+        if (!r->isStopped && !r->isDone)
+            return false;
+        Free(*r);
+        spareRecords.push_back(r);
+        return true;
+    });
 }
 
 void Routines::Clear()
 {
-    for (auto& r : records)
+    for (RoutineRecord* r : records)
+    {
         Free(*r);
+        spareRecords.push_back(r);
+    }
     records.clear();
 }
 

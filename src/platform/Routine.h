@@ -3,6 +3,7 @@
 #include "platform/SmallFunction.h"
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 
 namespace engine
@@ -39,6 +40,11 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        // Routine frames come from recycled blocks, so starting a routine in a warm game
+        // (every pooled effect starts one) does not reach the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
 
     Routine(Routine&& o) noexcept : handle(o.handle) { o.handle = nullptr; }
