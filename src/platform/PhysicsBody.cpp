@@ -121,6 +121,7 @@ void PhysicsBody::SetKinematic(bool isKinematic)
         return;
     body->SetType(wanted);
     ApplyMass();
+    RefreshContacts();
 }
 
 bool PhysicsBody::IsRotationFixed() const { return body->IsFixedRotation(); }
@@ -169,7 +170,19 @@ bool PhysicsBody::IsEnabled() const { return body->IsEnabled(); }
 void PhysicsBody::SetEnabled(bool enabled)
 {
     TORVANE_ASSERT(!world.IsStepping(), "PhysicsBody::SetEnabled called while the world steps");
+    if (body->IsEnabled() == enabled)
+        return;
     body->SetEnabled(enabled);
+    if (enabled)
+        RefreshContacts();
+}
+
+void PhysicsBody::RefreshContacts()
+{
+    // Box2D only pairs touched proxies when a step starts with new contacts pending, or at the end of
+    // the solve; without this a contact allowed again between steps would begin one step late. Placing
+    // the body where it already is raises that flag (and refits its proxies) without moving anything.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
 }
 
 bool PhysicsBody::IsAwake() const { return body->IsAwake(); }

@@ -93,8 +93,8 @@ public:
     BodyType GetType() const;
     /// Switches the body between kinematic and dynamic: true freezes it to kinematic motion (it keeps
     /// its velocity, ignores forces and gravity), false makes it dynamic again with its mass restored.
-    /// Switching ends the body's contacts (each that had begun reports its exit after the next step);
-    /// those that still overlap begin again on the following step.
+    /// Contacts that still overlap after the switch carry on unreported; those the new kind cannot have
+    /// (kinematic against static or kinematic) report their exit after the next step.
     void SetKinematic(bool isKinematic);
     /// True for a kinematic body.
     bool IsKinematic() const { return GetType() == BodyType::KINEMATIC; }
@@ -156,7 +156,8 @@ private:
     PhysicsBody(PhysicsWorld& world, b2Body* body, void* userData);
     ~PhysicsBody();
 
-    void ApplyMass(); // recomputes the mass from the shapes, then applies the override when set
+    void ApplyMass();       // recomputes the mass from the shapes, then applies the override when set
+    void RefreshContacts(); // makes Box2D look for new pairs at the start of the next step
 
     PhysicsWorld& world;
     b2Body* body;                                     // owned by the Box2D world

@@ -49,6 +49,7 @@ void PhysicsShape::SetEnabled(bool enabled)
         return;
     isEnabled = enabled;
     fixture->Refilter();
+    body.RefreshContacts();
 }
 
 void PhysicsShape::SetCategoryBits(std::uint16_t bits)
@@ -58,6 +59,7 @@ void PhysicsShape::SetCategoryBits(std::uint16_t bits)
         return;
     categoryBits = bits;
     fixture->Refilter();
+    body.RefreshContacts();
 }
 
 void PhysicsShape::SetMaskBits(std::uint16_t bits)
@@ -67,6 +69,7 @@ void PhysicsShape::SetMaskBits(std::uint16_t bits)
         return;
     maskBits = bits;
     fixture->Refilter();
+    body.RefreshContacts();
 }
 
 PhysicsBounds PhysicsShape::GetBounds() const
@@ -109,9 +112,7 @@ void PhysicsShape::RebuildBox()
     auto* box = static_cast<b2PolygonShape*>(fixture->GetShape());
     box->SetAsBox(halfSize.x, halfSize.y, ToB2(offset), angleRadians);
     body.ApplyMass();
-    // Re-placing the body where it is makes Box2D refit the shape's broad-phase box and look for new pairs.
-    b2Body* b2body = fixture->GetBody();
-    b2body->SetTransform(b2body->GetPosition(), b2body->GetAngle());
+    body.RefreshContacts(); // refits the shape's broad-phase box to the new geometry too
 }
 
 } // namespace engine

@@ -217,7 +217,7 @@ void PhysicsWorld::Record(PhysicsShape* a, PhysicsShape* b, bool isBegin)
     if (isSilencing)
         return;
     // Grows only when a step produces more events than ever before; kept afterwards.
-    pendingEvents.push_back({a, b, isBegin});
+    pendingEvents.push_back({a, b, isBegin, false});
 }
 
 void PhysicsWorld::Deliver()
@@ -226,8 +226,11 @@ void PhysicsWorld::Deliver()
         return;
     isDelivering = true;
     deliveringEvents.swap(pendingEvents);
+    CancelRestartedContacts();
     for (const ContactEvent& event : deliveringEvents)
     {
+        if (event.isSkipped)
+            continue;
         PhysicsBody& bodyA = event.shapeA->GetBody();
         PhysicsBody& bodyB = event.shapeB->GetBody();
         const bool isTrigger = event.shapeA->IsTrigger() || event.shapeB->IsTrigger();
@@ -253,6 +256,31 @@ void PhysicsWorld::Deliver()
     for (PhysicsBody* body : bodiesToDestroy)
         DestroyNow(body);
     bodiesToDestroy.clear();
+}
+
+void PhysicsWorld::CancelRestartedContacts()
+{
+    // An end followed by a begin of the same pair leaves the pair touching, as the listeners already
+    // believe; drop both. A begin followed by an end (a brief touch) is real and stays. Batches are a few
+    // dozen events, so the quadratic scan is cheaper than any lookup structure.
+    const std::size_t count = deliveringEvents.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        ContactEvent& end = deliveringEvents[i];
+        if (end.isBegin || end.isSkipped)
+            continue;
+        for (std::size_t j = i + 1; j < count; ++j)
+        {
+            ContactEvent& later = deliveringEvents[j];
+            const bool isSamePair = (later.shapeA == end.shapeA && later.shapeB == end.shapeB) ||
+                                    (later.shapeA == end.shapeB && later.shapeB == end.shapeA);
+            if (!isSamePair || later.isSkipped)
+                continue;
+            if (later.isBegin)
+                end.isSkipped = later.isSkipped = true;
+            break;
+        }
+    }
 }
 
 void PhysicsWorld::DropEventsOf(const PhysicsBody* body, std::vector<ContactEvent>& events)

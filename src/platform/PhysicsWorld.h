@@ -58,7 +58,9 @@ PhysicsWorldDef DefaultPhysicsWorldDef();
 /// Contacts: during a step the begins and ends are buffered in the order the solver finds them; when
 /// the step is over they are delivered in that order, each one first to the listener of the body of
 /// the event's first shape (own = that shape) and then to the other body's listener. Contact changes
-/// made outside a step (disabling a body, switching it to kinematic) are delivered after the next step.
+/// made outside a step (disabling a body or a shape) are delivered after the next step. A contact that
+/// ends and begins again within one batch (Box2D rebuilds the contacts of a body whose type changes)
+/// is not reported at all: listeners only hear real changes.
 ///
 /// Triggers are not Box2D sensors: a trigger is a normal shape whose contacts are switched off before
 /// the solver sees them, so trigger-versus-trigger and trigger-versus-solid contacts are both reported,
@@ -112,10 +114,12 @@ private:
         PhysicsShape* shapeA;
         PhysicsShape* shapeB;
         bool isBegin;
+        bool isSkipped; // cancelled by a later begin of the same pair in the same batch
     };
 
     void Record(PhysicsShape* a, PhysicsShape* b, bool isBegin);
     void Deliver();
+    void CancelRestartedContacts();
     void DestroyNow(PhysicsBody* body);
     void DropEventsOf(const PhysicsBody* body, std::vector<ContactEvent>& events);
 
