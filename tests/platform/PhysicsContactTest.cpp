@@ -377,7 +377,6 @@ TEST(PhysicsContacts, BodyDestroyedInsideAHandlerIsFreedAfterDelivery)
         arrow->SetContactListener(&arrowListener);
         unitA->SetContactListener(&unitListener);
         unitB->SetContactListener(&unitListener);
-        ShapeOf(unitA).SetMaskBits(0xFFFF);
         int destroyCalls = 0;
         arrowListener.onEvent = [&](Kind kind, PhysicsShape& own, PhysicsShape& other) {
             PhysicsBody* victim = c.shouldDestroyOwn ? &own.GetBody() : &other.GetBody();
@@ -446,6 +445,37 @@ TEST(PhysicsContacts, HandlersMayCreateAndSwitchBodies)
     ASSERT_EQ(scene.log.size(), 4u);
     EXPECT_EQ(scene.log[2].kind, Kind::TRIGGER_EXIT);
     EXPECT_EQ(scene.log[3].kind, Kind::TRIGGER_EXIT);
+}
+
+TEST(PhysicsContacts, FastBulletTriggerDoesNotTunnelThroughAThinUnit)
+{
+    // At 90 m/s an arrow moves 1.8 m per step, far more than the 0.2 m wide target: only the bullet's
+    // continuous collision sees the overlap, and it must still be reported and still not push.
+    PhysicsWorld world;
+    std::vector<Seen> log;
+    RecordingListener listener(log);
+    BodyDef def = engine::DefaultBodyDef();
+    def.position = {-1.f, 0.f};
+    def.velocity = {90.f, 0.f};
+    def.gravityScale = 0.f;
+    def.isBullet = true;
+    PhysicsBody* arrow = world.CreateBody(def);
+    BoxShapeDef shape = engine::DefaultBoxShapeDef();
+    shape.halfWidth = 0.1f;
+    shape.halfHeight = 0.05f;
+    shape.isTrigger = true;
+    arrow->AddBoxShape(shape);
+    arrow->SetContactListener(&listener);
+    PhysicsBody* unit = MakeBox(world, {{0.f, 0.f}, {}, false, BodyType::DYNAMIC, {0.1f, 0.5f}});
+
+    StepTimes(world, 5);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, Kind::TRIGGER_ENTER);
+    EXPECT_EQ(log[0].other, &ShapeOf(unit));
+    EXPECT_EQ(log[1].kind, Kind::TRIGGER_EXIT);
+    EXPECT_EQ(arrow->GetVelocity(), Vec2(90.f, 0.f));
+    EXPECT_GT(arrow->GetPosition().x, 5.f);
+    EXPECT_EQ(unit->GetVelocity(), Vec2(0.f, 0.f));
 }
 
 TEST(PhysicsContacts, KinematicTriggerStillMeetsDynamicBodies)

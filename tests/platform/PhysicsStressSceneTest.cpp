@@ -53,3 +53,17 @@ TEST(PhysicsAllocation, BusyBattleStepsAllocateNothingOnceWarm)
     EXPECT_GT(scene.GetHitCount(), hitsBefore + 20);
     EXPECT_GT(scene.GetLaunchCount(), launchesBefore + 20);
 }
+
+TEST(PhysicsDeterminism, SameSeedGivesTheSameField)
+{
+    engine::PhysicsStressScene first(60, 15, 99u);
+    engine::PhysicsStressScene second(60, 15, 99u);
+    for (int i = 0; i < 300; ++i)
+    {
+        first.Step();
+        second.Step();
+    }
+    EXPECT_EQ(first.GetHitCount(), second.GetHitCount());
+    EXPECT_EQ(first.GetLaunchCount(), second.GetLaunchCount());
+    EXPECT_EQ(first.GetWorld().GetTouchingContactCount(), second.GetWorld().GetTouchingContactCount());
+}
