@@ -2,9 +2,8 @@
 // boxes hitting them and being relaunched. Reports steps per second and heap allocations per step
 // (operator new and Box2D's own allocator; both should be 0 once warm).
 
-#include "platform/PhysicsStressScene.h"
-
 #include "AllocationCounter.h"
+#include "platform/PhysicsStressScene.h"
 
 #include <benchmark/benchmark.h>
 

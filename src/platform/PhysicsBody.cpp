@@ -22,9 +22,18 @@ namespace engine
 {
 namespace
 {
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
-bool IsFinite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+b2Vec2 ToB2(Vec2 v)
+{
+    return {v.x, v.y};
+}
+Vec2 FromB2(const b2Vec2& v)
+{
+    return {v.x, v.y};
+}
+bool IsFinite(Vec2 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 } // namespace
 
 PhysicsBody::PhysicsBody(PhysicsWorld& world, b2Body* body, void* userData)
@@ -35,7 +44,10 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, b2Body* body, void* userData)
 // The b2Body and its fixtures belong to the b2World, which frees them; only our objects go here.
 PhysicsBody::~PhysicsBody() = default;
 
-Vec2 PhysicsBody::GetPosition() const { return FromB2(body->GetPosition()); }
+Vec2 PhysicsBody::GetPosition() const
+{
+    return FromB2(body->GetPosition());
+}
 
 void PhysicsBody::SetPosition(Vec2 positionMetres)
 {
@@ -45,7 +57,10 @@ void PhysicsBody::SetPosition(Vec2 positionMetres)
     body->SetAwake(true);
 }
 
-float PhysicsBody::GetAngle() const { return body->GetAngle(); }
+float PhysicsBody::GetAngle() const
+{
+    return body->GetAngle();
+}
 
 void PhysicsBody::SetAngle(float angleRadians)
 {
@@ -55,7 +70,10 @@ void PhysicsBody::SetAngle(float angleRadians)
     body->SetAwake(true);
 }
 
-Vec2 PhysicsBody::GetVelocity() const { return FromB2(body->GetLinearVelocity()); }
+Vec2 PhysicsBody::GetVelocity() const
+{
+    return FromB2(body->GetLinearVelocity());
+}
 
 void PhysicsBody::SetVelocity(Vec2 velocityMetresPerSecond)
 {
@@ -63,11 +81,15 @@ void PhysicsBody::SetVelocity(Vec2 velocityMetresPerSecond)
     body->SetLinearVelocity(ToB2(velocityMetresPerSecond));
 }
 
-float PhysicsBody::GetAngularVelocity() const { return body->GetAngularVelocity(); }
+float PhysicsBody::GetAngularVelocity() const
+{
+    return body->GetAngularVelocity();
+}
 
 void PhysicsBody::SetAngularVelocity(float radiansPerSecond)
 {
-    TORVANE_ASSERT(std::isfinite(radiansPerSecond), "PhysicsBody::SetAngularVelocity given a non-finite value");
+    TORVANE_ASSERT(std::isfinite(radiansPerSecond),
+                   "PhysicsBody::SetAngularVelocity given a non-finite value");
     body->SetAngularVelocity(radiansPerSecond);
 }
 
@@ -83,7 +105,10 @@ void PhysicsBody::AddImpulse(Vec2 impulseNewtonSeconds)
     body->ApplyLinearImpulseToCenter(ToB2(impulseNewtonSeconds), true);
 }
 
-float PhysicsBody::GetLinearDrag() const { return body->GetLinearDamping(); }
+float PhysicsBody::GetLinearDrag() const
+{
+    return body->GetLinearDamping();
+}
 
 void PhysicsBody::SetLinearDrag(float dragPerSecond)
 {
@@ -91,7 +116,10 @@ void PhysicsBody::SetLinearDrag(float dragPerSecond)
     body->SetLinearDamping(std::max(0.f, dragPerSecond));
 }
 
-float PhysicsBody::GetGravityScale() const { return body->GetGravityScale(); }
+float PhysicsBody::GetGravityScale() const
+{
+    return body->GetGravityScale();
+}
 
 void PhysicsBody::SetGravityScale(float scale)
 {
@@ -124,7 +152,10 @@ void PhysicsBody::SetKinematic(bool isKinematic)
     RefreshContacts();
 }
 
-bool PhysicsBody::IsRotationFixed() const { return body->IsFixedRotation(); }
+bool PhysicsBody::IsRotationFixed() const
+{
+    return body->IsFixedRotation();
+}
 
 void PhysicsBody::SetRotationFixed(bool isFixed)
 {
@@ -135,11 +166,20 @@ void PhysicsBody::SetRotationFixed(bool isFixed)
     ApplyMass();
 }
 
-bool PhysicsBody::IsBullet() const { return body->IsBullet(); }
+bool PhysicsBody::IsBullet() const
+{
+    return body->IsBullet();
+}
 
-void PhysicsBody::SetBullet(bool isBullet) { body->SetBullet(isBullet); }
+void PhysicsBody::SetBullet(bool isBullet)
+{
+    body->SetBullet(isBullet);
+}
 
-float PhysicsBody::GetMass() const { return body->GetMass(); }
+float PhysicsBody::GetMass() const
+{
+    return body->GetMass();
+}
 
 void PhysicsBody::SetMass(float massKg)
 {
@@ -165,7 +205,10 @@ void PhysicsBody::ApplyMass()
     body->SetMassData(&data);
 }
 
-bool PhysicsBody::IsEnabled() const { return body->IsEnabled(); }
+bool PhysicsBody::IsEnabled() const
+{
+    return body->IsEnabled();
+}
 
 void PhysicsBody::SetEnabled(bool enabled)
 {
@@ -185,9 +228,15 @@ void PhysicsBody::RefreshContacts()
     body->SetTransform(body->GetPosition(), body->GetAngle());
 }
 
-bool PhysicsBody::IsAwake() const { return body->IsAwake(); }
+bool PhysicsBody::IsAwake() const
+{
+    return body->IsAwake();
+}
 
-void PhysicsBody::SetAwake(bool isAwake) { body->SetAwake(isAwake); }
+void PhysicsBody::SetAwake(bool isAwake)
+{
+    body->SetAwake(isAwake);
+}
 
 PhysicsShape* PhysicsBody::AddBoxShape(const BoxShapeDef& def)
 {
@@ -195,8 +244,10 @@ PhysicsShape* PhysicsBody::AddBoxShape(const BoxShapeDef& def)
     TORVANE_ASSERT(std::isfinite(def.halfWidth) && std::isfinite(def.halfHeight) && def.halfWidth > 0.f &&
                        def.halfHeight > 0.f,
                    "box shape half sizes must be positive and finite");
-    TORVANE_ASSERT(IsFinite(def.offset) && std::isfinite(def.angleRadians), "box shape offset and angle must be finite");
-    TORVANE_ASSERT(std::isfinite(def.density) && def.density >= 0.f, "box shape density must be finite and >= 0");
+    TORVANE_ASSERT(IsFinite(def.offset) && std::isfinite(def.angleRadians),
+                   "box shape offset and angle must be finite");
+    TORVANE_ASSERT(std::isfinite(def.density) && def.density >= 0.f,
+                   "box shape density must be finite and >= 0");
     TORVANE_ASSERT(std::isfinite(def.friction) && std::isfinite(def.restitution),
                    "box shape friction and restitution must be finite");
 

@@ -26,16 +26,16 @@ enum class BodyType
 struct BodyDef
 {
     BodyType type;
-    Vec2 position;           ///< world metres
-    float angleRadians;      ///< counter-clockwise
-    Vec2 velocity;           ///< metres per second
-    float linearDrag;        ///< per second, >= 0; see PhysicsBody::SetLinearDrag for the exact rule
-    float gravityScale;      ///< multiplies the world's gravity for this body
-    bool isRotationFixed;    ///< contacts and torques never turn the body
-    bool isBullet;           ///< continuous collision against other moving bodies (fast projectiles)
-    bool isSleepingAllowed;  ///< a body at rest may stop being simulated until something wakes it
-    bool isEnabled;          ///< a disabled body is not simulated and has no contacts
-    void* userData;          ///< the game's object for this body; never read or owned by physics
+    Vec2 position;          ///< world metres
+    float angleRadians;     ///< counter-clockwise
+    Vec2 velocity;          ///< metres per second
+    float linearDrag;       ///< per second, >= 0; see PhysicsBody::SetLinearDrag for the exact rule
+    float gravityScale;     ///< multiplies the world's gravity for this body
+    bool isRotationFixed;   ///< contacts and torques never turn the body
+    bool isBullet;          ///< continuous collision against other moving bodies (fast projectiles)
+    bool isSleepingAllowed; ///< a body at rest may stop being simulated until something wakes it
+    bool isEnabled;         ///< a disabled body is not simulated and has no contacts
+    void* userData;         ///< the game's object for this body; never read or owned by physics
 };
 
 /// Defaults: a dynamic body at the origin, at rest, no drag, gravity scale 1, free rotation, not a
@@ -67,12 +67,14 @@ public:
     Vec2 GetVelocity() const;
     /// Sets the linear velocity (wakes the body when non-zero). Ignored by static bodies. Finite input only.
     void SetVelocity(Vec2 velocityMetresPerSecond);
-    /// Angular velocity in radians per second.
+    /// Angular velocity in radians per second, counter-clockwise.
     float GetAngularVelocity() const;
+    /// Sets the spin; a body with frozen rotation keeps it but never turns from contacts. Finite input only.
     void SetAngularVelocity(float radiansPerSecond);
     /// Adds a force in newtons at the centre of mass, acting through the whole of the next step only
     /// (forces are cleared after every step). Wakes the body. Ignored by static and kinematic bodies.
     void AddForce(Vec2 forceNewtons);
+    /// AddForce with the two components given apart.
     void AddForce(float xNewtons, float yNewtons) { AddForce(Vec2{xNewtons, yNewtons}); }
     /// Changes the velocity at once by impulse / mass (impulse in newton-seconds). Wakes the body.
     /// Ignored by static and kinematic bodies.
@@ -87,9 +89,11 @@ public:
     void SetLinearDrag(float dragPerSecond);
     /// Factor s on the world's gravity for this body (0: no gravity).
     float GetGravityScale() const;
+    /// Sets the gravity factor (finite; negative makes the body rise).
     void SetGravityScale(float scale);
 
     // kind
+    /// Static, kinematic or dynamic.
     BodyType GetType() const;
     /// Switches the body between kinematic and dynamic: true freezes it to kinematic motion (it keeps
     /// its velocity, ignores forces and gravity), false makes it dynamic again with its mass restored.
@@ -104,6 +108,7 @@ public:
     void SetRotationFixed(bool isFixed);
     /// True when the body uses continuous collision against other moving bodies.
     bool IsBullet() const;
+    /// Turns continuous collision against other moving bodies on or off (costly; for fast projectiles).
     void SetBullet(bool isBullet);
 
     // mass
@@ -139,10 +144,13 @@ public:
     /// Receives the contacts of this body's shapes after each step; null for none. Not owned; it must
     /// outlive the body or be removed first.
     void SetContactListener(ContactListener* listener) { contactListener = listener; }
+    /// The listener set with SetContactListener, or null.
     ContactListener* GetContactListener() const { return contactListener; }
 
     // game link
+    /// The game's object for this body (null when none); not owned.
     void* GetUserData() const { return userData; }
+    /// Links the body to a game object; physics never reads it.
     void SetUserData(void* data) { userData = data; }
     /// The world that owns this body.
     PhysicsWorld& GetWorld() const { return world; }
@@ -160,12 +168,12 @@ private:
     void RefreshContacts(); // makes Box2D look for new pairs at the start of the next step
 
     PhysicsWorld& world;
-    b2Body* body;                                     // owned by the Box2D world
+    b2Body* body;                                      // owned by the Box2D world
     std::vector<std::unique_ptr<PhysicsShape>> shapes; // in the order they were added
     ContactListener* contactListener = nullptr;        // not owned
-    void* userData;                                   // not owned
-    float massOverrideKg = 0.f;                       // 0: mass comes from the shapes' densities
-    bool isBeingDestroyed = false;                    // destruction deferred until contact delivery ends
+    void* userData;                                    // not owned
+    float massOverrideKg = 0.f;                        // 0: mass comes from the shapes' densities
+    bool isBeingDestroyed = false;                     // destruction deferred until contact delivery ends
 };
 
 } // namespace engine

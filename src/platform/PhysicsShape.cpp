@@ -13,8 +13,14 @@ namespace engine
 {
 namespace
 {
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-bool IsFinite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+b2Vec2 ToB2(Vec2 v)
+{
+    return {v.x, v.y};
+}
+bool IsFinite(Vec2 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 } // namespace
 
 BoxShapeDef DefaultBoxShapeDef()
@@ -37,8 +43,8 @@ BoxShapeDef DefaultBoxShapeDef()
 
 PhysicsShape::PhysicsShape(PhysicsBody& body, const BoxShapeDef& def)
     : body(body), halfSize(def.halfWidth, def.halfHeight), offset(def.offset), angleRadians(def.angleRadians),
-      categoryBits(def.categoryBits), maskBits(def.maskBits), isTrigger(def.isTrigger), isEnabled(def.isEnabled),
-      userData(def.userData)
+      categoryBits(def.categoryBits), maskBits(def.maskBits), isTrigger(def.isTrigger),
+      isEnabled(def.isEnabled), userData(def.userData)
 {
 }
 
@@ -54,7 +60,8 @@ void PhysicsShape::SetEnabled(bool enabled)
 
 void PhysicsShape::SetCategoryBits(std::uint16_t bits)
 {
-    TORVANE_ASSERT(!body.GetWorld().IsStepping(), "PhysicsShape::SetCategoryBits called while the world steps");
+    TORVANE_ASSERT(!body.GetWorld().IsStepping(),
+                   "PhysicsShape::SetCategoryBits called while the world steps");
     if (categoryBits == bits)
         return;
     categoryBits = bits;
@@ -77,7 +84,9 @@ PhysicsBounds PhysicsShape::GetBounds() const
     // The four corners of the box through the shape's own frame and then the body's.
     const b2Transform& bodyTransform = fixture->GetBody()->GetTransform();
     const b2Rot local(angleRadians);
-    const b2Vec2 corners[4] = {{-halfSize.x, -halfSize.y}, {halfSize.x, -halfSize.y}, {halfSize.x, halfSize.y},
+    const b2Vec2 corners[4] = {{-halfSize.x, -halfSize.y},
+                               {halfSize.x, -halfSize.y},
+                               {halfSize.x, halfSize.y},
                                {-halfSize.x, halfSize.y}};
     b2Vec2 lo(INFINITY, INFINITY);
     b2Vec2 hi(-INFINITY, -INFINITY);

@@ -39,18 +39,18 @@ struct PhysicsBounds
 /// What a box shape is made of. Get one from DefaultBoxShapeDef() and change what differs.
 struct BoxShapeDef
 {
-    float halfWidth;               ///< metres, > 0
-    float halfHeight;              ///< metres, > 0
-    Vec2 offset;                   ///< centre of the box in the body's frame, metres
-    float angleRadians;            ///< rotation of the box in the body's frame
-    float density;                 ///< kg per square metre; the body's mass is the sum over its shapes
-    float friction;                ///< Coulomb friction coefficient, >= 0
-    float restitution;             ///< bounciness in [0, 1]
-    bool isTrigger;                ///< reports contacts but never pushes or is pushed; fixed for the shape's life
-    std::uint16_t categoryBits;    ///< the categories this shape belongs to
-    std::uint16_t maskBits;        ///< the categories this shape may touch
-    bool isEnabled;                ///< a disabled shape has no contacts at all
-    void* userData;                ///< the game's object for this shape; never read or owned by physics
+    float halfWidth;    ///< metres, > 0
+    float halfHeight;   ///< metres, > 0
+    Vec2 offset;        ///< centre of the box in the body's frame, metres
+    float angleRadians; ///< rotation of the box in the body's frame
+    float density;      ///< kg per square metre; the body's mass is the sum over its shapes
+    float friction;     ///< Coulomb friction coefficient, >= 0
+    float restitution;  ///< bounciness in [0, 1]
+    bool isTrigger;     ///< reports contacts but never pushes or is pushed; fixed for the shape's life
+    std::uint16_t categoryBits; ///< the categories this shape belongs to
+    std::uint16_t maskBits;     ///< the categories this shape may touch
+    bool isEnabled;             ///< a disabled shape has no contacts at all
+    void* userData;             ///< the game's object for this shape; never read or owned by physics
 };
 
 /// Defaults: a 1 m x 1 m box at the body's origin, density 1, friction 0.2, no bounce, solid,
@@ -95,9 +95,12 @@ public:
     void SetOffset(Vec2 offsetMetres);
 
     // filtering
+    /// The categories this shape belongs to (one bit each).
     std::uint16_t GetCategoryBits() const { return categoryBits; }
+    /// The categories this shape may touch.
     std::uint16_t GetMaskBits() const { return maskBits; }
-    /// Changes the shape's categories; contacts that are no longer allowed end (with an exit) on the next step.
+    /// Changes the shape's categories; contacts that are no longer allowed end (with an exit) on the next
+    /// step.
     void SetCategoryBits(std::uint16_t bits);
     /// Changes the categories the shape may touch; as SetCategoryBits.
     void SetMaskBits(std::uint16_t bits);
@@ -108,7 +111,9 @@ public:
     }
 
     // game link
+    /// The game's object for this shape (null when none); not owned.
     void* GetUserData() const { return userData; }
+    /// Links the shape to a game object; physics never reads it.
     void SetUserData(void* data) { userData = data; }
 
 private:

@@ -18,7 +18,8 @@ constexpr float STATIC_DRAG = 10.f;
 constexpr float ARROW_SPEED = 15.f;
 } // namespace
 
-PhysicsStressScene::PhysicsStressScene(int unitCount, int arrowCount, std::uint32_t seed) : rngState(seed | 1u)
+PhysicsStressScene::PhysicsStressScene(int unitCount, int arrowCount, std::uint32_t seed)
+    : rngState(seed | 1u)
 {
     units.reserve(static_cast<std::size_t>(unitCount));
     arrows.reserve(static_cast<std::size_t>(arrowCount));

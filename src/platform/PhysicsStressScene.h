@@ -37,7 +37,7 @@ private:
     {
         PhysicsBody* body;
         PhysicsShape* shape;
-        float launchY;  // lands when it falls below this
+        float launchY; // lands when it falls below this
         bool isFlying;
     };
 

@@ -31,11 +31,23 @@ namespace engine
 {
 namespace
 {
-b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
-bool IsFinite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+b2Vec2 ToB2(Vec2 v)
+{
+    return {v.x, v.y};
+}
+Vec2 FromB2(const b2Vec2& v)
+{
+    return {v.x, v.y};
+}
+bool IsFinite(Vec2 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
-PhysicsShape* ShapeOf(b2Fixture* fixture) { return reinterpret_cast<PhysicsShape*>(fixture->GetUserData().pointer); }
+PhysicsShape* ShapeOf(b2Fixture* fixture)
+{
+    return reinterpret_cast<PhysicsShape*>(fixture->GetUserData().pointer);
+}
 
 b2BodyType ToB2(BodyType type)
 {
@@ -141,15 +153,20 @@ PhysicsWorld::~PhysicsWorld()
 
 void PhysicsWorld::Step(float dtSeconds)
 {
-    TORVANE_ASSERT(!isStepping && !isDelivering, "PhysicsWorld::Step called from inside a step or a contact handler");
-    TORVANE_ASSERT(std::isfinite(dtSeconds) && dtSeconds > 0.f, "PhysicsWorld::Step needs a positive, finite time step");
+    TORVANE_ASSERT(!isStepping && !isDelivering,
+                   "PhysicsWorld::Step called from inside a step or a contact handler");
+    TORVANE_ASSERT(std::isfinite(dtSeconds) && dtSeconds > 0.f,
+                   "PhysicsWorld::Step needs a positive, finite time step");
     isStepping = true;
     world->Step(dtSeconds, velocityIterations, positionIterations);
     isStepping = false;
     Deliver();
 }
 
-Vec2 PhysicsWorld::GetGravity() const { return FromB2(world->GetGravity()); }
+Vec2 PhysicsWorld::GetGravity() const
+{
+    return FromB2(world->GetGravity());
+}
 
 void PhysicsWorld::SetGravity(Vec2 gravity)
 {
@@ -189,7 +206,8 @@ PhysicsBody* PhysicsWorld::CreateBody(const BodyDef& def)
 void PhysicsWorld::DestroyBody(PhysicsBody* body)
 {
     TORVANE_ASSERT(!isStepping, "PhysicsWorld::DestroyBody called while the world steps");
-    TORVANE_ASSERT(body != nullptr && &body->GetWorld() == this, "PhysicsWorld::DestroyBody given a body of another world");
+    TORVANE_ASSERT(body != nullptr && &body->GetWorld() == this,
+                   "PhysicsWorld::DestroyBody given a body of another world");
     if (body->isBeingDestroyed)
         return;
     if (isDelivering)
@@ -247,7 +265,8 @@ void PhysicsWorld::Deliver()
             if (isTrigger)
                 event.isBegin ? listener->OnTriggerEnter(own, other) : listener->OnTriggerExit(own, other);
             else
-                event.isBegin ? listener->OnCollisionEnter(own, other) : listener->OnCollisionExit(own, other);
+                event.isBegin ? listener->OnCollisionEnter(own, other)
+                              : listener->OnCollisionExit(own, other);
         }
     }
     deliveringEvents.clear();
@@ -285,9 +304,8 @@ void PhysicsWorld::CancelRestartedContacts()
 
 void PhysicsWorld::DropEventsOf(const PhysicsBody* body, std::vector<ContactEvent>& events)
 {
-    std::erase_if(events, [body](const ContactEvent& e) {
-        return &e.shapeA->GetBody() == body || &e.shapeB->GetBody() == body;
-    });
+    std::erase_if(events, [body](const ContactEvent& e)
+                  { return &e.shapeA->GetBody() == body || &e.shapeB->GetBody() == body; });
 }
 
 void PhysicsWorld::DestroyNow(PhysicsBody* body)

@@ -41,11 +41,11 @@ public:
 /// Settings of a world. Get one from DefaultPhysicsWorldDef() and change what differs.
 struct PhysicsWorldDef
 {
-    Vec2 gravity;              ///< metres per second squared
-    int velocityIterations;    ///< constraint solver passes per step for velocities
-    int positionIterations;    ///< constraint solver passes per step for positions
-    int contactEventCapacity;  ///< contact begins and ends buffered per step before the buffer must grow
-    int bodyCapacity;          ///< bodies reserved for up front
+    Vec2 gravity;             ///< metres per second squared
+    int velocityIterations;   ///< constraint solver passes per step for velocities
+    int positionIterations;   ///< constraint solver passes per step for positions
+    int contactEventCapacity; ///< contact begins and ends buffered per step before the buffer must grow
+    int bodyCapacity;         ///< bodies reserved for up front
 };
 
 /// Defaults: gravity (0, -9.81), 8 velocity and 3 position iterations, room for 1024 contact events
@@ -129,14 +129,14 @@ private:
 
     // live state
     std::unique_ptr<b2World> world;
-    std::unique_ptr<Bridge> bridge;                     // Box2D's contact listener and filter
-    std::vector<std::unique_ptr<PhysicsBody>> bodies;    // in creation order, except after removals
-    std::vector<ContactEvent> pendingEvents;             // filled by Box2D; waiting for the next delivery
-    std::vector<ContactEvent> deliveringEvents;          // the batch being delivered (swapped with pending)
-    std::vector<PhysicsBody*> bodiesToDestroy;           // marked during delivery, freed after it
+    std::unique_ptr<Bridge> bridge;                   // Box2D's contact listener and filter
+    std::vector<std::unique_ptr<PhysicsBody>> bodies; // in creation order, except after removals
+    std::vector<ContactEvent> pendingEvents;          // filled by Box2D; waiting for the next delivery
+    std::vector<ContactEvent> deliveringEvents;       // the batch being delivered (swapped with pending)
+    std::vector<PhysicsBody*> bodiesToDestroy;        // marked during delivery, freed after it
     bool isStepping = false;
     bool isDelivering = false;
-    bool isSilencing = false;                            // a body is being destroyed: its ends are not reported
+    bool isSilencing = false; // a body is being destroyed: its ends are not reported
 };
 
 } // namespace engine

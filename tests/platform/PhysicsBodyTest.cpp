@@ -1,4 +1,5 @@
 #include "platform/PhysicsBody.h"
+
 #include "platform/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ constexpr float STEP_SECONDS = 0.02f;
 constexpr float GRAVITY_Y = -9.81f;
 
 // A free dynamic body of the given mass (a 1 m box whose density gives that mass), sleeping off.
-PhysicsBody* MakeFreeBody(PhysicsWorld& world, float massKg, float drag, float gravityScale, Vec2 velocity = {})
+PhysicsBody* MakeFreeBody(PhysicsWorld& world, float massKg, float drag, float gravityScale,
+                          Vec2 velocity = {})
 {
     BodyDef def = engine::DefaultBodyDef();
     def.linearDrag = drag;
@@ -50,7 +52,8 @@ Motion ClosedForm(double x0, double v0, double accel, double drag, int n, double
     const double k = 1.0 / (1.0 + h * drag);
     const double terminal = accel / drag;
     const double kn = std::pow(k, n);
-    return {x0 + h * (n * terminal + (v0 - terminal) * k * (1.0 - kn) / (1.0 - k)), terminal + (v0 - terminal) * kn};
+    return {x0 + h * (n * terminal + (v0 - terminal) * k * (1.0 - kn) / (1.0 - k)),
+            terminal + (v0 - terminal) * kn};
 }
 
 void ExpectNear(double expected, float actual, const char* what)

@@ -41,10 +41,22 @@ class RecordingListener final : public ContactListener
 public:
     explicit RecordingListener(std::vector<Seen>& log) : log(log) {}
 
-    void OnTriggerEnter(PhysicsShape& own, PhysicsShape& other) override { Note(Kind::TRIGGER_ENTER, own, other); }
-    void OnTriggerExit(PhysicsShape& own, PhysicsShape& other) override { Note(Kind::TRIGGER_EXIT, own, other); }
-    void OnCollisionEnter(PhysicsShape& own, PhysicsShape& other) override { Note(Kind::COLLISION_ENTER, own, other); }
-    void OnCollisionExit(PhysicsShape& own, PhysicsShape& other) override { Note(Kind::COLLISION_EXIT, own, other); }
+    void OnTriggerEnter(PhysicsShape& own, PhysicsShape& other) override
+    {
+        Note(Kind::TRIGGER_ENTER, own, other);
+    }
+    void OnTriggerExit(PhysicsShape& own, PhysicsShape& other) override
+    {
+        Note(Kind::TRIGGER_EXIT, own, other);
+    }
+    void OnCollisionEnter(PhysicsShape& own, PhysicsShape& other) override
+    {
+        Note(Kind::COLLISION_ENTER, own, other);
+    }
+    void OnCollisionExit(PhysicsShape& own, PhysicsShape& other) override
+    {
+        Note(Kind::COLLISION_EXIT, own, other);
+    }
 
     std::function<void(Kind, PhysicsShape&, PhysicsShape&)> onEvent; // optional extra action
 
@@ -88,7 +100,10 @@ PhysicsBody* MakeBox(PhysicsWorld& world, const BoxSpec& spec)
     return body;
 }
 
-PhysicsShape& ShapeOf(PhysicsBody* body) { return body->GetShape(0); }
+PhysicsShape& ShapeOf(PhysicsBody* body)
+{
+    return body->GetShape(0);
+}
 
 void StepTimes(PhysicsWorld& world, int steps)
 {
@@ -269,8 +284,8 @@ TEST(PhysicsContacts, CategoryAndMaskDecideWhoTouches)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << std::hex << c.categoryA << "/" << c.maskA << " vs " << c.categoryB << "/"
-                                        << c.maskB);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.categoryA << "/" << c.maskA << " vs " << c.categoryB << "/" << c.maskB);
         FlyThrough scene(true, false);
         ShapeOf(scene.arrow).SetCategoryBits(c.categoryA);
         ShapeOf(scene.arrow).SetMaskBits(c.maskA);
@@ -371,14 +386,16 @@ TEST(PhysicsContacts, BodyDestroyedInsideAHandlerIsFreedAfterDelivery)
         RecordingListener arrowListener(log);
         RecordingListener unitListener(log);
         // Two units overlapped at the same step, so a second event for the arrow is already buffered.
-        PhysicsBody* arrow = MakeBox(world, {{-1.2f, 0.f}, {10.f, 0.f}, true, BodyType::DYNAMIC, {0.3f, 0.05f}});
+        PhysicsBody* arrow =
+            MakeBox(world, {{-1.2f, 0.f}, {10.f, 0.f}, true, BodyType::DYNAMIC, {0.3f, 0.05f}});
         PhysicsBody* unitA = MakeBox(world, {{0.f, 0.f}, {}, false, BodyType::DYNAMIC, {0.5f, 0.5f}});
         PhysicsBody* unitB = MakeBox(world, {{0.f, 0.3f}, {}, false, BodyType::DYNAMIC, {0.5f, 0.5f}});
         arrow->SetContactListener(&arrowListener);
         unitA->SetContactListener(&unitListener);
         unitB->SetContactListener(&unitListener);
         int destroyCalls = 0;
-        arrowListener.onEvent = [&](Kind kind, PhysicsShape& own, PhysicsShape& other) {
+        arrowListener.onEvent = [&](Kind kind, PhysicsShape& own, PhysicsShape& other)
+        {
             PhysicsBody* victim = c.shouldDestroyOwn ? &own.GetBody() : &other.GetBody();
             world.DestroyBody(victim);
             world.DestroyBody(victim); // a second call on a marked body does nothing
@@ -415,7 +432,7 @@ TEST(PhysicsContacts, DestroyedBodyDropsItsUndeliveredEvents)
     scene.arrow->SetPosition({0.f, 0.f});
     scene.world.Step(STEP_SECONDS);
     scene.log.clear();
-    scene.unit->SetEnabled(false);     // buffers two exits that would name the unit's shape
+    scene.unit->SetEnabled(false);       // buffers two exits that would name the unit's shape
     scene.world.DestroyBody(scene.unit); // ...which is freed now
     scene.world.Step(STEP_SECONDS);
     EXPECT_TRUE(scene.log.empty());
@@ -427,7 +444,8 @@ TEST(PhysicsContacts, HandlersMayCreateAndSwitchBodies)
     // What an arrow does on a hit: freeze, switch its box off, and the game may spawn an effect body.
     FlyThrough scene(true, false);
     PhysicsBody* spawned = nullptr;
-    scene.arrowListener.onEvent = [&](Kind kind, PhysicsShape& own, PhysicsShape&) {
+    scene.arrowListener.onEvent = [&](Kind kind, PhysicsShape& own, PhysicsShape&)
+    {
         if (kind != Kind::TRIGGER_ENTER)
             return;
         PhysicsBody& arrow = own.GetBody();
@@ -505,7 +523,8 @@ TEST(PhysicsShape, BoundsFollowBodyOffsetAngleAndSize)
     boxDef.offset = {0.f, 1.f};
     PhysicsShape* box = body->AddBoxShape(boxDef);
 
-    auto expectBounds = [&](Vec2 min, Vec2 max) {
+    auto expectBounds = [&](Vec2 min, Vec2 max)
+    {
         const engine::PhysicsBounds b = box->GetBounds();
         EXPECT_NEAR(b.min.x, min.x, 1e-5);
         EXPECT_NEAR(b.min.y, min.y, 1e-5);

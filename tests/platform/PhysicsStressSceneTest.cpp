@@ -1,7 +1,7 @@
 #include "platform/PhysicsStressScene.h"
-#include "platform/PhysicsWorld.h"
 
 #include "AllocationCounter.h"
+#include "platform/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
