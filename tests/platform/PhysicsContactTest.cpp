@@ -73,7 +73,7 @@ private:
     std::vector<Seen>& log;
 };
 
-struct BoxSpec
+struct BoxSetup
 {
     Vec2 position;
     Vec2 velocity;
@@ -82,20 +82,20 @@ struct BoxSpec
     Vec2 halfSize{0.5f, 0.5f};
 };
 
-PhysicsBody* MakeBox(PhysicsWorld& world, const BoxSpec& spec)
+PhysicsBody* MakeBox(PhysicsWorld& world, const BoxSetup& setup)
 {
     BodyDef def = engine::DefaultBodyDef();
-    def.type = spec.type;
-    def.position = spec.position;
-    def.velocity = spec.velocity;
+    def.type = setup.type;
+    def.position = setup.position;
+    def.velocity = setup.velocity;
     def.gravityScale = 0.f;
     def.isRotationFixed = true;
     def.isSleepingAllowed = false;
     PhysicsBody* body = world.CreateBody(def);
     BoxShapeDef shape = engine::DefaultBoxShapeDef();
-    shape.halfWidth = spec.halfSize.x;
-    shape.halfHeight = spec.halfSize.y;
-    shape.isTrigger = spec.isTrigger;
+    shape.halfWidth = setup.halfSize.x;
+    shape.halfHeight = setup.halfSize.y;
+    shape.isTrigger = setup.isTrigger;
     body->AddBoxShape(shape);
     return body;
 }
