@@ -48,5 +48,3 @@ static void BM_FrameLoop(benchmark::State& state)
     FrameLoop::Reset();
 }
 BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000);
-
-BENCHMARK_MAIN();

@@ -7,21 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-
-namespace
-{
-std::atomic<std::size_t> box2dAllocations{0};
-}
-
-// Replaces the shared library's allocator hook so Box2D's allocations are counted too.
-void* b2Alloc_Default(int size)
-{
-    box2dAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(static_cast<std::size_t>(size > 0 ? size : 1));
-}
-
 static void BM_PhysicsBusyBattleStep(benchmark::State& state)
 {
     const int unitCount = static_cast<int>(state.range(0));
@@ -31,11 +16,10 @@ static void BM_PhysicsBusyBattleStep(benchmark::State& state)
         scene.Step();
 
     const int hitsBefore = scene.GetHitCount();
-    const std::size_t box2dBefore = box2dAllocations.load();
     alloc_counter::Start();
     for (auto _ : state)
         scene.Step();
-    const std::size_t allocations = alloc_counter::Stop() + (box2dAllocations.load() - box2dBefore);
+    const std::size_t allocations = alloc_counter::Stop(); // operator new and Box2D's allocator
 
     const double steps = static_cast<double>(state.iterations());
     state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
@@ -44,7 +28,3 @@ static void BM_PhysicsBusyBattleStep(benchmark::State& state)
     state.counters["bodies"] = scene.GetWorld().GetBodyCount();
 }
 BENCHMARK(BM_PhysicsBusyBattleStep)->Args({200, 50})->Args({50, 10});
-
-// The benchmark program has no main of its own yet; when a second benchmark file arrives, move this to
-// one place (or link benchmark::benchmark_main).
-BENCHMARK_MAIN();

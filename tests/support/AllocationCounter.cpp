@@ -37,6 +37,12 @@ std::size_t Stop()
 std::size_t Count() { return allocations.load(); }
 } // namespace alloc_counter
 
+// Box2D takes its memory through b2Alloc_Default (its block and stack allocators grow through it).
+// The shared library calls it through the dynamic linker, so this definition replaces the
+// library's in every program that links the counter, and the count covers Box2D's heap use too.
+// Box2D frees through free(), which matches the malloc in Allocate.
+void* b2Alloc_Default(int size) { return Allocate(static_cast<std::size_t>(size > 0 ? size : 1)); }
+
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void operator delete(void* p) noexcept { std::free(p); }

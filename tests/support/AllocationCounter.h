@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-/// Counts heap allocations made through global operator new while counting is on.
+/// Counts heap allocations made through global operator new (and Box2D's allocator) while counting is on.
 /// Linked into the test and benchmark programs only; the game itself never replaces operator new.
 namespace alloc_counter
 {
