@@ -77,6 +77,32 @@ bool LoadTable(const std::string& dataFolder, std::string_view language, std::ma
     return true;
 }
 
+/// The distinct `{n}` indices used by `text`, skipping escaped braces.
+std::set<int> PlaceholdersOf(std::string_view text)
+{
+    std::set<int> indices;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if ((text[i] == '{' || text[i] == '}') && i + 1 < text.size() && text[i + 1] == text[i])
+        {
+            ++i;
+            continue;
+        }
+        if (text[i] != '{')
+            continue;
+        std::size_t close = text.find('}', i + 1);
+        if (close == std::string_view::npos || close == i + 1 || close - i - 1 > 4)
+            continue;
+        std::string_view inside = text.substr(i + 1, close - i - 1);
+        if (std::all_of(inside.begin(), inside.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        {
+            indices.insert(std::stoi(std::string(inside)));
+            i = close;
+        }
+    }
+    return indices;
+}
+
 } // namespace
 
 TextArg::TextArg(double value) : text(fmt::format("{}", value)) {}
@@ -200,8 +226,13 @@ LocaleCheck Localization::CheckAgainstEnglish(const std::string& dataFolder, std
         return check;
     }
     for (const auto& entry : reference)
-        if (table.find(entry.first) == table.end())
+    {
+        auto found = table.find(entry.first);
+        if (found == table.end())
             check.missingKeys.push_back(entry.first);
+        else if (PlaceholdersOf(found->second) != PlaceholdersOf(entry.second))
+            check.placeholderMismatches.push_back(entry.first);
+    }
     for (const auto& entry : table)
         if (reference.find(entry.first) == reference.end())
             check.unknownKeys.push_back(entry.first);

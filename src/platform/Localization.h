@@ -40,6 +40,8 @@ struct LocaleCheck
     std::string error;                    ///< a table failed to load (file and position); empty when both loaded
     std::vector<std::string> missingKeys; ///< in English but not in the language, sorted
     std::vector<std::string> unknownKeys; ///< in the language but not in English (typos), sorted
+    /// keys whose text uses other `{n}` placeholders than the English text, sorted
+    std::vector<std::string> placeholderMismatches;
 };
 
 /// The texts of every screen in the chosen language.
@@ -86,7 +88,8 @@ public:
 
     /// Language names that have a table in `dataFolder`/Locale/, sorted.
     static std::vector<std::string> AvailableLanguages(const std::string& dataFolder);
-    /// Compares `language`'s table with English: keys missing from it and keys English lacks.
+    /// Compares `language`'s table with English: keys missing from it, keys English lacks, and
+    /// texts whose `{n}` placeholders differ from the English ones (a lost `{1}` drops a number).
     static LocaleCheck CheckAgainstEnglish(const std::string& dataFolder, std::string_view language);
 
     // process-wide access

@@ -81,7 +81,7 @@ public:
     /// non-https address, a header with a line break).
     int Post(WebPost post, Callback onDone);
     /// Advances every transfer without waiting and runs the callbacks of those that finished,
-    /// in the order they finished. A callback may call `Post` but must not destroy this object.
+    /// in the order they were started. A callback may call `Post` but must not destroy this object.
     void Poll();
     /// Requests started and not yet delivered.
     std::size_t PendingCount() const;

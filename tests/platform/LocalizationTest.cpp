@@ -144,16 +144,22 @@ TEST(Localization, LanguageNamesThatLeaveTheFolderAreRefused)
 
 TEST(Localization, CheckListsKeysMissingFromALanguageAndKeysEnglishLacks)
 {
-    EXPECT_EQ(Localization::AvailableLanguages(TABLES), (std::vector<std::string>{"English", "French", "German"}));
+    EXPECT_EQ(Localization::AvailableLanguages(TABLES), (std::vector<std::string>{"English", "French", "German", "Spanish"}));
 
     engine::LocaleCheck french = Localization::CheckAgainstEnglish(TABLES, "French");
     EXPECT_TRUE(french.error.empty()) << french.error;
     EXPECT_EQ(french.missingKeys, std::vector<std::string>{"Next ad available in"});
     EXPECT_TRUE(french.unknownKeys.empty());
+    EXPECT_TRUE(french.placeholderMismatches.empty());
 
     engine::LocaleCheck german = Localization::CheckAgainstEnglish(TABLES, "German");
     EXPECT_TRUE(german.missingKeys.empty());
     EXPECT_EQ(german.unknownKeys, std::vector<std::string>{"Plya"});
+    EXPECT_TRUE(german.placeholderMismatches.empty());
+
+    engine::LocaleCheck spanish = Localization::CheckAgainstEnglish(TABLES, "Spanish");
+    EXPECT_TRUE(spanish.missingKeys.empty());
+    EXPECT_EQ(spanish.placeholderMismatches, std::vector<std::string>{"NightSummary"});
 
     engine::LocaleCheck broken = Localization::CheckAgainstEnglish(LOCALE_FIXTURES + "malformed", "English");
     EXPECT_NE(broken.error.find("line 4"), std::string::npos) << broken.error;
@@ -174,6 +180,8 @@ TEST(Localization, EveryShippedLanguageHasEveryEnglishKey)
             << language << " lacks " << check.missingKeys.size() << " keys, first \"" << check.missingKeys.front() << '"';
         EXPECT_TRUE(check.unknownKeys.empty())
             << language << " has keys English lacks, first \"" << check.unknownKeys.front() << '"';
+        EXPECT_TRUE(check.placeholderMismatches.empty())
+            << language << " changes the placeholders of \"" << check.placeholderMismatches.front() << '"';
     }
 }
 
