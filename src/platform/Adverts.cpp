@@ -16,16 +16,23 @@ bool hasLoggedFullScreen = false;
 
 } // namespace
 
-bool Adverts::IsFullScreenReady(std::string_view placement) { return false; }
+bool Adverts::IsFullScreenReady(std::string_view placement)
+{
+    return false;
+}
 
-bool Adverts::IsRewardedReady() { return false; }
+bool Adverts::IsRewardedReady()
+{
+    return false;
+}
 
 void Adverts::ShowFullScreen(std::string_view placement, const std::function<void()>& onClosed)
 {
     if (!hasLoggedFullScreen)
     {
         hasLoggedFullScreen = true;
-        Log(fmt::format("adverts: no advert network in this build; full-screen advert \"{}\" skipped", placement));
+        Log(fmt::format("adverts: no advert network in this build; full-screen advert \"{}\" skipped",
+                        placement));
     }
     if (onClosed)
         onClosed();

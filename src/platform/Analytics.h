@@ -17,8 +17,8 @@ struct EventParam
     EventParam(std::string_view name, std::string_view text) : key(name), value(std::string(text)) {}
     EventParam(std::string_view name, const char* text) : key(name), value(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    EventParam(std::string_view name, T number) : key(name), value(static_cast<std::int64_t>(number))
+    requires(!std::same_as<T, bool>) EventParam(std::string_view name, T number)
+        : key(name), value(static_cast<std::int64_t>(number))
     {
     }
     EventParam(std::string_view name, double number) : key(name), value(number) {}

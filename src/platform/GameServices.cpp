@@ -20,7 +20,10 @@ bool GameServices::SignIn()
     return services_internal::AppendServiceLine(FILE_NAME, "sign-in");
 }
 
-bool GameServices::IsSignedIn() { return isSignedIn; }
+bool GameServices::IsSignedIn()
+{
+    return isSignedIn;
+}
 
 bool GameServices::ReportAchievement(std::string_view id)
 {
@@ -29,8 +32,8 @@ bool GameServices::ReportAchievement(std::string_view id)
 
 bool GameServices::ReportEvent(std::string_view id, int count)
 {
-    return services_internal::AppendServiceLine(FILE_NAME,
-                                                fmt::format("event {} {}", services_internal::Quote(id), count));
+    return services_internal::AppendServiceLine(
+        FILE_NAME, fmt::format("event {} {}", services_internal::Quote(id), count));
 }
 
 bool GameServices::ReportScore(std::string_view leaderboardId, std::int64_t score)

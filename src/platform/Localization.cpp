@@ -20,9 +20,12 @@ namespace
 
 bool IsValidLanguageName(std::string_view name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](char c)
+                                        {
+                                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                   (c >= '0' && c <= '9') || c == '-' || c == '_';
+                                        });
 }
 
 std::string TablePath(const std::string& dataFolder, std::string_view language)
@@ -31,13 +34,14 @@ std::string TablePath(const std::string& dataFolder, std::string_view language)
 }
 
 /// Reads one table; on failure returns false with `error` naming the file and what is wrong.
-bool LoadTable(const std::string& dataFolder, std::string_view language, std::map<std::string, std::string, std::less<>>& table,
-               std::string& error)
+bool LoadTable(const std::string& dataFolder, std::string_view language,
+               std::map<std::string, std::string, std::less<>>& table, std::string& error)
 {
     table.clear();
     if (!IsValidLanguageName(language))
     {
-        error = fmt::format("language name '{}' is not valid: expected letters, digits, '-' or '_'", language);
+        error =
+            fmt::format("language name '{}' is not valid: expected letters, digits, '-' or '_'", language);
         return false;
     }
     const std::string path = TablePath(dataFolder, language);
@@ -61,14 +65,16 @@ bool LoadTable(const std::string& dataFolder, std::string_view language, std::ma
     }
     if (!root.is_object())
     {
-        error = fmt::format("{}: expected an object of key to text at the top level, found {}", path, root.type_name());
+        error = fmt::format("{}: expected an object of key to text at the top level, found {}", path,
+                            root.type_name());
         return false;
     }
     for (const auto& [key, value] : root.items())
     {
         if (!value.is_string())
         {
-            error = fmt::format("{}: key \"{}\": expected a text string, found {}", path, key, value.type_name());
+            error =
+                fmt::format("{}: key \"{}\": expected a text string, found {}", path, key, value.type_name());
             table.clear();
             return false;
         }
@@ -179,8 +185,9 @@ std::string Localization::FormatText(std::string_view pattern, std::span<const T
             std::size_t close = pattern.find('}', i + 1);
             std::string_view inside =
                 close == std::string_view::npos ? std::string_view() : pattern.substr(i + 1, close - i - 1);
-            bool isIndex = !inside.empty() && inside.size() <= 4 &&
-                           std::all_of(inside.begin(), inside.end(), [](char d) { return d >= '0' && d <= '9'; });
+            bool isIndex =
+                !inside.empty() && inside.size() <= 4 &&
+                std::all_of(inside.begin(), inside.end(), [](char d) { return d >= '0' && d <= '9'; });
             if (isIndex)
             {
                 std::size_t index = std::stoul(std::string(inside));
@@ -190,8 +197,8 @@ std::string Localization::FormatText(std::string_view pattern, std::span<const T
                     i = close + 1;
                     continue;
                 }
-                LogWarning(fmt::format("localisation: text \"{}\" wants argument {{{}}} but got {} arguments", pattern,
-                                       index, args.size()));
+                LogWarning(fmt::format("localisation: text \"{}\" wants argument {{{}}} but got {} arguments",
+                                       pattern, index, args.size()));
             }
         }
         out += c;
@@ -220,7 +227,8 @@ LocaleCheck Localization::CheckAgainstEnglish(const std::string& dataFolder, std
     Table reference;
     Table table;
     std::string error;
-    if (!LoadTable(dataFolder, FALLBACK_LANGUAGE, reference, error) || !LoadTable(dataFolder, language, table, error))
+    if (!LoadTable(dataFolder, FALLBACK_LANGUAGE, reference, error) ||
+        !LoadTable(dataFolder, language, table, error))
     {
         check.error = error;
         return check;

@@ -21,8 +21,7 @@ public:
     TextArg(const char* value) : text(value) {}
     TextArg(const std::string& value) : text(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    TextArg(T value) : text(std::to_string(value))
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) TextArg(T value) : text(std::to_string(value))
     {
     }
     /// Shortest text that reads back as the same number ("2.5", "0.1").
@@ -37,7 +36,7 @@ private:
 /// What `Localization::CheckAgainstEnglish` found for one language.
 struct LocaleCheck
 {
-    std::string error;                    ///< a table failed to load (file and position); empty when both loaded
+    std::string error; ///< a table failed to load (file and position); empty when both loaded
     std::vector<std::string> missingKeys; ///< in English but not in the language, sorted
     std::vector<std::string> unknownKeys; ///< in the language but not in English (typos), sorted
     /// keys whose text uses other `{n}` placeholders than the English text, sorted
@@ -76,8 +75,7 @@ public:
     /// `Get(key)` with each `{n}` replaced by `args[n]`; "{{" and "}}" give literal braces.
     /// A placeholder without a matching argument is left as written and logged.
     std::string Format(std::string_view key, std::initializer_list<TextArg> args) const;
-    template <typename... Args>
-    std::string Format(std::string_view key, const Args&... args) const
+    template <typename... Args> std::string Format(std::string_view key, const Args&... args) const
     {
         return Format(key, {TextArg(args)...});
     }

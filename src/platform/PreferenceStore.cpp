@@ -3,12 +3,12 @@
 #include "platform/Log.h"
 #include "platform/UserDataFolder.h"
 
+#include <climits>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <array>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +45,8 @@ std::uint64_t Fnv1a64(std::string_view text, std::uint64_t hash = 14695981039346
 std::uint32_t Checksum(std::string_view key, std::string_view text)
 {
     std::uint32_t hash = 2166136261u;
-    auto mix = [&hash](std::string_view part) {
+    auto mix = [&hash](std::string_view part)
+    {
         for (unsigned char c : part)
         {
             hash ^= c;
@@ -79,7 +80,8 @@ void ApplyKeystream(std::string& bytes, std::string_view recordKey)
             z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
             block = z ^ (z >> 31);
         }
-        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ ((block >> (8 * (i % 8))) & 0xff));
+        bytes[i] =
+            static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ ((block >> (8 * (i % 8))) & 0xff));
     }
 }
 
@@ -110,7 +112,8 @@ bool DecodeBase64(std::string_view text, std::string& out)
     if (text.size() % 4 != 0)
         return false;
     out.clear();
-    auto value = [](char c) -> int {
+    auto value = [](char c) -> int
+    {
         if (c >= 'A' && c <= 'Z')
             return c - 'A';
         if (c >= 'a' && c <= 'z')
@@ -196,7 +199,10 @@ bool IsDamageCode(int code)
 
 PreferenceStore::PreferenceStore() = default;
 
-PreferenceStore::PreferenceStore(std::string_view filePath) { Open(filePath); }
+PreferenceStore::PreferenceStore(std::string_view filePath)
+{
+    Open(filePath);
+}
 
 PreferenceStore::~PreferenceStore()
 {
@@ -205,9 +211,15 @@ PreferenceStore::~PreferenceStore()
         instance = nullptr;
 }
 
-std::string PreferenceStore::DefaultPath() { return UserDataFolder() + "/" + FILE_NAME; }
+std::string PreferenceStore::DefaultPath()
+{
+    return UserDataFolder() + "/" + FILE_NAME;
+}
 
-bool PreferenceStore::OpenDefault() { return Open(DefaultPath()); }
+bool PreferenceStore::OpenDefault()
+{
+    return Open(DefaultPath());
+}
 
 bool PreferenceStore::Open(std::string_view filePath)
 {
@@ -240,9 +252,10 @@ bool PreferenceStore::Open(std::string_view filePath)
 
     Close();
     if (state == FileState::NEWER)
-        LogError(fmt::format("the preference store '{}' was written by a newer version of the game ({}); it is "
-                             "left untouched and this session's progress is kept in memory only",
-                             path, problem));
+        LogError(
+            fmt::format("the preference store '{}' was written by a newer version of the game ({}); it is "
+                        "left untouched and this session's progress is kept in memory only",
+                        path, problem));
     else
         LogError(fmt::format("cannot open the preference store '{}' ({}); this session's progress is kept in "
                              "memory only",
@@ -312,7 +325,8 @@ PreferenceStore::FileState PreferenceStore::PrepareSchema(std::string& problem)
         sqlite3_step(query) == SQLITE_ROW)
         tableCount = sqlite3_column_int(query, 0);
     sqlite3_finalize(query);
-    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &query, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &query, nullptr) ==
+        SQLITE_OK)
     {
         while (sqlite3_step(query) == SQLITE_ROW)
         {
@@ -366,13 +380,14 @@ void PreferenceStore::OpenInMemory()
 
 bool PreferenceStore::PrepareStatements()
 {
-    return sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &selectStatement, nullptr) ==
-               SQLITE_OK &&
+    return sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &selectStatement,
+                              nullptr) == SQLITE_OK &&
            sqlite3_prepare_v2(db,
                               "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
                               "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                               -1, &upsertStatement, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &deleteStatement, nullptr) == SQLITE_OK;
+           sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &deleteStatement, nullptr) ==
+               SQLITE_OK;
 }
 
 void PreferenceStore::Close()
@@ -400,9 +415,10 @@ bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& 
     {
         if (n > 1000)
         {
-            LogError(fmt::format("the preference store '{}' is damaged ({}) but there is no free name to move it "
-                                 "to; it is left in place",
-                                 filePath, problem));
+            LogError(
+                fmt::format("the preference store '{}' is damaged ({}) but there is no free name to move it "
+                            "to; it is left in place",
+                            filePath, problem));
             return false;
         }
         target = fmt::format("{}-{}", base, n);
@@ -410,9 +426,10 @@ bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& 
     fs::rename(filePath, target, error);
     if (error)
     {
-        LogError(fmt::format("the preference store '{}' is damaged ({}) and could not be moved to '{}': {}; it is "
-                             "left in place",
-                             filePath, problem, target, error.message()));
+        LogError(
+            fmt::format("the preference store '{}' is damaged ({}) and could not be moved to '{}': {}; it is "
+                        "left in place",
+                        filePath, problem, target, error.message()));
         return false;
     }
     // The log files belong to the damaged database: keep them with it so the fresh store doesn't
@@ -422,9 +439,10 @@ bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& 
             fs::rename(filePath + suffix, target + suffix, error);
     fs::remove(filePath + "-shm", error);
     movedAsidePath = target;
-    LogError(fmt::format("the preference store '{}' was damaged ({}); it was moved to '{}' and a fresh store was "
-                         "started in its place",
-                         filePath, problem, target));
+    LogError(
+        fmt::format("the preference store '{}' was damaged ({}); it was moved to '{}' and a fresh store was "
+                    "started in its place",
+                    filePath, problem, target));
     return true;
 }
 
@@ -444,7 +462,8 @@ bool PreferenceStore::BeginIfNeeded()
     {
         if (!Exec("BEGIN"))
         {
-            LogError(fmt::format("preference store '{}': cannot start a write: {}", path, sqlite3_errmsg(db)));
+            LogError(
+                fmt::format("preference store '{}': cannot start a write: {}", path, sqlite3_errmsg(db)));
             return false;
         }
         isInTransaction = true;
@@ -465,7 +484,8 @@ bool PreferenceStore::BindForWrite(std::string_view key, ValueType type)
 void PreferenceStore::Upsert(std::string_view key)
 {
     if (sqlite3_step(upsertStatement) != SQLITE_DONE)
-        LogError(fmt::format("preference store '{}': cannot write key '{}': {}", path, key, sqlite3_errmsg(db)));
+        LogError(
+            fmt::format("preference store '{}': cannot write key '{}': {}", path, key, sqlite3_errmsg(db)));
     sqlite3_reset(upsertStatement);
     sqlite3_clear_bindings(upsertStatement);
 }
@@ -539,7 +559,8 @@ void PreferenceStore::SetFloat(std::string_view key, float value)
     // SQLite would store NaN as NULL and read it back as 0, silently changing the value.
     if (!std::isfinite(value))
     {
-        LogWarning(fmt::format("preference '{}': refused to store a non-finite float; the old value is kept", key));
+        LogWarning(
+            fmt::format("preference '{}': refused to store a non-finite float; the old value is kept", key));
         return;
     }
     if (!BindForWrite(key, ValueType::FLOAT))
@@ -584,8 +605,8 @@ std::string PreferenceStore::GetObscuredString(std::string_view key, std::string
     std::string result;
     if (!Unobscure(key, stored, result))
     {
-        LogWarning(fmt::format("preference '{}' in '{}' is damaged or was edited by hand; it reads as missing", key,
-                               path));
+        LogWarning(fmt::format(
+            "preference '{}' in '{}' is damaged or was edited by hand; it reads as missing", key, path));
         return std::string(defaultValue);
     }
     return result;
@@ -607,7 +628,8 @@ void PreferenceStore::DeleteKey(std::string_view key)
     sqlite3_reset(deleteStatement);
     sqlite3_bind_text(deleteStatement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(deleteStatement) != SQLITE_DONE)
-        LogError(fmt::format("preference store '{}': cannot delete key '{}': {}", path, key, sqlite3_errmsg(db)));
+        LogError(
+            fmt::format("preference store '{}': cannot delete key '{}': {}", path, key, sqlite3_errmsg(db)));
     sqlite3_reset(deleteStatement);
 }
 
@@ -635,10 +657,12 @@ bool PreferenceStore::Flush()
     // unflushed changes are gone and the player should hear so through the log at least.
     isInTransaction = sqlite3_get_autocommit(db) == 0;
     if (isInTransaction)
-        LogError(fmt::format("preference store '{}': flush failed ({}); the changes stay pending", path, reason));
+        LogError(
+            fmt::format("preference store '{}': flush failed ({}); the changes stay pending", path, reason));
     else
-        LogError(fmt::format("preference store '{}': flush failed ({}); the changes since the last flush are lost",
-                             path, reason));
+        LogError(
+            fmt::format("preference store '{}': flush failed ({}); the changes since the last flush are lost",
+                        path, reason));
     return false;
 }
 
@@ -656,7 +680,8 @@ bool PreferenceStore::IsIntact() const
 
 PreferenceStore& Prefs()
 {
-    TORVANE_ASSERT(PreferenceStore::instance != nullptr, "no preference store is open; the app opens one at start");
+    TORVANE_ASSERT(PreferenceStore::instance != nullptr,
+                   "no preference store is open; the app opens one at start");
     return *PreferenceStore::instance;
 }
 

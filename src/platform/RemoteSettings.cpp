@@ -3,11 +3,11 @@
 #include "platform/Log.h"
 #include "platform/UserDataFolder.h"
 
+#include <climits>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <fstream>
 #include <iterator>
 
@@ -18,7 +18,10 @@ RemoteSettings* RemoteSettings::instance = nullptr;
 
 RemoteSettings::RemoteSettings() : RemoteSettings(UserDataFolder() + "/" + FILE_NAME) {}
 
-RemoteSettings::RemoteSettings(std::string filePath) : path(std::move(filePath)) { ReadFile(); }
+RemoteSettings::RemoteSettings(std::string filePath) : path(std::move(filePath))
+{
+    ReadFile();
+}
 
 RemoteSettings::~RemoteSettings()
 {
@@ -43,15 +46,16 @@ bool RemoteSettings::ReadFile()
     }
     catch (const nlohmann::json::parse_error& e)
     {
-        LogError(fmt::format("remote settings: '{}' is malformed JSON ({}); every value keeps its default", path,
-                             e.what()));
+        LogError(fmt::format("remote settings: '{}' is malformed JSON ({}); every value keeps its default",
+                             path, e.what()));
         return false;
     }
     if (!root.is_object())
     {
-        LogError(fmt::format("remote settings: '{}' must hold an object of key to value, found {}; every value "
-                             "keeps its default",
-                             path, root.type_name()));
+        LogError(
+            fmt::format("remote settings: '{}' must hold an object of key to value, found {}; every value "
+                        "keeps its default",
+                        path, root.type_name()));
         return false;
     }
     for (const auto& [key, value] : root.items())
@@ -67,9 +71,10 @@ bool RemoteSettings::ReadFile()
         else if (value.is_string())
             values.emplace(key, value.get<std::string>());
         else
-            LogWarning(fmt::format("remote settings: '{}': key \"{}\" holds {}, expected a number, bool or string; "
-                                   "ignored",
-                                   path, key, value.type_name()));
+            LogWarning(
+                fmt::format("remote settings: '{}': key \"{}\" holds {}, expected a number, bool or string; "
+                            "ignored",
+                            path, key, value.type_name()));
     }
     return true;
 }
@@ -82,7 +87,8 @@ const RemoteSettings::Value* RemoteSettings::Find(std::string_view key) const
 
 void RemoteSettings::WarnWrongType(std::string_view key, const char* expected) const
 {
-    LogWarning(fmt::format("remote settings: '{}': key \"{}\" is not {}; using the default", path, key, expected));
+    LogWarning(
+        fmt::format("remote settings: '{}': key \"{}\" is not {}; using the default", path, key, expected));
 }
 
 int RemoteSettings::GetInt(std::string_view key, int defaultValue) const

@@ -44,12 +44,17 @@ namespace
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -149,7 +154,8 @@ int WebRequest::Post(WebPost post, Callback onDone)
 
     const bool isHttps = StartsWithNoCase(post.url, "https://");
     const bool isHttp = StartsWithNoCase(post.url, "http://");
-    auto refuse = [&](std::string why) {
+    auto refuse = [&](std::string why)
+    {
         Finish(*transfer, std::move(why));
         transfers.push_back(std::move(transfer));
         return transfers.back()->id;
@@ -159,8 +165,9 @@ int WebRequest::Post(WebPost post, Callback onDone)
     for (const WebHeader& header : post.headers)
         if (header.name.empty() || HasLineBreak(header.name) || HasLineBreak(header.value) ||
             header.name.find(':') != std::string::npos)
-            return refuse(fmt::format("refused: header \"{}\" has an empty name, a ':' in its name or a line break",
-                                      HasLineBreak(header.name) ? "?" : header.name));
+            return refuse(
+                fmt::format("refused: header \"{}\" has an empty name, a ':' in its name or a line break",
+                            HasLineBreak(header.name) ? "?" : header.name));
     if (!multi)
         return refuse("the transfer engine could not be started");
 
@@ -227,7 +234,8 @@ void WebRequest::Poll()
             }
             else
             {
-                std::string why = transfer->errorText[0] ? transfer->errorText.data() : curl_easy_strerror(result);
+                std::string why =
+                    transfer->errorText[0] ? transfer->errorText.data() : curl_easy_strerror(result);
                 transfer->response.statusCode = 0;
                 Finish(*transfer, why);
             }
@@ -244,7 +252,8 @@ void WebRequest::Poll()
     {
         const WebResponse& response = transfer->response;
         if (response.HasReply())
-            Log(fmt::format("web request {}: {} ({} bytes)", transfer->id, response.statusLine, response.body.size()));
+            Log(fmt::format("web request {}: {} ({} bytes)", transfer->id, response.statusLine,
+                            response.body.size()));
         else
             LogWarning(fmt::format("web request {} failed: {}", transfer->id, response.error));
         if (transfer->onDone)
@@ -252,6 +261,9 @@ void WebRequest::Poll()
     }
 }
 
-std::size_t WebRequest::PendingCount() const { return transfers.size(); }
+std::size_t WebRequest::PendingCount() const
+{
+    return transfers.size();
+}
 
 } // namespace engine

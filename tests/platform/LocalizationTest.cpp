@@ -31,8 +31,8 @@ TEST(Localization, TextFallsBackFromTheLanguageToEnglishToTheKey)
         const char* expected;
     };
     const Case cases[] = {
-        {"Play", "Jouer"},                                      // in French
-        {"Next ad available in", "Next ad available in"},       // only in English
+        {"Play", "Jouer"},                                       // in French
+        {"Next ad available in", "Next ad available in"},        // only in English
         {"Watch An Ad To Earn Gems", "Watch An Ad To Earn Gems"} // nowhere: the key itself
     };
     for (const Case& c : cases)
@@ -82,11 +82,11 @@ TEST(Localization, FormatFillsNumberedPlaceholders)
     };
     const Case cases[] = {
         {"{1} before {0}", {"a", "b"}, "b before a"},
-        {"{0} and {1}", {"only"}, "only and {1}"},     // missing argument stays as written
-        {"{name} and {}", {"x"}, "{name} and {}"},     // not numbered placeholders
-        {"open {0", {"x"}, "open {0"},                 // unclosed
-        {"{{0}} literal", {"x"}, "{0} literal"},       // escaped braces
-        {"{0}{0}", {2.5}, "2.52.5"},                   // a repeat and a float
+        {"{0} and {1}", {"only"}, "only and {1}"}, // missing argument stays as written
+        {"{name} and {}", {"x"}, "{name} and {}"}, // not numbered placeholders
+        {"open {0", {"x"}, "open {0"},             // unclosed
+        {"{{0}} literal", {"x"}, "{0} literal"},   // escaped braces
+        {"{0}{0}", {2.5}, "2.52.5"},               // a repeat and a float
         {"{0}", {-7LL}, "-7"},
     };
     for (const Case& c : cases)
@@ -144,7 +144,8 @@ TEST(Localization, LanguageNamesThatLeaveTheFolderAreRefused)
 
 TEST(Localization, CheckListsKeysMissingFromALanguageAndKeysEnglishLacks)
 {
-    EXPECT_EQ(Localization::AvailableLanguages(TABLES), (std::vector<std::string>{"English", "French", "German", "Spanish"}));
+    EXPECT_EQ(Localization::AvailableLanguages(TABLES),
+              (std::vector<std::string>{"English", "French", "German", "Spanish"}));
 
     engine::LocaleCheck french = Localization::CheckAgainstEnglish(TABLES, "French");
     EXPECT_TRUE(french.error.empty()) << french.error;
@@ -176,8 +177,8 @@ TEST(Localization, EveryShippedLanguageHasEveryEnglishKey)
     {
         engine::LocaleCheck check = Localization::CheckAgainstEnglish(assets, language);
         EXPECT_TRUE(check.error.empty()) << check.error;
-        EXPECT_TRUE(check.missingKeys.empty())
-            << language << " lacks " << check.missingKeys.size() << " keys, first \"" << check.missingKeys.front() << '"';
+        EXPECT_TRUE(check.missingKeys.empty()) << language << " lacks " << check.missingKeys.size()
+                                               << " keys, first \"" << check.missingKeys.front() << '"';
         EXPECT_TRUE(check.unknownKeys.empty())
             << language << " has keys English lacks, first \"" << check.unknownKeys.front() << '"';
         EXPECT_TRUE(check.placeholderMismatches.empty())

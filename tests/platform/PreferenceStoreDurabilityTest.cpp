@@ -1,6 +1,5 @@
-#include "platform/PreferenceStore.h"
-
 #include "ServicesTestSupport.h"
+#include "platform/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "ServicesTestSupport.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -74,11 +74,8 @@ TEST(PreferenceStore, ReadingAKeyAsAnotherTypeReturnsTheDefault)
         const char* asObscured;
     };
     const Case cases[] = {
-        {"int", 5, -1.0f, "-", "-"},
-        {"float", -1, 2.5f, "-", "-"},
-        {"string", -1, -1.0f, "7", "-"},
-        {"obscured", -1, -1.0f, "-", "8"},
-        {"missing", -1, -1.0f, "-", "-"},
+        {"int", 5, -1.0f, "-", "-"},       {"float", -1, 2.5f, "-", "-"},    {"string", -1, -1.0f, "7", "-"},
+        {"obscured", -1, -1.0f, "-", "8"}, {"missing", -1, -1.0f, "-", "-"},
     };
     for (const Case& c : cases)
     {
@@ -303,7 +300,8 @@ TEST(PreferenceStore, FileFromANewerGameIsLeftUntouchedAndTheSessionRunsInMemory
     }
     EXPECT_EQ(ReadWholeFile(folder / "prefs.db"), original);
     EXPECT_TRUE(log.HasLineWith({folder / "prefs.db", "newer version", "memory only"}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                            std::filesystem::directory_iterator()),
               1);
 }
 

@@ -21,8 +21,14 @@ struct Calls
     std::vector<std::string> order;
 };
 
-void RecordFirst(void* context) { static_cast<Calls*>(context)->order.push_back("first"); }
-void RecordSecond(void* context) { static_cast<Calls*>(context)->order.push_back("second"); }
+void RecordFirst(void* context)
+{
+    static_cast<Calls*>(context)->order.push_back("first");
+}
+void RecordSecond(void* context)
+{
+    static_cast<Calls*>(context)->order.push_back("second");
+}
 
 } // namespace
 

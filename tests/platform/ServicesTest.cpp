@@ -1,9 +1,8 @@
+#include "ServicesTestSupport.h"
 #include "platform/Adverts.h"
 #include "platform/Analytics.h"
 #include "platform/GameServices.h"
 #include "platform/UserDataFolder.h"
-
-#include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +108,9 @@ TEST(Analytics, EachEventIsOneLineWithTimeNameAndOrderedParams)
     EXPECT_TRUE(engine::Analytics::ReportEvent("Chest Received", {{"chests", 2}}));
     EXPECT_TRUE(engine::Analytics::ReportEvent("Gems", {{"origin", "win"}, {"amount", 7}, {"ratio", 0.5}}));
     EXPECT_TRUE(engine::Analytics::ReportEvent("Tutorial Started"));
-    EXPECT_TRUE(engine::Analytics::ReportEvent("Odd \"name\"\nwith a break",
-                                               {{"bad", std::numeric_limits<double>::quiet_NaN()},
-                                                {"bytes", std::string_view("\xff\xfe", 2)}}));
+    EXPECT_TRUE(engine::Analytics::ReportEvent(
+        "Odd \"name\"\nwith a break",
+        {{"bad", std::numeric_limits<double>::quiet_NaN()}, {"bytes", std::string_view("\xff\xfe", 2)}}));
 
     std::vector<std::string> lines = Lines(ReadWholeFile(folder / "analytics.log"));
     ASSERT_EQ(lines.size(), 4u);

@@ -80,11 +80,9 @@ public:
     LogCapture()
     {
         engine::SetLogQuiet(true);
-        engine::SetLogSink(
-            [](engine::LogLevel, std::string_view text, void* context) {
-                static_cast<LogCapture*>(context)->lines.emplace_back(text);
-            },
-            this);
+        engine::SetLogSink([](engine::LogLevel, std::string_view text, void* context)
+                           { static_cast<LogCapture*>(context)->lines.emplace_back(text); },
+                           this);
     }
     ~LogCapture()
     {

@@ -1,21 +1,21 @@
 #include "platform/WebRequest.h"
 
+#include "AllocationCounter.h"
 #include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using engine::WebPost;
@@ -102,7 +102,8 @@ private:
             if (end != std::string::npos)
             {
                 std::size_t lengthAt = data.find("Content-Length: ");
-                std::size_t length = lengthAt == std::string::npos ? 0 : std::stoul(data.substr(lengthAt + 16));
+                std::size_t length =
+                    lengthAt == std::string::npos ? 0 : std::stoul(data.substr(lengthAt + 16));
                 if (data.size() >= end + 4 + length)
                     break;
             }
@@ -190,10 +191,12 @@ TEST(WebRequest, PostSendsBodyAndHeadersAndPollDeliversTheReply)
     post.url = server.Url("/reward/add");
     post.body = R"({"email":"a@b.c","transaction_id":"t-1"})";
     post.headers = {{"Content-Type", "application/json"}};
-    requests.Post(post, [&](const WebResponse& response) {
-        result = response;
-        callbackThread = std::this_thread::get_id();
-    });
+    requests.Post(post,
+                  [&](const WebResponse& response)
+                  {
+                      result = response;
+                      callbackThread = std::this_thread::get_id();
+                  });
     EXPECT_FALSE(result) << "the callback must wait for Poll";
     EXPECT_EQ(requests.PendingCount(), 1u);
 
@@ -219,7 +222,8 @@ TEST(WebRequest, PostSendsBodyAndHeadersAndPollDeliversTheReply)
 TEST(WebRequest, ErrorStatusIsAReplyNotAnError)
 {
     LogCapture log;
-    LoopbackServer server("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbusy");
+    LoopbackServer server(
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\nConnection: close\r\n\r\nbusy");
     WebRequest requests(TestOptions());
     std::optional<WebResponse> result;
     requests.Post(PostTo(server.Url("/reward/add")), [&](const WebResponse& response) { result = response; });
@@ -236,7 +240,8 @@ TEST(WebRequest, OnlyHttpsIsAcceptedUnlessTheTestOptionIsSet)
     LoopbackServer server(OK_REPLY);
     WebRequest requests; // production options
     const std::string urls[] = {server.Url("/reward/add"), server.Url("/reward/add", "HTTP"),
-                                server.Url("/reward/add", "ftp"), "file:///etc/passwd", "127.0.0.1/reward/add"};
+                                server.Url("/reward/add", "ftp"), "file:///etc/passwd",
+                                "127.0.0.1/reward/add"};
     for (const std::string& url : urls)
     {
         SCOPED_TRACE(url);
@@ -345,7 +350,8 @@ TEST(WebRequest, SecretHeadersAndBodiesNeverReachTheLog)
     PollUntilDone(requests, result);
 
     EXPECT_NE(server.Requests().at(0).find("X-Access-Token: " + token), std::string::npos) << "still sent";
-    EXPECT_TRUE(log.HasLineWith({"/reward/add", "Content-Type: application/json", "X-Access-Token: <secret>"}));
+    EXPECT_TRUE(
+        log.HasLineWith({"/reward/add", "Content-Type: application/json", "X-Access-Token: <secret>"}));
     for (const std::string& line : log.lines)
     {
         EXPECT_EQ(line.find(token), std::string::npos) << line;
@@ -359,9 +365,11 @@ TEST(WebRequest, ACallbackMayStartTheNextRequest)
     LoopbackServer server(OK_REPLY);
     WebRequest requests(TestOptions());
     std::optional<WebResponse> second;
-    requests.Post(PostTo(server.Url("/first")), [&](const WebResponse&) {
-        requests.Post(PostTo(server.Url("/second")), [&](const WebResponse& response) { second = response; });
-    });
+    requests.Post(PostTo(server.Url("/first")),
+                  [&](const WebResponse&) {
+                      requests.Post(PostTo(server.Url("/second")),
+                                    [&](const WebResponse& response) { second = response; });
+                  });
     PollUntilDone(requests, second);
     EXPECT_EQ(second->statusCode, 200);
     EXPECT_EQ(server.Requests().size(), 2u);
@@ -378,4 +386,20 @@ TEST(WebRequest, DestroyingWithTransfersInFlightCallsNoCallback)
         requests.Poll();
     }
     EXPECT_FALSE(isCalled);
+}
+
+TEST(WebRequest, IdlePollAllocatesNothing)
+{
+    LogCapture log;
+    LoopbackServer server(OK_REPLY);
+    WebRequest requests(TestOptions());
+    std::optional<WebResponse> result;
+    requests.Post(PostTo(server.Url("/reward/add")), [&](const WebResponse& response) { result = response; });
+    PollUntilDone(requests, result);
+    requests.Poll();
+
+    alloc_counter::Start();
+    for (int frame = 0; frame < 100; ++frame)
+        requests.Poll();
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
 }
