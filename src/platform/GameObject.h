@@ -13,6 +13,7 @@ namespace engine
 
 class GameObject;
 class Behaviour;
+class BoxCollider2D;
 
 /// Position, rotation and scale of a scene object relative to its parent (or the world for a root).
 /// Position z is the draw depth: larger z draws farther back. Rotation is in degrees about the
@@ -63,6 +64,7 @@ private:
 ///   LateUpdate  every frame, after every Update, scheduled call and routine
 ///   OnDisable   each time it stops being active and enabled ("hide"), and before OnDestroy
 ///   OnDestroy   once, when its object is destroyed (at the end of the frame that destroyed it)
+///   OnTriggerEnter2D and the other contact notifications: after each physics step, for active objects
 /// Objects are notified parent before children; behaviours of one object in the order they were added.
 ///
 /// Instantiate copies a behaviour with Clone(). A behaviour must not keep pointers to other objects
@@ -83,6 +85,14 @@ public:
     virtual void OnDestroy() {}
     /// The app went to the background (true) or came back (false).
     virtual void OnApplicationPause(bool isPaused) {}
+
+    // contacts of this object's colliders, delivered right after the physics world steps
+    /// A collider of this object began touching `other` (either of the two is a trigger).
+    virtual void OnTriggerEnter2D(BoxCollider2D& other) {}
+    virtual void OnTriggerExit2D(BoxCollider2D& other) {}
+    /// Two solid colliders began touching.
+    virtual void OnCollisionEnter2D(BoxCollider2D& other) {}
+    virtual void OnCollisionExit2D(BoxCollider2D& other) {}
 
     /// A copy of this behaviour for a new object (Instantiate). Implemented by BehaviourOf<T>.
     virtual std::unique_ptr<Behaviour> Clone() const = 0;
