@@ -31,6 +31,50 @@ constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 
 bool IsFiniteFloatRange(double value) { return std::isfinite(value) && std::fabs(value) <= FLOAT_MAX; }
 
+// Whether a valid number literal is too large (rather than too small) for its value to be represented:
+// the decimal exponent of its first significant digit is positive.
+bool IsOverflow(std::string_view literal)
+{
+    std::size_t i = literal.front() == '-' ? 1 : 0;
+    long magnitude = 0;
+    bool hasSignificant = false;
+    long integerDigits = 0;
+    long leadingFractionZeros = 0;
+    for (; i < literal.size() && std::isdigit(static_cast<unsigned char>(literal[i])); ++i)
+    {
+        if (literal[i] != '0')
+            hasSignificant = true;
+        if (hasSignificant)
+            ++integerDigits;
+    }
+    if (i < literal.size() && literal[i] == '.')
+    {
+        for (++i; i < literal.size() && std::isdigit(static_cast<unsigned char>(literal[i])); ++i)
+        {
+            if (!hasSignificant && literal[i] == '0')
+                ++leadingFractionZeros;
+            else
+                hasSignificant = true;
+        }
+    }
+    if (!hasSignificant)
+        return false;
+    magnitude = integerDigits > 0 ? integerDigits - 1 : -leadingFractionZeros - 1;
+    long exponent = 0;
+    if (i < literal.size() && (literal[i] == 'e' || literal[i] == 'E'))
+    {
+        ++i;
+        const bool isNegative = literal[i] == '-';
+        if (literal[i] == '+' || literal[i] == '-')
+            ++i;
+        for (; i < literal.size(); ++i)
+            exponent = std::min(exponent * 10 + (literal[i] - '0'), 1000000L); // saturate: only the sign matters
+        if (isNegative)
+            exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
 // Decodes one UTF-8 sequence at `at`; returns its length, or 0 when it is malformed, overlong, a surrogate or
 // beyond U+10FFFF.
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& codePoint)
@@ -792,18 +836,24 @@ private:
         const std::string_view literal(first, static_cast<std::size_t>(last - first));
         out.type = JsonType::NUMBER;
 
+        // from_chars reports both overflow and underflow as out of range and leaves the value untouched, so
+        // the literal's decimal magnitude tells them apart: overflow is an error, underflow reads as zero.
         double doubleValue = 0.0;
-        const auto doubleResult = std::from_chars(first, last, doubleValue);
-        if (doubleResult.ec == std::errc::result_out_of_range && std::fabs(doubleValue) < 1.0)
-            doubleValue = literal.front() == '-' ? -0.0 : 0.0; // underflow: a very small number reads as 0
-        else if (doubleResult.ec != std::errc() || std::fabs(doubleValue) > FLOAT_MAX)
-            return FailInField(startLine, startColumn,
-                               fmt::format("number {} is out of range (numbers must fit a float, up to about 3.4e38)",
-                                           literal));
         float floatValue = 0.f;
-        const auto floatResult = std::from_chars(first, last, floatValue);
-        if (floatResult.ec != std::errc())
-            floatValue = static_cast<float>(doubleValue); // underflow to zero: the double is 0 or tiny already
+        const bool isDoubleOk = std::from_chars(first, last, doubleValue).ec == std::errc();
+        const bool isFloatOk = std::from_chars(first, last, floatValue).ec == std::errc();
+        if (!isDoubleOk || !isFloatOk)
+        {
+            if (IsOverflow(literal))
+                return FailInField(startLine, startColumn,
+                                   fmt::format("number {} is out of range (numbers must fit a float, up to about 3.4e38)",
+                                               literal));
+            const bool isNegative = literal.front() == '-';
+            if (!isDoubleOk)
+                doubleValue = isNegative ? -0.0 : 0.0;
+            if (!isFloatOk)
+                floatValue = isNegative ? -0.f : 0.f;
+        }
         out.doubleValue = doubleValue;
         out.floatValue = floatValue;
 
