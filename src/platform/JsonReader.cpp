@@ -82,12 +82,14 @@ JsonReader::JsonReader(const Json& document, std::string_view fileName) : state(
     state->root = &document;
     state->fileName = std::string(fileName);
     value = &document;
+    anchor = &document;
     if (value->IsObject())
         state->readMarks.try_emplace(value, std::vector<bool>(value->Size(), false));
 }
 
-JsonReader::JsonReader(std::shared_ptr<State> sharedState, const Json* object, std::string objectPath)
-    : state(std::move(sharedState)), value(object), path(std::move(objectPath))
+JsonReader::JsonReader(std::shared_ptr<State> sharedState, const Json* object, const Json* positionAnchor,
+                       std::string objectPath)
+    : state(std::move(sharedState)), value(object), anchor(positionAnchor), path(std::move(objectPath))
 {
     if (value->IsObject())
         state->readMarks.try_emplace(value, std::vector<bool>(value->Size(), false));
@@ -375,7 +377,7 @@ std::vector<JsonReader> JsonReader::Array(std::string_view key)
         return children;
     children.reserve(found->Size());
     for (std::size_t i = 0; i < found->Size(); ++i)
-        children.push_back(JsonReader(state, &(*found)[i], FieldPath(fmt::format("{}[{}]", key, i))));
+        children.push_back(JsonReader(state, &(*found)[i], &(*found)[i], FieldPath(fmt::format("{}[{}]", key, i))));
     return children;
 }
 
@@ -447,13 +449,13 @@ std::vector<std::string> JsonReader::StringArray(std::string_view key)
 JsonReader JsonReader::Object(std::string_view key)
 {
     const Json* found = FindTyped(key, JsonType::OBJECT, false);
-    return JsonReader(state, found ? found : &state->emptyObject, FieldPath(key));
+    return JsonReader(state, found ? found : &state->emptyObject, found ? found : anchor, FieldPath(key));
 }
 
 JsonReader JsonReader::RequireObject(std::string_view key)
 {
     const Json* found = FindTyped(key, JsonType::OBJECT, true);
-    return JsonReader(state, found ? found : &state->emptyObject, FieldPath(key));
+    return JsonReader(state, found ? found : &state->emptyObject, found ? found : anchor, FieldPath(key));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -461,14 +463,14 @@ JsonReader JsonReader::RequireObject(std::string_view key)
 
 void JsonReader::AddErrorAtValue(const Json* at, std::string_view key, std::string_view message)
 {
-    const Json* where = (at && at->GetLine() > 0) ? at : value;
+    const Json* where = (at && at->GetLine() > 0) ? at : anchor;
     state->errors.push_back(
         FormatMessage(state->fileName, where->GetLine(), where->GetColumn(), FieldPath(key), message));
 }
 
 void JsonReader::AddWarningAtValue(const Json* at, std::string_view key, std::string_view message)
 {
-    const Json* where = (at && at->GetLine() > 0) ? at : value;
+    const Json* where = (at && at->GetLine() > 0) ? at : anchor;
     state->warnings.push_back(
         FormatMessage(state->fileName, where->GetLine(), where->GetColumn(), FieldPath(key), message));
 }

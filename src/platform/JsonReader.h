@@ -50,8 +50,9 @@ public:
     engine::Vec3 Vec3(std::string_view key, engine::Vec3 defaultValue);
     /// A value stored by name. An unknown name is an error naming the allowed names, or, with
     /// `READS_AS_FIRST`, a warning and the table's first value.
-    template <class E>
-    E Enum(std::string_view key, std::span<const EnumName<E>> table, E defaultValue,
+    /// `table` is any span of the name table, e.g. `std::span(STANCE_NAMES)`.
+    template <class E, std::size_t N>
+    E Enum(std::string_view key, std::span<const EnumName<E>, N> table, E defaultValue,
            UnknownEnumName unknown = UnknownEnumName::IS_ERROR);
 
     // required members: missing is an error
@@ -63,8 +64,8 @@ public:
     std::string RequireString(std::string_view key);
     engine::Vec2 RequireVec2(std::string_view key);
     engine::Vec3 RequireVec3(std::string_view key);
-    template <class E>
-    E RequireEnum(std::string_view key, std::span<const EnumName<E>> table,
+    template <class E, std::size_t N>
+    E RequireEnum(std::string_view key, std::span<const EnumName<E>, N> table,
                   UnknownEnumName unknown = UnknownEnumName::IS_ERROR);
 
     // nested values
@@ -107,7 +108,7 @@ public:
 private:
     struct State;
 
-    JsonReader(std::shared_ptr<State> state, const Json* value, std::string path);
+    JsonReader(std::shared_ptr<State> state, const Json* value, const Json* anchor, std::string path);
 
     // Finds `key`, marks it read and checks its type; null when absent or (after an error) of the wrong type.
     const Json* FindNumber(std::string_view key, bool isRequired);
@@ -122,20 +123,21 @@ private:
     bool ReadVector(std::string_view key, bool isRequired, int count, float* out);
 
     std::shared_ptr<State> state;
-    const Json* value = nullptr; // object this reader stands on (or a non-object array element)
+    const Json* value = nullptr;  // object this reader stands on (or a non-object array element)
+    const Json* anchor = nullptr; // where messages point when a value has no position: the parent of a missing object
     std::string path;
     bool hasReportedNotObject = false;
 };
 
-template <class E>
-E JsonReader::Enum(std::string_view key, std::span<const EnumName<E>> table, E defaultValue,
+template <class E, std::size_t N>
+E JsonReader::Enum(std::string_view key, std::span<const EnumName<E>, N> table, E defaultValue,
                    UnknownEnumName unknown)
 {
     const Json* found = FindTyped(key, JsonType::STRING, false);
     if (!found)
         return defaultValue;
     E result = defaultValue;
-    if (EnumFromName(table, std::string_view(found->AsString()), result))
+    if (EnumFromName(std::span<const EnumName<E>>(table), std::string_view(found->AsString()), result))
         return result;
     std::vector<std::string_view> names;
     for (const EnumName<E>& row : table)
@@ -145,8 +147,8 @@ E JsonReader::Enum(std::string_view key, std::span<const EnumName<E>> table, E d
     return isError ? defaultValue : table.front().value;
 }
 
-template <class E>
-E JsonReader::RequireEnum(std::string_view key, std::span<const EnumName<E>> table, UnknownEnumName unknown)
+template <class E, std::size_t N>
+E JsonReader::RequireEnum(std::string_view key, std::span<const EnumName<E>, N> table, UnknownEnumName unknown)
 {
     if (!Has(key))
     {
