@@ -391,7 +391,9 @@ bool FromJsonValue(const Json& value, T& field, ReadContext& context)
             else if (!EnumFromName(std::span<const EnumName<Key>>(JsonEnumNames(Key{})), std::string_view(member.key), key))
             {
                 const auto names = EnumNamesOf<Key>();
+                context.PushKey(member.key);
                 context.WarnUnknownName(member.value, member.key, names, "dropped");
+                context.Pop();
                 continue;
             }
             typename T::mapped_type element{};
