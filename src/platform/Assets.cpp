@@ -44,7 +44,10 @@ std::string FolderBesideExecutable()
     return (exe.parent_path() / "data").string();
 }
 
-bool HasJsonExtension(std::string_view path) { return path.size() >= 5 && path.substr(path.size() - 5) == ".json"; }
+bool HasJsonExtension(std::string_view path)
+{
+    return path.size() >= 5 && path.substr(path.size() - 5) == ".json";
+}
 
 std::string NotFoundMessage(std::string_view path)
 {
@@ -145,7 +148,8 @@ const std::string& Assets::GetDataFolder()
 
 bool Assets::IsValidPath(std::string_view path, std::string* reason)
 {
-    const auto refuse = [&](std::string_view why) {
+    const auto refuse = [&](std::string_view why)
+    {
         if (reason)
             *reason = std::string(why);
         return false;
@@ -223,7 +227,8 @@ AssetFolder Assets::LoadFolder(std::string_view folder)
     }
     if (ec)
         result.errors.push_back(fmt::format("{}: cannot list the folder: {}", folder, ec.message()));
-    // Directory order depends on the file system; sorting makes loading order (and so ids) the same everywhere.
+    // Directory order depends on the file system; sorting makes loading order (and so ids) the same
+    // everywhere.
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
     {
@@ -268,6 +273,9 @@ void Assets::SetCacheEnabled(bool isEnabled)
         State().cache.clear();
 }
 
-void Assets::ClearCache() { State().cache.clear(); }
+void Assets::ClearCache()
+{
+    State().cache.clear();
+}
 
 } // namespace engine

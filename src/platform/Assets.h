@@ -42,8 +42,8 @@ struct AssetText
 ///
 /// Paths are relative to the data folder and use '/' between parts ("Units/Miner"). Because level files and
 /// saved records name assets, a path is refused unless it stays inside the folder: no absolute paths, no
-/// backslashes or drive letters, no "." or ".." parts and no empty parts. Symbolic links inside the folder are
-/// followed as they are (the folder itself is often a link to the source tree).
+/// backslashes or drive letters, no "." or ".." parts and no empty parts. Symbolic links inside the folder
+/// are followed as they are (the folder itself is often a link to the source tree).
 ///
 /// Parsed documents can be cached per path (off by default; the game's own asset cache holds what it needs).
 /// Class-level state; main thread only.

@@ -29,7 +29,10 @@ namespace
 constexpr int MAX_DEPTH = 256;
 constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 
-bool IsFiniteFloatRange(double value) { return std::isfinite(value) && std::fabs(value) <= FLOAT_MAX; }
+bool IsFiniteFloatRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= FLOAT_MAX;
+}
 
 // Whether a valid number literal is too large (rather than too small) for its value to be represented:
 // the decimal exponent of its first significant digit is positive.
@@ -68,7 +71,8 @@ bool IsOverflow(std::string_view literal)
         if (literal[i] == '+' || literal[i] == '-')
             ++i;
         for (; i < literal.size(); ++i)
-            exponent = std::min(exponent * 10 + (literal[i] - '0'), 1000000L); // saturate: only the sign matters
+            exponent =
+                std::min(exponent * 10 + (literal[i] - '0'), 1000000L); // saturate: only the sign matters
         if (isNegative)
             exponent = -exponent;
     }
@@ -300,7 +304,10 @@ const Json* Json::Find(std::string_view key) const
     return nullptr;
 }
 
-Json* Json::Find(std::string_view key) { return const_cast<Json*>(std::as_const(*this).Find(key)); }
+Json* Json::Find(std::string_view key)
+{
+    return const_cast<Json*>(std::as_const(*this).Find(key));
+}
 
 Json& Json::Set(std::string_view key, Json value)
 {
@@ -401,7 +408,8 @@ public:
         {
             SkipWhitespace();
             if (pos < source.size())
-                Fail(line, column, fmt::format("unexpected {} after the end of the document", DescribeNext()));
+                Fail(line, column,
+                     fmt::format("unexpected {} after the end of the document", DescribeNext()));
         }
         if (!error.empty())
         {
@@ -529,7 +537,8 @@ private:
             ++end;
         if (source.substr(pos, end - pos) != word)
             return Fail(startLine, startColumn,
-                        fmt::format("expected a value, got '{}'", source.substr(pos, std::min<std::size_t>(end - pos, 20))));
+                        fmt::format("expected a value, got '{}'",
+                                    source.substr(pos, std::min<std::size_t>(end - pos, 20))));
         while (pos < end)
             Advance();
         out.type = literalType;
@@ -561,7 +570,8 @@ private:
                 return false;
             SkipWhitespace();
             if (Peek() != ':')
-                return Fail(line, column, fmt::format("expected ':' after member name, got {}", DescribeNext()));
+                return Fail(line, column,
+                            fmt::format("expected ':' after member name, got {}", DescribeNext()));
             Advance();
             SkipWhitespace();
             out.members.push_back(std::move(member));
@@ -587,11 +597,13 @@ private:
                 Advance();
                 return CheckDuplicateKeys(out);
             }
-            return Fail(line, column, fmt::format("expected ',' or '}}' after object member, got {}", DescribeNext()));
+            return Fail(line, column,
+                        fmt::format("expected ',' or '}}' after object member, got {}", DescribeNext()));
         }
     }
 
-    // Sorting indices keeps this O(n log n) for large objects; the earliest repeated key in the text is reported.
+    // Sorting indices keeps this O(n log n) for large objects; the earliest repeated key in the text is
+    // reported.
     bool CheckDuplicateKeys(const Json& object)
     {
         const std::vector<JsonMember>& members = object.members;
@@ -619,7 +631,8 @@ private:
         const JsonMember& again = members[repeat];
         path.push_back(PathSegment{again.key});
         FailInField(again.keyLine, again.keyColumn,
-                    fmt::format("duplicate key (first set at {}:{})", members[first].keyLine, members[first].keyColumn));
+                    fmt::format("duplicate key (first set at {}:{})", members[first].keyLine,
+                                members[first].keyColumn));
         path.pop_back();
         return false;
     }
@@ -660,7 +673,8 @@ private:
                 Advance();
                 return true;
             }
-            return Fail(line, column, fmt::format("expected ',' or ']' after array element, got {}", DescribeNext()));
+            return Fail(line, column,
+                        fmt::format("expected ',' or ']' after array element, got {}", DescribeNext()));
         }
     }
 
@@ -678,7 +692,8 @@ private:
             else if (c >= 'A' && c <= 'F')
                 digit = static_cast<unsigned>(c - 'A' + 10);
             else
-                return Fail(line, column, fmt::format("expected a hex digit in \\u escape, got {}", DescribeNext()));
+                return Fail(line, column,
+                            fmt::format("expected a hex digit in \\u escape, got {}", DescribeNext()));
             value = value * 16 + digit;
             Advance();
         }
@@ -845,9 +860,10 @@ private:
         if (!isDoubleOk || !isFloatOk)
         {
             if (IsOverflow(literal))
-                return FailInField(startLine, startColumn,
-                                   fmt::format("number {} is out of range (numbers must fit a float, up to about 3.4e38)",
-                                               literal));
+                return FailInField(
+                    startLine, startColumn,
+                    fmt::format("number {} is out of range (numbers must fit a float, up to about 3.4e38)",
+                                literal));
             const bool isNegative = literal.front() == '-';
             if (!isDoubleOk)
                 doubleValue = isNegative ? -0.0 : 0.0;

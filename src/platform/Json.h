@@ -48,9 +48,9 @@ public:
     /// Any integer type but bool and the character types; the value is kept exactly.
     /// Precondition: an unsigned value fits 63 bits.
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                 !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>)
-    Json(T value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+             !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>)
+        Json(T value)
     {
         if constexpr (std::is_unsigned_v<T>)
             TORVANE_ASSERT(static_cast<std::uint64_t>(value) <= static_cast<std::uint64_t>(INT64_MAX),
@@ -114,7 +114,8 @@ public:
 
     // building
     /// Sets member `key`: replaces the value in place when present, appends it otherwise, so the member
-    /// order is the order of first setting. A null value turns into an object first. Returns the stored value.
+    /// order is the order of first setting. A null value turns into an object first. Returns the stored
+    /// value.
     Json& Set(std::string_view key, Json value);
     /// Appends an element. A null value turns into an array first. Returns the stored element.
     Json& Push(Json value);

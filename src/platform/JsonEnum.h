@@ -8,16 +8,14 @@ namespace engine
 
 /// One row of an enumeration's name table: a value and the name it is stored under in JSON.
 /// Tables list every value once, first value first: "reads as the first value" means row 0.
-template <class E>
-struct EnumName
+template <class E> struct EnumName
 {
     E value;
     std::string_view name;
 };
 
 /// The name of `value` in `table`, or empty when the table lacks it.
-template <class E>
-constexpr std::string_view NameOfEnum(std::span<const EnumName<E>> table, E value)
+template <class E> constexpr std::string_view NameOfEnum(std::span<const EnumName<E>> table, E value)
 {
     for (const EnumName<E>& row : table)
         if (row.value == value)

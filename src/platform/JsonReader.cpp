@@ -2,9 +2,9 @@
 
 #include "platform/Log.h"
 
+#include <climits>
 #include <fmt/format.h>
 
-#include <climits>
 #include <cmath>
 #include <map>
 
@@ -134,7 +134,8 @@ const Json* JsonReader::FindTyped(std::string_view key, JsonType type, bool isRe
         const Json& found = members[i].value;
         if (found.GetType() != type)
         {
-            AddErrorAtValue(&found, key, fmt::format("expected {}, got {}", WithArticle(type), WithArticle(found)));
+            AddErrorAtValue(&found, key,
+                            fmt::format("expected {}, got {}", WithArticle(type), WithArticle(found)));
             return nullptr;
         }
         return &found;
@@ -149,7 +150,10 @@ const Json* JsonReader::FindNumber(std::string_view key, bool isRequired)
     return FindTyped(key, JsonType::NUMBER, isRequired);
 }
 
-bool JsonReader::Has(std::string_view key) const { return value->Find(key) != nullptr; }
+bool JsonReader::Has(std::string_view key) const
+{
+    return value->Find(key) != nullptr;
+}
 
 const Json* JsonReader::Raw(std::string_view key)
 {
@@ -182,8 +186,8 @@ std::vector<std::string> JsonReader::Keys()
 // ---------------------------------------------------------------------------------------------------------
 // scalars
 
-bool JsonReader::ReadInt64(const Json& number, std::string_view key, std::int64_t minimum, std::int64_t maximum,
-                           std::int64_t& out)
+bool JsonReader::ReadInt64(const Json& number, std::string_view key, std::int64_t minimum,
+                           std::int64_t maximum, std::int64_t& out)
 {
     std::int64_t result = 0;
     if (number.IsInteger())
@@ -348,7 +352,8 @@ engine::Vec3 JsonReader::RequireVec3(std::string_view key)
     return ReadVector(key, true, 3, v) ? engine::Vec3(v[0], v[1], v[2]) : engine::Vec3();
 }
 
-void JsonReader::ReportUnknownName(std::string_view key, std::span<const std::string_view> names, bool isError)
+void JsonReader::ReportUnknownName(std::string_view key, std::span<const std::string_view> names,
+                                   bool isError)
 {
     const Json* found = value->Find(key);
     std::string allowed;
@@ -359,7 +364,8 @@ void JsonReader::ReportUnknownName(std::string_view key, std::span<const std::st
         allowed += name;
     }
     if (isError)
-        AddErrorAtValue(found, key, fmt::format("unknown value '{}' (allowed: {})", found->AsString(), allowed));
+        AddErrorAtValue(found, key,
+                        fmt::format("unknown value '{}' (allowed: {})", found->AsString(), allowed));
     else
         AddWarningAtValue(found, key,
                           fmt::format("unknown value '{}' read as '{}' (allowed: {})", found->AsString(),
@@ -377,7 +383,8 @@ std::vector<JsonReader> JsonReader::Array(std::string_view key)
         return children;
     children.reserve(found->Size());
     for (std::size_t i = 0; i < found->Size(); ++i)
-        children.push_back(JsonReader(state, &(*found)[i], &(*found)[i], FieldPath(fmt::format("{}[{}]", key, i))));
+        children.push_back(
+            JsonReader(state, &(*found)[i], &(*found)[i], FieldPath(fmt::format("{}[{}]", key, i))));
     return children;
 }
 
@@ -421,7 +428,8 @@ std::vector<int> JsonReader::IntArray(std::string_view key)
         const std::string elementKey = fmt::format("{}[{}]", key, i);
         std::int64_t v = 0;
         if (!element.IsNumber())
-            AddErrorAtValue(&element, elementKey, fmt::format("expected an integer, got {}", WithArticle(element)));
+            AddErrorAtValue(&element, elementKey,
+                            fmt::format("expected an integer, got {}", WithArticle(element)));
         else if (ReadInt64(element, elementKey, INT_MIN, INT_MAX, v))
             result.push_back(static_cast<int>(v));
     }
@@ -475,7 +483,10 @@ void JsonReader::AddWarningAtValue(const Json* at, std::string_view key, std::st
         FormatMessage(state->fileName, where->GetLine(), where->GetColumn(), FieldPath(key), message));
 }
 
-void JsonReader::AddError(std::string_view message) { AddErrorAtValue(value, "", message); }
+void JsonReader::AddError(std::string_view message)
+{
+    AddErrorAtValue(value, "", message);
+}
 
 void JsonReader::AddError(std::string_view key, std::string_view message)
 {
@@ -486,8 +497,8 @@ namespace
 {
 
 void CollectUnknownKeys(const Json& node, const std::string& path,
-                        const std::map<const Json*, std::vector<bool>>& readMarks, const std::string& fileName,
-                        std::vector<std::string>& warnings)
+                        const std::map<const Json*, std::vector<bool>>& readMarks,
+                        const std::string& fileName, std::vector<std::string>& warnings)
 {
     if (node.IsArray())
     {
@@ -503,7 +514,8 @@ void CollectUnknownKeys(const Json& node, const std::string& path,
     const std::vector<JsonMember>& members = node.Members();
     for (std::size_t i = 0; i < members.size(); ++i)
     {
-        const std::string childPath = path.empty() ? members[i].key : fmt::format("{}.{}", path, members[i].key);
+        const std::string childPath =
+            path.empty() ? members[i].key : fmt::format("{}.{}", path, members[i].key);
         if (!marks->second[i])
             warnings.push_back(FormatMessage(fileName, members[i].keyLine, members[i].keyColumn, childPath,
                                              "unknown key, ignored"));
@@ -522,9 +534,18 @@ void JsonReader::WarnUnknownKeys()
     CollectUnknownKeys(*state->root, "", state->readMarks, state->fileName, state->warnings);
 }
 
-bool JsonReader::HasErrors() const { return !state->errors.empty(); }
-const std::vector<std::string>& JsonReader::GetErrors() const { return state->errors; }
-const std::vector<std::string>& JsonReader::GetWarnings() const { return state->warnings; }
+bool JsonReader::HasErrors() const
+{
+    return !state->errors.empty();
+}
+const std::vector<std::string>& JsonReader::GetErrors() const
+{
+    return state->errors;
+}
+const std::vector<std::string>& JsonReader::GetWarnings() const
+{
+    return state->warnings;
+}
 
 void JsonReader::LogMessages() const
 {

@@ -89,7 +89,8 @@ public:
     const Json* Raw(std::string_view key);
 
     // messages
-    /// Adds an error at this reader's object, e.g. for a range check: "<file>:<l>:<c>: field '<path>': <message>".
+    /// Adds an error at this reader's object, e.g. for a range check: "<file>:<l>:<c>: field '<path>':
+    /// <message>".
     void AddError(std::string_view message);
     /// Adds an error at member `key` (or at this object when it is absent).
     void AddError(std::string_view key, std::string_view message);
@@ -123,8 +124,9 @@ private:
     bool ReadVector(std::string_view key, bool isRequired, int count, float* out);
 
     std::shared_ptr<State> state;
-    const Json* value = nullptr;  // object this reader stands on (or a non-object array element)
-    const Json* anchor = nullptr; // where messages point when a value has no position: the parent of a missing object
+    const Json* value = nullptr; // object this reader stands on (or a non-object array element)
+    const Json* anchor =
+        nullptr; // where messages point when a value has no position: the parent of a missing object
     std::string path;
     bool hasReportedNotObject = false;
 };
@@ -148,7 +150,8 @@ E JsonReader::Enum(std::string_view key, std::span<const EnumName<E>, N> table, 
 }
 
 template <class E, std::size_t N>
-E JsonReader::RequireEnum(std::string_view key, std::span<const EnumName<E>, N> table, UnknownEnumName unknown)
+E JsonReader::RequireEnum(std::string_view key, std::span<const EnumName<E>, N> table,
+                          UnknownEnumName unknown)
 {
     if (!Has(key))
     {

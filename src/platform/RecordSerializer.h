@@ -40,7 +40,8 @@
 // namespace-level function beside the enumeration, or a hidden friend of the class it is nested in) that
 // returns the table, first value first:
 //
-//     friend constexpr std::span<const engine::EnumName<Stance>> JsonEnumNames(Stance) { return STANCE_NAMES; }
+//     friend constexpr std::span<const engine::EnumName<Stance>> JsonEnumNames(Stance) { return STANCE_NAMES;
+//     }
 //
 // Reading rules, for records that were saved by an earlier or a later build:
 // - members the record does not list are ignored; fields without a member keep their current values;
@@ -59,44 +60,39 @@ namespace record_detail
 
 struct ProbeVisitor
 {
-    template <class T>
-    void operator()(std::string_view, T&)
-    {
-    }
+    template <class T> void operator()(std::string_view, T&) {}
 };
 
 } // namespace record_detail
 
 /// A type that lists its fields with `template <class V> void Visit(V& v)`.
 template <class T>
-concept JsonRecord = std::is_class_v<T> && requires(T& record, record_detail::ProbeVisitor& visitor) {
+concept JsonRecord = std::is_class_v<T> && requires(T& record, record_detail::ProbeVisitor& visitor)
+{
     record.Visit(visitor);
 };
 
 /// An enumeration with a name table reachable as `JsonEnumNames(E)`.
 template <class E>
-concept JsonNamedEnum = std::is_enum_v<E> && requires(E e) {
-    { JsonEnumNames(e) } -> std::convertible_to<std::span<const EnumName<E>>>;
+concept JsonNamedEnum = std::is_enum_v<E> && requires(E e)
+{
+    {
+        JsonEnumNames(e)
+        } -> std::convertible_to<std::span<const EnumName<E>>>;
 };
 
 namespace record_detail
 {
 
-template <class T>
-inline constexpr bool IS_VECTOR = false;
-template <class T, class A>
-inline constexpr bool IS_VECTOR<std::vector<T, A>> = true;
+template <class T> inline constexpr bool IS_VECTOR = false;
+template <class T, class A> inline constexpr bool IS_VECTOR<std::vector<T, A>> = true;
 
-template <class T>
-inline constexpr bool IS_MAP = false;
-template <class K, class V, class C, class A>
-inline constexpr bool IS_MAP<std::map<K, V, C, A>> = true;
+template <class T> inline constexpr bool IS_MAP = false;
+template <class K, class V, class C, class A> inline constexpr bool IS_MAP<std::map<K, V, C, A>> = true;
 
-template <class T>
-inline constexpr bool IS_INTEGER = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+template <class T> inline constexpr bool IS_INTEGER = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
-template <class T>
-inline constexpr bool ALWAYS_FALSE = false;
+template <class T> inline constexpr bool ALWAYS_FALSE = false;
 
 /// Path and messages of one read; the non-template parts live in RecordSerializer.cpp.
 class ReadContext
@@ -126,8 +122,7 @@ private:
     std::vector<std::string> path;
 };
 
-template <class E>
-std::vector<std::string_view> EnumNamesOf()
+template <class E> std::vector<std::string_view> EnumNamesOf()
 {
     std::vector<std::string_view> names;
     for (const EnumName<E>& row : std::span<const EnumName<E>>(JsonEnumNames(E{})))
@@ -137,32 +132,29 @@ std::vector<std::string_view> EnumNamesOf()
 
 // writing ------------------------------------------------------------------------------------------------
 
-template <class T>
-Json ToJsonValue(const T& field);
+template <class T> Json ToJsonValue(const T& field);
 
 struct WriteVisitor
 {
     Json& object;
 
-    template <class T>
-    void operator()(std::string_view key, const T& field)
+    template <class T> void operator()(std::string_view key, const T& field)
     {
         object.Set(key, ToJsonValue(field));
     }
 };
 
-template <class E>
-std::string_view EnumToName(E value)
+template <class E> std::string_view EnumToName(E value)
 {
     const std::span<const EnumName<E>> table = JsonEnumNames(value);
     const std::string_view name = NameOfEnum(table, value);
-    // A value missing from the table is a programmer error; store the first name so the record stays readable.
+    // A value missing from the table is a programmer error; store the first name so the record stays
+    // readable.
     TORVANE_ASSERT(!table.empty(), "enumeration name table is empty");
     return name.empty() ? table.front().name : name;
 }
 
-template <class T>
-Json ToJsonValue(const T& field)
+template <class T> Json ToJsonValue(const T& field)
 {
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, float> || std::is_same_v<T, double>)
         return Json(field);
@@ -225,8 +217,7 @@ Json ToJsonValue(const T& field)
 
 // reading ------------------------------------------------------------------------------------------------
 
-template <class T>
-bool FromJsonValue(const Json& value, T& field, ReadContext& context);
+template <class T> bool FromJsonValue(const Json& value, T& field, ReadContext& context);
 
 struct ReadVisitor
 {
@@ -234,8 +225,7 @@ struct ReadVisitor
     ReadContext& context;
     bool isOk = true;
 
-    template <class T>
-    void operator()(std::string_view key, T& field)
+    template <class T> void operator()(std::string_view key, T& field)
     {
         if (!isOk)
             return;
@@ -249,17 +239,16 @@ struct ReadVisitor
 };
 
 // Reads an enumeration name; `isKnown` is false for a name the table lacks (the caller decides what follows).
-template <class E>
-bool EnumFromJson(const Json& value, E& field, ReadContext& context, bool& isKnown)
+template <class E> bool EnumFromJson(const Json& value, E& field, ReadContext& context, bool& isKnown)
 {
     if (!value.IsString())
         return context.FailType(value, "a string (a value name)");
-    isKnown = EnumFromName(std::span<const EnumName<E>>(JsonEnumNames(E{})), std::string_view(value.AsString()), field);
+    isKnown = EnumFromName(std::span<const EnumName<E>>(JsonEnumNames(E{})),
+                           std::string_view(value.AsString()), field);
     return true;
 }
 
-template <class T>
-bool ReadVectorElement(const Json& element, std::vector<T>& out, ReadContext& context)
+template <class T> bool ReadVectorElement(const Json& element, std::vector<T>& out, ReadContext& context)
 {
     T item{};
     if constexpr (JsonNamedEnum<T>)
@@ -280,8 +269,7 @@ bool ReadVectorElement(const Json& element, std::vector<T>& out, ReadContext& co
     return true;
 }
 
-template <class T>
-bool FromJsonValue(const Json& value, T& field, ReadContext& context)
+template <class T> bool FromJsonValue(const Json& value, T& field, ReadContext& context)
 {
     if constexpr (std::is_same_v<T, bool>)
     {
@@ -324,7 +312,8 @@ bool FromJsonValue(const Json& value, T& field, ReadContext& context)
     {
         constexpr std::size_t count = std::is_same_v<T, Vec2> ? 2 : 3;
         if (!value.IsArray() || value.Size() != count)
-            return context.FailType(value, count == 2 ? "an array of 2 numbers [x, y]" : "an array of 3 numbers [x, y, z]");
+            return context.FailType(value, count == 2 ? "an array of 2 numbers [x, y]"
+                                                      : "an array of 3 numbers [x, y, z]");
         float v[3] = {};
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -388,7 +377,8 @@ bool FromJsonValue(const Json& value, T& field, ReadContext& context)
             Key key{};
             if constexpr (std::is_same_v<Key, std::string>)
                 key = member.key;
-            else if (!EnumFromName(std::span<const EnumName<Key>>(JsonEnumNames(Key{})), std::string_view(member.key), key))
+            else if (!EnumFromName(std::span<const EnumName<Key>>(JsonEnumNames(Key{})),
+                                   std::string_view(member.key), key))
             {
                 const auto names = EnumNamesOf<Key>();
                 context.PushKey(member.key);
@@ -422,8 +412,7 @@ bool FromJsonValue(const Json& value, T& field, ReadContext& context)
 } // namespace record_detail
 
 /// The record as a JSON object, members in the order its `Visit` lists them.
-template <JsonRecord R>
-Json RecordToJson(const R& record)
+template <JsonRecord R> Json RecordToJson(const R& record)
 {
     return record_detail::ToJsonValue(record);
 }
@@ -431,7 +420,8 @@ Json RecordToJson(const R& record)
 /// Reads `json` into `record` by the rules at the top of this file. On failure returns false, sets `error`
 /// ("<nameForErrors>[:line:col]: field '<path>': expected ..., got ...") and leaves `record` unchanged.
 template <JsonRecord R>
-bool RecordFromJson(const Json& json, R& record, std::string& error, std::string_view nameForErrors = "record")
+bool RecordFromJson(const Json& json, R& record, std::string& error,
+                    std::string_view nameForErrors = "record")
 {
     record_detail::ReadContext context(nameForErrors);
     R copy = record;
@@ -455,7 +445,8 @@ std::string RecordToText(const R& record, bool isPretty = false, bool isAsciiOnl
 /// Parses `text` and reads it into `record`; a parse error is reported like a read error. The record is left
 /// unchanged on failure.
 template <JsonRecord R>
-bool RecordFromText(std::string_view text, R& record, std::string& error, std::string_view nameForErrors = "record")
+bool RecordFromText(std::string_view text, R& record, std::string& error,
+                    std::string_view nameForErrors = "record")
 {
     JsonResult parsed = ParseJson(text, nameForErrors);
     if (!parsed.IsOk())

@@ -98,14 +98,16 @@ TEST(JsonReader, FixtureFaultsGiveMessagesNamingFilePositionAndField)
         {"missing_required.json", [](JsonReader& r) { r.RequireFloat("health"); },
          "Units/Miner.json:1:1: field 'health': required field is missing"},
         {"wrong_type_in_array.json",
-         [](JsonReader& r) {
+         [](JsonReader& r)
+         {
              for (JsonReader& group : r.Array("spawnGroups"))
                  group.Float("delay", 0.f);
          },
          "Units/Miner.json:5:19: field 'spawnGroups[2].delay': expected a number, got a string"},
         {"fraction_for_integer.json", [](JsonReader& r) { r.Int("size", 1); },
          "Units/Miner.json:3:13: field 'size': expected an integer, got 2.5"},
-        {"unknown_enum_name.json", [](JsonReader& r) { r.Enum("stance", std::span(STANCE_NAMES), Stance::DEFEND); },
+        {"unknown_enum_name.json",
+         [](JsonReader& r) { r.Enum("stance", std::span(STANCE_NAMES), Stance::DEFEND); },
          "Units/Miner.json:3:15: field 'stance': unknown value 'ATACK' (allowed: GARRISON, DEFEND, ATTACK)"},
     };
     for (const Case& c : cases)
@@ -140,14 +142,15 @@ TEST(JsonReader, CollectsEveryErrorInsteadOfStoppingAtTheFirst)
     reader.Int("d", 0);
     EXPECT_EQ(reader.IntArray("e"), (std::vector<int>{1, 3}));
     reader.RequireBool("f");
-    EXPECT_EQ(reader.GetErrors(), (std::vector<std::string>{
-                                      "f.json:1:7: field 'a': expected a number, got a string",
-                                      "f.json:1:17: field 'b': expected a string, got a bool",
-                                      "f.json:1:28: field 'c': expected an object, got an array",
-                                      "f.json:1:38: field 'd': 3000000000 is out of range (-2147483648 to 2147483647)",
-                                      "f.json:1:59: field 'e[1]': expected an integer, got a string",
-                                      "f.json:1:1: field 'f': required field is missing",
-                                  }));
+    EXPECT_EQ(reader.GetErrors(),
+              (std::vector<std::string>{
+                  "f.json:1:7: field 'a': expected a number, got a string",
+                  "f.json:1:17: field 'b': expected a string, got a bool",
+                  "f.json:1:28: field 'c': expected an object, got an array",
+                  "f.json:1:38: field 'd': 3000000000 is out of range (-2147483648 to 2147483647)",
+                  "f.json:1:59: field 'e[1]': expected an integer, got a string",
+                  "f.json:1:1: field 'f': required field is missing",
+              }));
 }
 
 TEST(JsonReader, WarnsAboutUnreadKeysInEveryOpenedObjectInDocumentOrder)
@@ -167,23 +170,25 @@ TEST(JsonReader, WarnsAboutUnreadKeysInEveryOpenedObjectInDocumentOrder)
     reader.Raw("music");
     reader.WarnUnknownKeys();
     reader.WarnUnknownKeys(); // a second call adds nothing
-    EXPECT_EQ(reader.GetWarnings(), (std::vector<std::string>{
-                                        "Levels/Level3.json:3:32: field 'spawnGroups[0].dealy': unknown key, ignored",
-                                        "Levels/Level3.json:4:23: field 'team.gld': unknown key, ignored",
-                                        "Levels/Level3.json:5:3: field 'notes': unknown key, ignored",
-                                    }));
+    EXPECT_EQ(reader.GetWarnings(),
+              (std::vector<std::string>{
+                  "Levels/Level3.json:3:32: field 'spawnGroups[0].dealy': unknown key, ignored",
+                  "Levels/Level3.json:4:23: field 'team.gld': unknown key, ignored",
+                  "Levels/Level3.json:5:3: field 'notes': unknown key, ignored",
+              }));
 }
 
 TEST(JsonReader, UnknownEnumNameCanReadAsTheFirstValueForSavedRecords)
 {
     const Json doc = Parse(R"({"stance": "CHARGE"})");
     JsonReader reader(doc, "record");
-    EXPECT_EQ(reader.Enum("stance", std::span(STANCE_NAMES), Stance::ATTACK, engine::UnknownEnumName::READS_AS_FIRST),
+    EXPECT_EQ(reader.Enum("stance", std::span(STANCE_NAMES), Stance::ATTACK,
+                          engine::UnknownEnumName::READS_AS_FIRST),
               Stance::GARRISON);
     EXPECT_FALSE(reader.HasErrors());
     ASSERT_EQ(reader.GetWarnings().size(), 1u);
-    EXPECT_EQ(reader.GetWarnings()[0],
-              "record:1:12: field 'stance': unknown value 'CHARGE' read as 'GARRISON' (allowed: GARRISON, DEFEND, ATTACK)");
+    EXPECT_EQ(reader.GetWarnings()[0], "record:1:12: field 'stance': unknown value 'CHARGE' read as "
+                                       "'GARRISON' (allowed: GARRISON, DEFEND, ATTACK)");
 }
 
 TEST(JsonReader, VectorsMustBeArraysOfTheRightLength)
@@ -195,13 +200,14 @@ TEST(JsonReader, VectorsMustBeArraysOfTheRightLength)
     reader.Vec3("c", {});
     reader.RequireVec2("d");
     reader.RequireVec3("e");
-    EXPECT_EQ(reader.GetErrors(), (std::vector<std::string>{
-                                      "f.json:1:7: field 'a': expected an array of 2 numbers [x, y], got 1 elements",
-                                      "f.json:1:17: field 'b': expected an array, got an object",
-                                      "f.json:1:44: field 'c[1]': expected a number, got a string",
-                                      "f.json:1:58: field 'd': expected an array of 2 numbers [x, y], got 3 elements",
-                                      "f.json:1:1: field 'e': required field is missing",
-                                  }));
+    EXPECT_EQ(reader.GetErrors(),
+              (std::vector<std::string>{
+                  "f.json:1:7: field 'a': expected an array of 2 numbers [x, y], got 1 elements",
+                  "f.json:1:17: field 'b': expected an array, got an object",
+                  "f.json:1:44: field 'c[1]': expected a number, got a string",
+                  "f.json:1:58: field 'd': expected an array of 2 numbers [x, y], got 3 elements",
+                  "f.json:1:1: field 'e': required field is missing",
+              }));
 }
 
 TEST(JsonReader, MissingAndMisshapenChildrenReportUnderTheirPaths)

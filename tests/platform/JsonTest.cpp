@@ -43,7 +43,8 @@ struct WarningCatcher
     {
         engine::SetLogQuiet(true);
         engine::SetLogSink(
-            [](engine::LogLevel level, std::string_view text, void* self) {
+            [](engine::LogLevel level, std::string_view text, void* self)
+            {
                 if (level == engine::LogLevel::WARNING)
                     static_cast<WarningCatcher*>(self)->warnings.emplace_back(text);
             },
@@ -73,7 +74,8 @@ TEST(Json, WritesMembersInTheOrderTheyWereSetAndReadsThemBackInThatOrder)
     unit.Set("health", 75); // replaces in place: stays second
 
     const std::string compact = engine::ToText(unit);
-    EXPECT_EQ(compact, R"({"name":"Miner","health":75,"armor":0.5,"spawns":[{"delay":2.5},true,null],"empty":{}})");
+    EXPECT_EQ(compact,
+              R"({"name":"Miner","health":75,"armor":0.5,"spawns":[{"delay":2.5},true,null],"empty":{}})");
     EXPECT_EQ(engine::ToText(unit, true), "{\n"
                                           "    \"name\": \"Miner\",\n"
                                           "    \"health\": 75,\n"
@@ -115,9 +117,25 @@ TEST(Json, EditingMembersKeepsTheOrderOfTheOthers)
 TEST(Json, EveryFloatSurvivesWriteAndReadBitExactly)
 {
     const float values[] = {
-        0.1f, 1.f / 3.f, 1e-7f, 3.4e38f, FLT_MAX, -FLT_MAX, -0.0f, 0.0f, FLT_MIN,
-        std::numeric_limits<float>::denorm_min(), 3.0e-42f /* denormal */, 16777216.f, 123456.789f,
-        -2.5f, 1e10f, 0.3f, 2.f / 3.f, 1.00000012f, 9.99999944e-39f,
+        0.1f,
+        1.f / 3.f,
+        1e-7f,
+        3.4e38f,
+        FLT_MAX,
+        -FLT_MAX,
+        -0.0f,
+        0.0f,
+        FLT_MIN,
+        std::numeric_limits<float>::denorm_min(),
+        3.0e-42f /* denormal */,
+        16777216.f,
+        123456.789f,
+        -2.5f,
+        1e10f,
+        0.3f,
+        2.f / 3.f,
+        1.00000012f,
+        9.99999944e-39f,
     };
     for (float value : values)
     {
@@ -128,7 +146,8 @@ TEST(Json, EveryFloatSurvivesWriteAndReadBitExactly)
             const std::string text = engine::ToText(object, isPretty);
             const Json parsed = ParseOk(text);
             ASSERT_TRUE(parsed.Find("v") && parsed.Find("v")->IsNumber()) << text;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(parsed.Find("v")->AsFloat()), std::bit_cast<std::uint32_t>(value))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(parsed.Find("v")->AsFloat()),
+                      std::bit_cast<std::uint32_t>(value))
                 << "value " << value << " written as " << text;
         }
     }
@@ -141,7 +160,8 @@ TEST(Json, WritesTheShortestTextThatReadsBackToTheSameFloat)
         float value;
         const char* text;
     };
-    const Case cases[] = {{0.1f, "0.1"}, {1.f / 3.f, "0.33333334"}, {-0.0f, "-0"}, {3.f, "3"}, {1e-7f, "1e-07"}};
+    const Case cases[] = {
+        {0.1f, "0.1"}, {1.f / 3.f, "0.33333334"}, {-0.0f, "-0"}, {3.f, "3"}, {1e-7f, "1e-07"}};
     for (const Case& c : cases)
         EXPECT_EQ(engine::ToText(Json(c.value)), c.text);
 }
@@ -157,13 +177,13 @@ TEST(Json, IntegerLiteralsStayExactBeyondFloatAndDoublePrecision)
     const Case cases[] = {
         {"9223372036854775807", true, INT64_MAX},
         {"-9223372036854775808", true, INT64_MIN},
-        {"9007199254740993", true, 9007199254740993},      // 2^53 + 1: not a double
+        {"9007199254740993", true, 9007199254740993},       // 2^53 + 1: not a double
         {"5246848584463724544", true, 5246848584463724544}, // a tick count with bit 62 set
-        {"16777217", true, 16777217},                      // 2^24 + 1: not a float
+        {"16777217", true, 16777217},                       // 2^24 + 1: not a float
         {"0", true, 0},
         {"42.0", false, 42},
         {"1e3", false, 1000},
-        {"2.9", false, 2},  // truncated toward zero
+        {"2.9", false, 2}, // truncated toward zero
         {"-2.9", false, -2},
         {"9223372036854775808", false, INT64_MAX}, // beyond 64 bits: a plain number, clamped when read as one
     };
@@ -234,10 +254,12 @@ TEST(Json, MalformedTextIsRejectedWithItsPositionAndWhatIsWrong)
         {"[-Infinity]", "t.json:1:3: bad number: expected a digit, got 'I'"},
         {"[tru]", "t.json:1:2: expected a value, got 'tru'"},
         {"{} {}", "t.json:1:4: unexpected '{' after the end of the document"},
-        {"{\"stats\": {\"hp\": [1, 1e999]}}",
-         "t.json:1:22: field 'stats.hp[1]': number 1e999 is out of range (numbers must fit a float, up to about 3.4e38)"},
-        {"[1e39]", "t.json:1:2: field '[0]': number 1e39 is out of range (numbers must fit a float, up to about 3.4e38)"},
-        {"{\"a\": 1, \"b\": {\"c\": 1, \"c\": 2}}", "t.json:1:24: field 'b.c': duplicate key (first set at 1:16)"},
+        {"{\"stats\": {\"hp\": [1, 1e999]}}", "t.json:1:22: field 'stats.hp[1]': number 1e999 is out of "
+                                              "range (numbers must fit a float, up to about 3.4e38)"},
+        {"[1e39]", "t.json:1:2: field '[0]': number 1e39 is out of range (numbers must fit a float, up to "
+                   "about 3.4e38)"},
+        {"{\"a\": 1, \"b\": {\"c\": 1, \"c\": 2}}",
+         "t.json:1:24: field 'b.c': duplicate key (first set at 1:16)"},
     };
     for (const Case& c : cases)
     {
@@ -257,12 +279,13 @@ TEST(Json, FixtureFilesWithOneFaultEachNameTheFilePositionAndField)
     };
     const Case cases[] = {
         {"trailing_comma.json", "Units/Miner.json:3:19: trailing comma before '}'"},
-        {"unterminated_string.json", "Units/Miner.json:2:13: unterminated string (line break inside a string)"},
+        {"unterminated_string.json",
+         "Units/Miner.json:2:13: unterminated string (line break inside a string)"},
         {"bad_number.json", "Units/Miner.json:2:18: bad number: unexpected '.' in a number"},
         {"missing_comma.json", "Units/Miner.json:3:5: expected ',' or '}' after object member, got '\"'"},
-        {"number_out_of_range.json",
-         "Units/Miner.json:3:21: field 'stats.runPower': number 1e999 is out of range (numbers must fit a float, up to "
-         "about 3.4e38)"},
+        {"number_out_of_range.json", "Units/Miner.json:3:21: field 'stats.runPower': number 1e999 is out of "
+                                     "range (numbers must fit a float, up to "
+                                     "about 3.4e38)"},
         {"duplicate_key.json", "Units/Miner.json:3:5: field 'health': duplicate key (first set at 2:5)"},
     };
     for (const Case& c : cases)
@@ -293,13 +316,18 @@ TEST(Json, StringsWithEscapesAndUnicodeRoundTrip)
     EXPECT_EQ(engine::ToText(Json("é漢🙂\x01"), false, true), R"("\u00e9\u6f22\ud83d\ude42\u0001")");
     EXPECT_EQ(ParseOk(R"("\u00e9\ud83d\ude42\/")").AsString(), "é🙂/");
     // Text that is not UTF-8 would give a document nothing can read back: it becomes U+FFFD.
-    EXPECT_EQ(ParseOk(engine::ToText(Json("a\xFF" "b"))).AsString(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ParseOk(engine::ToText(Json("a\xFF"
+                                          "b")))
+                  .AsString(),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Json, NonFiniteNumbersBuiltInCodeAreWrittenAsZeroWithAWarning)
 {
     WarningCatcher catcher;
-    const Json values[] = {Json(std::numeric_limits<float>::quiet_NaN()), Json(std::numeric_limits<float>::infinity()),
+    const Json values[] = {Json(std::numeric_limits<float>::quiet_NaN()),
+                           Json(std::numeric_limits<float>::infinity()),
                            Json(-std::numeric_limits<double>::infinity()), Json(1e300)};
     for (const Json& value : values)
         EXPECT_EQ(engine::ToText(value), "0");

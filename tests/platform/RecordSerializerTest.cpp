@@ -39,8 +39,7 @@ struct Modifiers
     float damage = 1.f;
     int extraMiners = 0;
 
-    template <class V>
-    void Visit(V& v)
+    template <class V> void Visit(V& v)
     {
         v("health", health);
         v("damage", damage);
@@ -69,8 +68,7 @@ struct Slot
     std::map<std::string, int> upgrades;
     std::map<Team::Stance, std::vector<std::string>> skins;
 
-    template <class V>
-    void Visit(V& v)
+    template <class V> void Visit(V& v)
     {
         v("level", level);
         v("difficulty", difficulty);
@@ -123,7 +121,8 @@ struct QuietWarnings
     {
         engine::SetLogQuiet(true);
         engine::SetLogSink(
-            [](engine::LogLevel level, std::string_view text, void* self) {
+            [](engine::LogLevel level, std::string_view text, void* self)
+            {
                 if (level == engine::LogLevel::WARNING)
                     static_cast<QuietWarnings*>(self)->warnings.emplace_back(text);
             },
@@ -193,16 +192,23 @@ TEST(RecordSerializer, WrongTypeRejectsTheReadNamesTheFieldAndLeavesTheRecordUnc
     };
     const Case cases[] = {
         {R"({"level": "7"})", "slot:1:11: field 'level': expected an integer, got string"},
-        {R"({"level": 9, "isCampaignFinished": 1})", "slot:1:36: field 'isCampaignFinished': expected a bool (true or false), got number"},
-        {R"({"modifiers": {"health": null}})", "slot:1:26: field 'modifiers.health': expected a number, got null"},
-        {R"({"history": [{}, {"damage": []}]})", "slot:1:29: field 'history[1].damage': expected a number, got array"},
+        {R"({"level": 9, "isCampaignFinished": 1})",
+         "slot:1:36: field 'isCampaignFinished': expected a bool (true or false), got number"},
+        {R"({"modifiers": {"health": null}})",
+         "slot:1:26: field 'modifiers.health': expected a number, got null"},
+        {R"({"history": [{}, {"damage": []}]})",
+         "slot:1:29: field 'history[1].damage': expected a number, got array"},
         {R"({"upgrades": {"miner_bag": 1, "giant_health": true}})",
          "slot:1:47: field 'upgrades.giant_health': expected an integer, got bool"},
-        {R"({"ladder": [["ATTACK"], "DEFEND"]})", "slot:1:25: field 'ladder[1]': expected an array, got string"},
+        {R"({"ladder": [["ATTACK"], "DEFEND"]})",
+         "slot:1:25: field 'ladder[1]': expected an array, got string"},
         {R"({"stance": 2})", "slot:1:12: field 'stance': expected a string (a value name), got number"},
-        {R"({"cameraPosition": [1]})", "slot:1:20: field 'cameraPosition': expected an array of 2 numbers [x, y], got array"},
-        {R"({"level": 3000000000})", "slot:1:11: field 'level': 3000000000 is out of range (-2147483648 to 2147483647)"},
-        {R"({"level": -1e30})", "slot:1:11: field 'level': -1e+30 is out of range (-2147483648 to 2147483647)"},
+        {R"({"cameraPosition": [1]})",
+         "slot:1:20: field 'cameraPosition': expected an array of 2 numbers [x, y], got array"},
+        {R"({"level": 3000000000})",
+         "slot:1:11: field 'level': 3000000000 is out of range (-2147483648 to 2147483647)"},
+        {R"({"level": -1e30})",
+         "slot:1:11: field 'level': -1e+30 is out of range (-2147483648 to 2147483647)"},
         {R"([1, 2])", "slot:1:1: expected an object, got array"},
         {R"({"level": 2,})", "slot:1:12: trailing comma before '}'"},
     };
@@ -228,12 +234,14 @@ TEST(RecordSerializer, UnknownEnumNamesReadAsTheFirstValueOrAreDroppedWithAWarni
     EXPECT_EQ(slot.stance, Team::Stance::GARRISON);
     EXPECT_EQ(slot.stances, (std::vector<Team::Stance>{Team::Stance::ATTACK, Team::Stance::DEFEND}));
     EXPECT_EQ(slot.skins, (std::map<Team::Stance, std::vector<std::string>>{{Team::Stance::ATTACK, {"y"}}}));
-    EXPECT_EQ(quiet.warnings,
-              (std::vector<std::string>{
-                  "skinData:1:12: field 'stance': unknown value 'CHARGE' read as the first value (allowed: GARRISON, DEFEND, ATTACK)",
-                  "skinData:1:44: field 'stances[1]': unknown value 'FLEE' dropped (allowed: GARRISON, DEFEND, ATTACK)",
-                  "skinData:1:81: field 'skins.FLEE': unknown value 'FLEE' dropped (allowed: GARRISON, DEFEND, ATTACK)",
-              }));
+    EXPECT_EQ(quiet.warnings, (std::vector<std::string>{
+                                  "skinData:1:12: field 'stance': unknown value 'CHARGE' read as the first "
+                                  "value (allowed: GARRISON, DEFEND, ATTACK)",
+                                  "skinData:1:44: field 'stances[1]': unknown value 'FLEE' dropped (allowed: "
+                                  "GARRISON, DEFEND, ATTACK)",
+                                  "skinData:1:81: field 'skins.FLEE': unknown value 'FLEE' dropped (allowed: "
+                                  "GARRISON, DEFEND, ATTACK)",
+                              }));
 }
 
 TEST(RecordSerializer, IntegerFieldsTruncateStoredFractionsTowardZero)
@@ -244,7 +252,10 @@ TEST(RecordSerializer, IntegerFieldsTruncateStoredFractionsTowardZero)
         const char* text;
         int level;
     };
-    const Case cases[] = {{R"({"level": 3.9})", 3}, {R"({"level": -3.9})", -3}, {R"({"level": 4e0})", 4}, {R"({"level": 12})", 12}};
+    const Case cases[] = {{R"({"level": 3.9})", 3},
+                          {R"({"level": -3.9})", -3},
+                          {R"({"level": 4e0})", 4},
+                          {R"({"level": 12})", 12}};
     for (const Case& c : cases)
     {
         Slot slot;
