@@ -115,9 +115,10 @@ public:
     // building
     /// Sets member `key`: replaces the value in place when present, appends it otherwise, so the member
     /// order is the order of first setting. A null value turns into an object first. Returns the stored
-    /// value.
+    /// value, valid until this object next changes.
     Json& Set(std::string_view key, Json value);
-    /// Appends an element. A null value turns into an array first. Returns the stored element.
+    /// Appends an element. A null value turns into an array first. Returns the stored element, valid until
+    /// this array next changes.
     Json& Push(Json value);
     /// Removes member `key` if present, keeping the order of the others. Returns whether it was there.
     bool Remove(std::string_view key);

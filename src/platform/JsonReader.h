@@ -28,7 +28,8 @@ namespace engine
 /// The reader remembers which members were read; `WarnUnknownKeys()` then reports every other member of every
 /// object that was opened, which catches misspelt keys.
 ///
-/// Vectors are JSON arrays of numbers: [x, y] for `Vec2`, [x, y, z] for `Vec3`.
+/// Vectors are JSON arrays of numbers: [x, y] for `Vec2`, [x, y, z] for `Vec3`. Every number is finite:
+/// the parser refuses literals beyond the float range, and values built in code cannot hold NaN or infinity.
 ///
 /// The document must outlive the reader and all its child readers and must not change while they are used.
 /// Child readers share the root's message lists; they are cheap to copy.
