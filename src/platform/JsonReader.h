@@ -38,6 +38,8 @@ class JsonReader
 public:
     /// A reader on the root of `document`. `fileName` starts every message (use the asset path).
     JsonReader(const Json& document, std::string_view fileName);
+    /// A temporary document would be gone before the first read.
+    JsonReader(Json&& document, std::string_view fileName) = delete;
 
     // optional members: missing gives `defaultValue`
     float Float(std::string_view key, float defaultValue);
