@@ -133,7 +133,7 @@ void RegisterPlatformBehaviours()
 }
 
 GameObject* Templates::FromJson(const Json& document, std::string_view fileName, std::string_view defaultName,
-                                std::vector<std::string>* errors)
+                                std::vector<std::string>* errors, std::span<const std::string_view> callerKeys)
 {
     JsonReader r(document, fileName);
     if (!document.IsObject())
@@ -145,6 +145,8 @@ GameObject* Templates::FromJson(const Json& document, std::string_view fileName,
         return nullptr;
     }
     GameObject* object = GameObject::CreateTemplate(r.String("name", defaultName));
+    for (std::string_view key : callerKeys)
+        r.Raw(key);
     Build(r, object);
     r.WarnUnknownKeys();
     r.LogMessages();

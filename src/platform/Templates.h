@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,12 @@ public:
     /// malformed or names an unknown behaviour type; unknown members are warnings.
     static GameObject* Load(std::string_view path);
     /// Builds a template object from an already parsed document; `fileName` starts the messages.
-    /// On failure returns null and, when `errors` is given, appends the messages to it.
+    /// On failure returns null and, when `errors` is given, appends the messages to it. Root members
+    /// named in `callerKeys` belong to the caller (e.g. a unit template's "prefabType") and draw no
+    /// unknown-key warning.
     static GameObject* FromJson(const Json& document, std::string_view fileName, std::string_view defaultName,
-                                std::vector<std::string>* errors = nullptr);
+                                std::vector<std::string>* errors = nullptr,
+                                std::span<const std::string_view> callerKeys = {});
 };
 
 } // namespace engine

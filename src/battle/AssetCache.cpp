@@ -1,0 +1,134 @@
+#include "battle/AssetCache.h"
+
+#include "platform/Assets.h"
+#include "platform/JsonReader.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Templates.h"
+
+#include <fmt/format.h>
+
+using engine::GameObject;
+using engine::ObjectPool;
+
+namespace
+{
+constexpr std::string_view UNIT_TEMPLATE_KEYS[] = {"prefabType"};
+}
+
+void AssetCache::Init(bool lightInitForShop)
+{
+    if (didInit)
+        return;
+    engine::Log("Init the asset cache");
+    Clear();
+    const int poolSize = lightInitForShop ? LIGHT_POOL_SIZE : POOL_SIZE;
+
+    const engine::AssetFolder unitFiles = engine::Assets::LoadFolder("Units");
+    for (const std::string& e : unitFiles.errors)
+        engine::LogError(e);
+    for (const engine::AssetDocument& doc : unitFiles.documents)
+    {
+        engine::JsonReader r(doc.value, doc.path);
+        const UnitType type = r.RequireEnum("prefabType", std::span(UNIT_TYPE_NAMES));
+        if (r.HasErrors())
+        {
+            r.LogMessages();
+            continue;
+        }
+        const int index = static_cast<int>(type);
+        if (unitPrefabs[index])
+        {
+            engine::LogError(fmt::format("{}: a second template for the unit kind {}; the first one stays",
+                                         doc.path, UnitTypeName(type)));
+            continue;
+        }
+        GameObject* prefab = engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, UNIT_TEMPLATE_KEYS);
+        if (!prefab)
+            continue;
+        unitPrefabs[index] = prefab;
+        units[index] = std::make_unique<ObjectPool>(prefab, poolSize);
+    }
+
+    if (!lightInitForShop)
+    {
+        const engine::AssetFolder effectFiles = engine::Assets::LoadFolder("Effects");
+        for (const std::string& e : effectFiles.errors)
+            engine::LogError(e);
+        for (const engine::AssetDocument& doc : effectFiles.documents)
+        {
+            GameObject* prefab = engine::Templates::FromJson(doc.value, doc.path, doc.name);
+            if (!prefab)
+                continue;
+            if (effectPrefabs.contains(prefab->Name()))
+            {
+                engine::LogError(fmt::format("{}: a second effect named {}; the first one stays", doc.path,
+                                             prefab->Name()));
+                GameObject::Destroy(prefab);
+                continue;
+            }
+            effectPrefabs.emplace(prefab->Name(), prefab);
+            effects.emplace(prefab->Name(), std::make_unique<ObjectPool>(prefab, poolSize));
+        }
+    }
+    didInit = true;
+}
+
+GameObject* AssetCache::GetUnit(UnitType type)
+{
+    ObjectPool* pool = GetUnitPool(type);
+    TORVANE_ASSERT(pool != nullptr, "no unit template for this kind in the asset cache");
+    return pool->Get();
+}
+
+GameObject* AssetCache::GetUnitPrefab(UnitType type) { return unitPrefabs[static_cast<int>(type)]; }
+
+GameObject* AssetCache::GetUnitPrefabForArmory(std::string_view unit)
+{
+    const std::string path = fmt::format("Units/{}", unit);
+    engine::JsonResult parsed = engine::Assets::LoadJson(path);
+    if (!parsed.IsOk())
+    {
+        engine::LogError(parsed.error);
+        return nullptr;
+    }
+    return engine::Templates::FromJson(parsed.value, path + ".json", unit, nullptr, UNIT_TEMPLATE_KEYS);
+}
+
+GameObject* AssetCache::GetEffect(std::string_view effect)
+{
+    ObjectPool* pool = GetEffectPool(effect);
+    TORVANE_ASSERT(pool != nullptr, "no effect template of this name in the asset cache");
+    return pool->Get();
+}
+
+GameObject* AssetCache::GetEffectPrefab(std::string_view effectName)
+{
+    const auto it = effectPrefabs.find(effectName);
+    return it == effectPrefabs.end() ? nullptr : it->second;
+}
+
+ObjectPool* AssetCache::GetUnitPool(UnitType type) { return units[static_cast<int>(type)].get(); }
+
+ObjectPool* AssetCache::GetEffectPool(std::string_view effect)
+{
+    const auto it = effects.find(effect);
+    return it == effects.end() ? nullptr : it->second.get();
+}
+
+void AssetCache::OnDisable()
+{
+    Clear();
+    didInit = false;
+    engine::Log("Destroy the asset cache");
+}
+
+void AssetCache::Clear()
+{
+    // The templates and pooled copies are objects of the ending scene and go with it.
+    unitPrefabs.fill(nullptr);
+    for (auto& pool : units)
+        pool.reset();
+    effectPrefabs.clear();
+    effects.clear();
+}

@@ -1,0 +1,92 @@
+#include "battle/AssetCache.h"
+
+#include "platform/Assets.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/SceneManager.h"
+#include "platform/Templates.h"
+
+#include "EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+using engine::GameObject;
+
+namespace
+{
+void BuildBattle()
+{
+    GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+    AssetCache::Init(false);
+}
+
+class AssetCacheTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::RegisterPlatformBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/cache");
+        engine::SceneManager::Register("Game", &BuildBattle);
+        engine::SetLogQuiet(true);
+        engine::SceneManager::Load("Game");
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        engine::SetLogQuiet(false);
+        engine::Assets::SetDataFolder("");
+    }
+};
+} // namespace
+
+TEST_F(AssetCacheTest, EleventhSwordsmanGrowsThePoolAndAFreedOneIsReusedFirst)
+{
+    ASSERT_TRUE(AssetCache::DidInit());
+    ASSERT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 10u);
+    std::vector<GameObject*> army;
+    for (int i = 0; i < 11; ++i)
+        army.push_back(AssetCache::GetUnit(UnitType::RURIDUZUZE));
+    EXPECT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 11u);
+    army[4]->SetActive(false); // died and was removed
+    EXPECT_EQ(AssetCache::GetUnit(UnitType::RURIDUZUZE), army[4]);
+}
+
+TEST_F(AssetCacheTest, SecondTemplateOfAKindIsRefusedAndTheFirstStays)
+{
+    EXPECT_EQ(AssetCache::GetUnitPrefab(UnitType::RURIDUZUZE)->Name(), "Ruriduzuze");
+    EXPECT_NE(AssetCache::GetUnitPrefab(UnitType::MINER), nullptr);
+    EXPECT_EQ(AssetCache::GetUnitPrefab(UnitType::GIANT), nullptr);
+    EXPECT_EQ(AssetCache::GetEffectPrefab("Nothing"), nullptr);
+}
+
+TEST_F(AssetCacheTest, EffectTakenTwiceQuicklyGivesTwoCopies)
+{
+    GameObject* first = AssetCache::GetEffect("Blood");
+    GameObject* second = AssetCache::GetEffect("Blood");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->IsActiveSelf() && second->IsActiveSelf());
+}
+
+TEST_F(AssetCacheTest, ANewBattleSceneFillsTheCacheAgainFromScratch)
+{
+    GameObject* oldPrefab = AssetCache::GetUnitPrefab(UnitType::MINER);
+    AssetCache::GetUnit(UnitType::MINER);
+    engine::SceneManager::Load("Game");
+    ASSERT_TRUE(AssetCache::DidInit());
+    EXPECT_NE(AssetCache::GetUnitPrefab(UnitType::MINER), oldPrefab);
+    EXPECT_EQ(AssetCache::GetUnitPool(UnitType::MINER)->ActiveCount(), 0u);
+}
+
+TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)
+{
+    engine::SceneManager::Register("Shop", [] {
+        GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        AssetCache::Init(true);
+        AssetCache::Init(false); // a later full fill in the same scene does nothing
+    });
+    engine::SceneManager::Load("Shop");
+    EXPECT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 1u);
+    EXPECT_EQ(AssetCache::GetEffectPool("Blood"), nullptr);
+}
