@@ -1,0 +1,172 @@
+#pragma once
+
+#include "platform/Math.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine
+{
+
+class SkeletonData;
+class Skin;
+struct Attachment;
+struct BoneData;
+struct SlotData;
+
+/// One bone of a Skeleton: its local pose (relative to its parent, y-up, counter-clockwise degrees)
+/// and its world transform as of the last Skeleton::UpdateWorldTransform().
+class Bone
+{
+public:
+    const BoneData& Data() const { return *data; }
+    int Index() const { return index; }
+    int ParentIndex() const { return parent; }
+
+    // local pose (what animations and game code set)
+    float X() const { return x; }
+    float Y() const { return y; }
+    float RotationDegrees() const { return rotationDegrees; }
+    float ScaleX() const { return scaleX; }
+    float ScaleY() const { return scaleY; }
+    void SetPosition(float newX, float newY) { x = newX; y = newY; }
+    /// Sets the local rotation; call Skeleton::UpdateWorldTransform() afterwards to move the bone and its children.
+    void SetRotationDegrees(float degrees) { rotationDegrees = degrees; }
+    void SetScale(float newScaleX, float newScaleY) { scaleX = newScaleX; scaleY = newScaleY; }
+    void SetToSetupPose();
+
+    // world transform (skeleton position, scale and flip included)
+    float WorldX() const { return worldX; }
+    float WorldY() const { return worldY; }
+    /// Direction of the bone's local x axis in the world, degrees counter-clockwise from +x.
+    float WorldRotationDegrees() const;
+    /// Lengths of the bone's local axes in the world (always positive; flip shows in the rotation).
+    float WorldScaleX() const;
+    float WorldScaleY() const;
+    /// The 2x2 world matrix [a b; c d]: world = (a*lx + b*ly + worldX, c*lx + d*ly + worldY).
+    float A() const { return a; }
+    float B() const { return b; }
+    float C() const { return c; }
+    float D() const { return d; }
+    /// A point in this bone's space carried into the world (for attachments and spawn points).
+    Vec2 LocalToWorld(Vec2 local) const { return {a * local.x + b * local.y + worldX, c * local.x + d * local.y + worldY}; }
+
+private:
+    friend class Skeleton;
+
+    const BoneData* data = nullptr;
+    int index = 0;
+    int parent = -1;
+    // live local pose
+    float x = 0.f, y = 0.f, rotationDegrees = 0.f, scaleX = 1.f, scaleY = 1.f;
+    // derived world transform
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, worldX = 0.f, worldY = 0.f;
+};
+
+/// One slot of a Skeleton: which attachment it shows and its tint.
+class Slot
+{
+public:
+    const SlotData& Data() const { return *data; }
+    int Index() const { return index; }
+    int BoneIndex() const;
+
+    /// The shown attachment or null. Owned by the SkeletonData's skin.
+    const Attachment* GetAttachment() const { return attachment; }
+    /// Index of the shown attachment's name in SlotData::attachmentNames, -1 when none.
+    int AttachmentNameIndex() const { return attachmentNameIndex; }
+    const Color& GetColor() const { return color; }
+    void SetColor(const Color& newColor) { color = newColor; }
+
+private:
+    friend class Skeleton;
+
+    const SlotData* data = nullptr;
+    int index = 0;
+    int attachmentNameIndex = -1;
+    const Attachment* attachment = nullptr;
+    Color color;
+};
+
+/// One posed instance of a SkeletonData: per-instance bones, slots, skin, position, scale and flip.
+/// The data must outlive the skeleton. Per-frame calls allocate nothing.
+class Skeleton
+{
+public:
+    /// A skeleton in its set-up pose wearing the default skin, world transforms computed.
+    explicit Skeleton(const SkeletonData& data);
+
+    const SkeletonData& Data() const { return *data; }
+
+    // placement
+    void SetPosition(float newX, float newY) { x = newX; y = newY; }
+    float X() const { return x; }
+    float Y() const { return y; }
+    /// Scale of the whole skeleton (applied before flipping).
+    void SetScale(float newScaleX, float newScaleY) { scaleX = newScaleX; scaleY = newScaleY; }
+    float ScaleX() const { return scaleX; }
+    float ScaleY() const { return scaleY; }
+    /// Mirrors the skeleton about its x position (x → -x in skeleton space).
+    void SetFlipX(bool isFlipped) { isFlippedX = isFlipped; }
+    bool IsFlippedX() const { return isFlippedX; }
+
+    // pose
+    /// Recomputes every bone's world transform from the local poses, parents first. Allocates nothing.
+    void UpdateWorldTransform();
+    void SetToSetupPose();
+    void SetBonesToSetupPose();
+    /// Set-up colours, and the set-up attachments looked up in the current skin (then the default skin).
+    void SetSlotsToSetupPose();
+
+    // bones
+    int BoneCount() const { return static_cast<int>(bones.size()); }
+    Bone& GetBone(int boneIndex);
+    const Bone& GetBone(int boneIndex) const;
+    /// The named bone or null (a name lookup: keep the result or its index for per-frame use).
+    Bone* FindBone(std::string_view name);
+    const Bone* FindBone(std::string_view name) const;
+
+    // slots
+    int SlotCount() const { return static_cast<int>(slots.size()); }
+    Slot& GetSlot(int slotIndex);
+    const Slot& GetSlot(int slotIndex) const;
+    Slot* FindSlot(std::string_view name);
+    const Slot* FindSlot(std::string_view name) const;
+    /// Slot indices in the order they are drawn (first is farthest back).
+    const std::vector<int>& DrawOrder() const { return drawOrder; }
+
+    // skins and attachments
+    /// Switches to the named skin. Each slot keeps showing an attachment of the same name, now taken
+    /// from the new skin (then the default skin); a slot whose name neither offers is cleared.
+    /// Returns false and changes nothing when the data has no such skin.
+    bool SetSkin(std::string_view skinName);
+    const Skin& GetSkin() const { return *skin; }
+    /// The attachment the current skin (then the default skin) gives for the slot and name, or null.
+    const Attachment* GetAttachment(int slotIndex, std::string_view attachmentName) const;
+    const Attachment* GetAttachment(std::string_view slotName, std::string_view attachmentName) const;
+    /// Shows the named attachment on the slot; an empty name clears the slot. Returns false, changes
+    /// nothing and, when `error` is given, describes the problem when the slot is unknown or neither the
+    /// current nor the default skin has that attachment for it.
+    bool SetAttachment(std::string_view slotName, std::string_view attachmentName, std::string* error = nullptr);
+    /// Index form for per-frame use: `nameIndex` from SkeletonData::FindAttachmentNameIndex, -1 clears.
+    /// Returns false and changes nothing when the skins have no such attachment for the slot.
+    bool SetAttachment(int slotIndex, int nameIndex);
+
+private:
+    /// The attachment for a slot and name index from the current skin, then the default skin.
+    const Attachment* ResolveAttachment(int slotIndex, int nameIndex) const;
+
+    const SkeletonData* data; // not owned
+    const Skin* skin;         // not owned; the current skin
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<int> drawOrder;
+    float x = 0.f;
+    float y = 0.f;
+    float scaleX = 1.f;
+    float scaleY = 1.f;
+    bool isFlippedX = false;
+};
+
+} // namespace engine
