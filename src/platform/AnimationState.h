@@ -8,6 +8,7 @@ namespace engine
 {
 
 class Animation;
+class AnimationListener;
 class AnimationState;
 class Skeleton;
 class SkeletonData;
@@ -61,7 +62,7 @@ public:
     float DelaySeconds() const { return delaySeconds; }
 
     /// Receives this entry's notifications in addition to the state's listeners. Not owned; null removes.
-    void SetListener(class AnimationListener* entryListener) { listener = entryListener; }
+    void SetListener(AnimationListener* entryListener) { listener = entryListener; }
 
 private:
     friend class AnimationState;
