@@ -1,12 +1,11 @@
 // A battle's worth of animated units: 200 soldiers, each running on track 0 with the arm-only run
 // (or an attack) laid over it on track 1, updated, applied and posed once per frame.
 
+#include "AllocationCounter.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonData.h"
-
-#include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +66,8 @@ void BM_AnimateTwoTrackUnits(benchmark::State& benchState)
     }
 
     long frame = 0;
-    auto step = [&]() {
+    auto step = [&]()
+    {
         for (int i = 0; i < UNIT_COUNT; ++i)
         {
             Unit& unit = units[static_cast<std::size_t>(i)];
@@ -94,7 +94,8 @@ void BM_AnimateTwoTrackUnits(benchmark::State& benchState)
     }
     const auto allocations = static_cast<double>(alloc_counter::Stop());
     benchState.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
-    benchState.counters["events"] = benchmark::Counter(static_cast<double>(counter.events), benchmark::Counter::kAvgIterations);
+    benchState.counters["events"] =
+        benchmark::Counter(static_cast<double>(counter.events), benchmark::Counter::kAvgIterations);
     benchState.SetItemsProcessed(benchState.iterations() * UNIT_COUNT);
 }
 

@@ -29,8 +29,7 @@ float BezierAxis(float s, float p1, float p2)
 }
 
 /// Index of the last key whose time is <= t, or -1 when t is before the first key.
-template <typename Key>
-int FindKey(const std::vector<Key>& keys, float t)
+template <typename Key> int FindKey(const std::vector<Key>& keys, float t)
 {
     auto it = std::upper_bound(keys.begin(), keys.end(), t,
                                [](float time, const Key& key) { return time < key.timeSeconds; });
@@ -38,8 +37,7 @@ int FindKey(const std::vector<Key>& keys, float t)
 }
 
 /// Key index and eased fraction towards the next key for time t.
-template <typename Key>
-void Locate(const std::vector<Key>& keys, float t, int& index, float& progress)
+template <typename Key> void Locate(const std::vector<Key>& keys, float t, int& index, float& progress)
 {
     index = FindKey(keys, t);
     progress = 0.f;
@@ -173,7 +171,8 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
             valueA = Lerp(key.a, next.a, progress);
             valueB = Lerp(key.b, next.b, progress);
         }
-        const float alpha = (other != nullptr && other->HasBoneTimeline(timeline.bone)) ? alphaShared : alphaElsewhere;
+        const float alpha =
+            (other != nullptr && other->HasBoneTimeline(timeline.bone)) ? alphaShared : alphaElsewhere;
         if (alpha <= 0.f)
             continue;
         Bone& bone = skeleton.GetBone(timeline.bone);
@@ -184,7 +183,8 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
             bone.SetRotationDegrees(MixAngle(bone.RotationDegrees(), setup.rotationDegrees + valueA, alpha));
             break;
         case BoneTimelineKind::TRANSLATE:
-            bone.SetPosition(Lerp(bone.X(), setup.x + valueA, alpha), Lerp(bone.Y(), setup.y + valueB, alpha));
+            bone.SetPosition(Lerp(bone.X(), setup.x + valueA, alpha),
+                             Lerp(bone.Y(), setup.y + valueB, alpha));
             break;
         case BoneTimelineKind::SCALE:
             bone.SetScale(Lerp(bone.ScaleX(), setup.scaleX * valueA, alpha),
@@ -195,7 +195,8 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
 
     for (const ColorTimeline& timeline : colorTimelines)
     {
-        const float alpha = (other != nullptr && other->KeysSlotColor(timeline.slot)) ? alphaShared : alphaElsewhere;
+        const float alpha =
+            (other != nullptr && other->KeysSlotColor(timeline.slot)) ? alphaShared : alphaElsewhere;
         if (alpha <= 0.f)
             continue;
         int index = 0;
@@ -222,8 +223,9 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
     }
 }
 
-std::unique_ptr<Animation> Animation::CopyWithBoneTimelines(
-    std::string newName, const std::function<bool(std::string_view)>& shouldKeepBone) const
+std::unique_ptr<Animation>
+Animation::CopyWithBoneTimelines(std::string newName,
+                                 const std::function<bool(std::string_view)>& shouldKeepBone) const
 {
     auto copy = std::make_unique<Animation>(*skeletonData, std::move(newName), durationSeconds);
     const auto& bones = skeletonData->Bones();
@@ -236,14 +238,17 @@ std::unique_ptr<Animation> Animation::CopyWithBoneTimelines(
     return copy;
 }
 
-std::unique_ptr<Animation> Animation::CopyWithBonesNamed(std::string newName,
-                                                         std::span<const std::string_view> nameFragments) const
+std::unique_ptr<Animation>
+Animation::CopyWithBonesNamed(std::string newName, std::span<const std::string_view> nameFragments) const
 {
-    return CopyWithBoneTimelines(std::move(newName), [nameFragments](std::string_view boneName) {
-        return std::any_of(nameFragments.begin(), nameFragments.end(), [boneName](std::string_view fragment) {
-            return boneName.find(fragment) != std::string_view::npos;
-        });
-    });
+    return CopyWithBoneTimelines(std::move(newName),
+                                 [nameFragments](std::string_view boneName)
+                                 {
+                                     return std::any_of(
+                                         nameFragments.begin(), nameFragments.end(),
+                                         [boneName](std::string_view fragment)
+                                         { return boneName.find(fragment) != std::string_view::npos; });
+                                 });
 }
 
 } // namespace engine

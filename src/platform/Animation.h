@@ -136,8 +136,9 @@ public:
     /// bone rotate, translate and scale timelines whose bone name passes `shouldKeepBone`. Attachment,
     /// colour and event timelines are not copied. The caller owns the result; it refers to the same
     /// SkeletonData, which must outlive it.
-    std::unique_ptr<Animation> CopyWithBoneTimelines(std::string newName,
-                                                     const std::function<bool(std::string_view)>& shouldKeepBone) const;
+    std::unique_ptr<Animation>
+    CopyWithBoneTimelines(std::string newName,
+                          const std::function<bool(std::string_view)>& shouldKeepBone) const;
 
     /// The same, keeping bones whose name contains any of `nameFragments` (case-sensitive), e.g.
     /// {"arm"} to build "RunWithOnlyArms" from a run.

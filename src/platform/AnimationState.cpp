@@ -253,7 +253,8 @@ TrackEntry* AnimationState::AddAnimation(int track, const Animation& animation, 
     return entry;
 }
 
-TrackEntry* AnimationState::AddAnimation(int track, std::string_view animationName, bool loop, float delaySeconds)
+TrackEntry* AnimationState::AddAnimation(int track, std::string_view animationName, bool loop,
+                                         float delaySeconds)
 {
     const Animation* animation = data->FindAnimation(animationName);
     if (animation == nullptr)
@@ -350,7 +351,8 @@ void AnimationState::CollectCrossings(TrackEntry& entry, float from, float to, f
     const auto& events = animation.Events();
     const float end = animation.DurationSeconds();
     const bool isFirst = !entry.hasAdvanced;
-    auto crosses = [from, to, isFirst](float at) { return (at > from || (isFirst && at >= from)) && at <= to; };
+    auto crosses = [from, to, isFirst](float at)
+    { return (at > from || (isFirst && at >= from)) && at <= to; };
     auto offsetOf = [&](float at) { return startOffsetSeconds + (at - from) * secondsPerTrackSecond; };
 
     if (entry.isLooping && end > 0.f)
@@ -386,7 +388,8 @@ void AnimationState::CollectCrossings(TrackEntry& entry, float from, float to, f
 
 void AnimationState::Update(float deltaSeconds)
 {
-    TORVANE_ASSERT(std::isfinite(deltaSeconds) && deltaSeconds >= 0.f, "animation delta must be finite and >= 0");
+    TORVANE_ASSERT(std::isfinite(deltaSeconds) && deltaSeconds >= 0.f,
+                   "animation delta must be finite and >= 0");
     TORVANE_ASSERT(!isUpdating && !isDraining, "AnimationState::Update called from inside a listener");
     isUpdating = true;
     const float stateDelta = deltaSeconds * timeScale;
@@ -434,7 +437,8 @@ void AnimationState::Update(float deltaSeconds)
                     track.fadeElapsedSeconds = remaining; // the fade runs over the leftover time too
                 if (next->next != nullptr)
                     next->next->startAfterSeconds = StartThreshold(*next, next->next->delaySeconds);
-                // With nothing left over, the new entry's first update (which includes its start) is the next one.
+                // With nothing left over, the new entry's first update (which includes its start) is the next
+                // one.
                 continue;
             }
             CollectCrossings(entry, from, to, offset, secondsPerTrackSecond);
@@ -444,13 +448,15 @@ void AnimationState::Update(float deltaSeconds)
         }
     }
 
-    std::sort(pending.begin(), pending.end(), [](const Notification& a, const Notification& b) {
-        if (a.offsetSeconds != b.offsetSeconds)
-            return a.offsetSeconds < b.offsetSeconds;
-        if (a.track != b.track)
-            return a.track < b.track;
-        return a.sequence < b.sequence;
-    });
+    std::sort(pending.begin(), pending.end(),
+              [](const Notification& a, const Notification& b)
+              {
+                  if (a.offsetSeconds != b.offsetSeconds)
+                      return a.offsetSeconds < b.offsetSeconds;
+                  if (a.track != b.track)
+                      return a.track < b.track;
+                  return a.sequence < b.sequence;
+              });
     isUpdating = false;
     Drain();
 }
@@ -480,9 +486,11 @@ void AnimationState::Deliver(const Notification& notification)
 {
     TrackEntry& entry = *notification.entry;
     // An entry a listener replaced or cleared says nothing more this update except its end.
-    if (entry.wasInterrupted && (notification.kind == NotificationKind::EVENT || notification.kind == NotificationKind::COMPLETE))
+    if (entry.wasInterrupted &&
+        (notification.kind == NotificationKind::EVENT || notification.kind == NotificationKind::COMPLETE))
         return;
-    auto send = [&](AnimationListener* listener) {
+    auto send = [&](AnimationListener* listener)
+    {
         switch (notification.kind)
         {
         case NotificationKind::START:
@@ -518,8 +526,8 @@ void AnimationState::Apply(Skeleton& skeleton) const
             fade = length > 0.f ? Clamp01(track.fadeElapsedSeconds / length) : 1.f;
             const TrackEntry& fading = *track.fadingOut;
             const Animation* over = track.current != nullptr ? track.current->animation : nullptr;
-            fading.animation->ApplyTimelines(skeleton, fading.AnimationTime(), fading.alpha, fading.alpha * (1.f - fade),
-                                             over, false);
+            fading.animation->ApplyTimelines(skeleton, fading.AnimationTime(), fading.alpha,
+                                             fading.alpha * (1.f - fade), over, false);
         }
         if (track.current != nullptr)
         {

@@ -69,7 +69,7 @@ private:
 
     void Reset();
 
-    const Animation* animation = nullptr; // not owned
+    const Animation* animation = nullptr;  // not owned
     AnimationListener* listener = nullptr; // not owned
     TrackEntry* next = nullptr;            // queued after this one
     int trackIndex = 0;
@@ -79,10 +79,11 @@ private:
     float alpha = 1.f;
     float mixDurationSeconds = 0.f;
     float delaySeconds = 0.f;
-    float startAfterSeconds = 0.f; // for the entry after the current one: the current's track time at which it starts
-    bool hasAdvanced = false;      // false until time first moves; the first crossing includes its start time
+    float startAfterSeconds =
+        0.f; // for the entry after the current one: the current's track time at which it starts
+    bool hasAdvanced = false; // false until time first moves; the first crossing includes its start time
     bool isEnded = false;
-    bool wasInterrupted = false;   // ended by a call (set, clear), not by playing out
+    bool wasInterrupted = false; // ended by a call (set, clear), not by playing out
 };
 
 /// Hears what an AnimationState's tracks do. All calls come from AnimationState::Update() (or, for
@@ -175,9 +176,9 @@ private:
     struct Track
     {
         TrackEntry* current = nullptr;
-        TrackEntry* fadingOut = nullptr;      // the entry being faded out, below `current` if any
+        TrackEntry* fadingOut = nullptr; // the entry being faded out, below `current` if any
         float fadeElapsedSeconds = 0.f;
-        float emptyFadeSeconds = 0.f;         // fade length when fading to empty (no current)
+        float emptyFadeSeconds = 0.f; // fade length when fading to empty (no current)
         float FadeDurationSeconds() const;
     };
 

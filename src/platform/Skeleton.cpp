@@ -226,8 +226,8 @@ bool Skeleton::SetAttachment(std::string_view slotName, std::string_view attachm
     if (nameIndex < 0 || !SetAttachment(slotIndex, nameIndex))
     {
         if (error != nullptr)
-            *error = fmt::format("slot \"{}\" has no attachment \"{}\" in skin \"{}\" or \"default\"", slotName,
-                                 attachmentName, skin->Name());
+            *error = fmt::format("slot \"{}\" has no attachment \"{}\" in skin \"{}\" or \"default\"",
+                                 slotName, attachmentName, skin->Name());
         return false;
     }
     return true;

@@ -30,10 +30,19 @@ public:
     float RotationDegrees() const { return rotationDegrees; }
     float ScaleX() const { return scaleX; }
     float ScaleY() const { return scaleY; }
-    void SetPosition(float newX, float newY) { x = newX; y = newY; }
-    /// Sets the local rotation; call Skeleton::UpdateWorldTransform() afterwards to move the bone and its children.
+    void SetPosition(float newX, float newY)
+    {
+        x = newX;
+        y = newY;
+    }
+    /// Sets the local rotation; call Skeleton::UpdateWorldTransform() afterwards to move the bone and its
+    /// children.
     void SetRotationDegrees(float degrees) { rotationDegrees = degrees; }
-    void SetScale(float newScaleX, float newScaleY) { scaleX = newScaleX; scaleY = newScaleY; }
+    void SetScale(float newScaleX, float newScaleY)
+    {
+        scaleX = newScaleX;
+        scaleY = newScaleY;
+    }
     void SetToSetupPose();
 
     // world transform (skeleton position, scale and flip included)
@@ -50,7 +59,10 @@ public:
     float C() const { return c; }
     float D() const { return d; }
     /// A point in this bone's space carried into the world (for attachments and spawn points).
-    Vec2 LocalToWorld(Vec2 local) const { return {a * local.x + b * local.y + worldX, c * local.x + d * local.y + worldY}; }
+    Vec2 LocalToWorld(Vec2 local) const
+    {
+        return {a * local.x + b * local.y + worldX, c * local.x + d * local.y + worldY};
+    }
 
 private:
     friend class Skeleton;
@@ -100,11 +112,19 @@ public:
     const SkeletonData& Data() const { return *data; }
 
     // placement
-    void SetPosition(float newX, float newY) { x = newX; y = newY; }
+    void SetPosition(float newX, float newY)
+    {
+        x = newX;
+        y = newY;
+    }
     float X() const { return x; }
     float Y() const { return y; }
     /// Scale of the whole skeleton (applied before flipping).
-    void SetScale(float newScaleX, float newScaleY) { scaleX = newScaleX; scaleY = newScaleY; }
+    void SetScale(float newScaleX, float newScaleY)
+    {
+        scaleX = newScaleX;
+        scaleY = newScaleY;
+    }
     float ScaleX() const { return scaleX; }
     float ScaleY() const { return scaleY; }
     /// Mirrors the skeleton about its x position (x → -x in skeleton space).
@@ -148,7 +168,8 @@ public:
     /// Shows the named attachment on the slot; an empty name clears the slot. Returns false, changes
     /// nothing and, when `error` is given, describes the problem when the slot is unknown or neither the
     /// current nor the default skin has that attachment for it.
-    bool SetAttachment(std::string_view slotName, std::string_view attachmentName, std::string* error = nullptr);
+    bool SetAttachment(std::string_view slotName, std::string_view attachmentName,
+                       std::string* error = nullptr);
     /// Index form for per-frame use: `nameIndex` from SkeletonData::FindAttachmentNameIndex, -1 clears.
     /// Returns false and changes nothing when the skins have no such attachment for the slot.
     bool SetAttachment(int slotIndex, int nameIndex);

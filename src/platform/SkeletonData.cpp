@@ -45,7 +45,9 @@ std::string Describe(const Json& value)
 class SkeletonDataLoader
 {
 public:
-    SkeletonDataLoader(SkeletonData& data_, const std::string& fileName_) : data(data_), fileName(fileName_) {}
+    SkeletonDataLoader(SkeletonData& data_, const std::string& fileName_) : data(data_), fileName(fileName_)
+    {
+    }
 
     void Read(const Json& root)
     {
@@ -77,7 +79,10 @@ private:
         return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
     }
 
-    static std::string Index(const std::string& path, std::size_t i) { return fmt::format("{}[{}]", path, i); }
+    static std::string Index(const std::string& path, std::size_t i)
+    {
+        return fmt::format("{}[{}]", path, i);
+    }
 
     void ExpectObject(const Json& value, const std::string& path) const
     {
@@ -99,7 +104,8 @@ private:
         return *it;
     }
 
-    void WarnUnknownKeys(const Json& object, const std::string& path, std::initializer_list<std::string_view> known) const
+    void WarnUnknownKeys(const Json& object, const std::string& path,
+                         std::initializer_list<std::string_view> known) const
     {
         for (auto it = object.begin(); it != object.end(); ++it)
         {
@@ -115,7 +121,8 @@ private:
         // Numbers are single precision in the game; a value that overflows a float is as bad as infinity.
         const float result = value.get<float>();
         if (!std::isfinite(result))
-            Fail(path, fmt::format("expected a finite number, got {} (out of range for a float)", value.dump()));
+            Fail(path,
+                 fmt::format("expected a finite number, got {} (out of range for a float)", value.dump()));
         return result;
     }
 
@@ -181,8 +188,9 @@ private:
     Color ToColor(const Json& value, const std::string& path) const
     {
         if (!value.is_array() || (value.size() != 3 && value.size() != 4))
-            Fail(path, fmt::format("expected a colour [r, g, b] or [r, g, b, a] with components in [0, 1], got {}",
-                                   Describe(value)));
+            Fail(path,
+                 fmt::format("expected a colour [r, g, b] or [r, g, b, a] with components in [0, 1], got {}",
+                             Describe(value)));
         float parts[4] = {1.f, 1.f, 1.f, 1.f};
         for (std::size_t i = 0; i < value.size(); ++i)
         {
@@ -211,7 +219,8 @@ private:
             const std::string at = Index(path, i);
             const Json& item = list[i];
             ExpectObject(item, at);
-            WarnUnknownKeys(item, at, {"name", "parent", "length", "x", "y", "rotationDegrees", "scaleX", "scaleY"});
+            WarnUnknownKeys(item, at,
+                            {"name", "parent", "length", "x", "y", "rotationDegrees", "scaleX", "scaleY"});
             BoneData bone;
             bone.name = ReadString(item, "name", at, true);
             bone.index = static_cast<int>(i);
@@ -307,7 +316,8 @@ private:
         shape.isTeamTinted = ReadBool(item, "isTeamTinted", path, false);
         if (kind == "stroke")
         {
-            WarnUnknownKeys(item, path, {"kind", "color", "isTeamTinted", "from", "to", "width", "hasRoundCaps"});
+            WarnUnknownKeys(item, path,
+                            {"kind", "color", "isTeamTinted", "from", "to", "width", "hasRoundCaps"});
             shape.kind = ShapeKind::STROKE;
             shape.from = ToPoint(Required(item, "from", path), Join(path, "from"));
             shape.to = ToPoint(Required(item, "to", path), Join(path, "to"));
@@ -349,7 +359,8 @@ private:
         }
         else
         {
-            Fail(Join(path, "kind"), fmt::format("expected \"stroke\", \"disc\", \"polygon\" or \"group\", got \"{}\"", kind));
+            Fail(Join(path, "kind"),
+                 fmt::format("expected \"stroke\", \"disc\", \"polygon\" or \"group\", got \"{}\"", kind));
         }
         return shape;
     }
@@ -406,8 +417,8 @@ private:
             for (std::size_t s = 0; s < data.slots.size(); ++s)
                 skin->bySlot[s].assign(data.slots[s].attachmentNames.size(), nullptr);
             for (const auto& attachment : skin->attachments)
-                skin->bySlot[static_cast<std::size_t>(attachment->slot)][static_cast<std::size_t>(attachment->nameIndex)] =
-                    attachment.get();
+                skin->bySlot[static_cast<std::size_t>(attachment->slot)]
+                            [static_cast<std::size_t>(attachment->nameIndex)] = attachment.get();
             if (skin->name == "default")
                 data.defaultSkin = skin.get();
         }
@@ -424,7 +435,8 @@ private:
             const int nameIndex = data.FindAttachmentNameIndex(static_cast<int>(i), name);
             if (nameIndex < 0)
                 Fail(Join(Index("slots", i), "attachment"),
-                     fmt::format("no skin has an attachment \"{}\" for slot \"{}\"", name, data.slots[i].name));
+                     fmt::format("no skin has an attachment \"{}\" for slot \"{}\"", name,
+                                 data.slots[i].name));
             data.slots[i].setupAttachment = nameIndex;
         }
     }
@@ -448,10 +460,12 @@ private:
                 curve.kind = CurveKind::STEPPED;
                 return curve;
             }
-            Fail(at, fmt::format("expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2], got \"{}\"", kind));
+            Fail(at,
+                 fmt::format("expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2], got \"{}\"", kind));
         }
         if (!it->is_array() || it->size() != 4)
-            Fail(at, fmt::format("expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2], got {}", Describe(*it)));
+            Fail(at, fmt::format("expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2], got {}",
+                                 Describe(*it)));
         curve.kind = CurveKind::BEZIER;
         curve.cx1 = ToFloat((*it)[0], Index(at, 0));
         curve.cy1 = ToFloat((*it)[1], Index(at, 1));
@@ -471,8 +485,8 @@ private:
             Fail(Join(path, "time"), "missing required key");
         const float time = ReadNonNegative(key, "time", path, 0.f);
         if (time < previousSeconds)
-            Fail(Join(path, "time"),
-                 fmt::format("expected keys in time order: {} comes after a key at {}", time, previousSeconds));
+            Fail(Join(path, "time"), fmt::format("expected keys in time order: {} comes after a key at {}",
+                                                 time, previousSeconds));
         lastSeen = std::max(lastSeen, time);
         return time;
     }
@@ -485,7 +499,8 @@ private:
         return value;
     }
 
-    void ReadBoneTimelines(Animation& animation, const Json& object, const std::string& path, float& lastKey) const
+    void ReadBoneTimelines(Animation& animation, const Json& object, const std::string& path,
+                           float& lastKey) const
     {
         ExpectObject(object, path);
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -499,8 +514,9 @@ private:
                 const char* key;
                 BoneTimelineKind kind;
             };
-            for (const Kind kind : {Kind{"rotate", BoneTimelineKind::ROTATE}, Kind{"translate", BoneTimelineKind::TRANSLATE},
-                                    Kind{"scale", BoneTimelineKind::SCALE}})
+            for (const Kind kind :
+                 {Kind{"rotate", BoneTimelineKind::ROTATE}, Kind{"translate", BoneTimelineKind::TRANSLATE},
+                  Kind{"scale", BoneTimelineKind::SCALE}})
             {
                 if (!it->contains(kind.key))
                     continue;
@@ -538,7 +554,8 @@ private:
         }
     }
 
-    void ReadSlotTimelines(Animation& animation, const Json& object, const std::string& path, float& lastKey) const
+    void ReadSlotTimelines(Animation& animation, const Json& object, const std::string& path,
+                           float& lastKey) const
     {
         ExpectObject(object, path);
         for (auto it = object.begin(); it != object.end(); ++it)
@@ -570,7 +587,8 @@ private:
                         key.nameIndex = data.FindAttachmentNameIndex(slot, name);
                         if (key.nameIndex < 0)
                             Fail(Join(at, "name"),
-                                 fmt::format("no skin has an attachment \"{}\" for slot \"{}\"", name, it.key()));
+                                 fmt::format("no skin has an attachment \"{}\" for slot \"{}\"", name,
+                                             it.key()));
                     }
                     timeline.keys.push_back(key);
                 }
@@ -614,7 +632,8 @@ private:
             const std::string name = ReadString(list[i], "name", at, true);
             event.data = data.FindEvent(name);
             if (event.data == nullptr)
-                Fail(Join(at, "name"), fmt::format("unknown event \"{}\" (define it under \"events\")", name));
+                Fail(Join(at, "name"),
+                     fmt::format("unknown event \"{}\" (define it under \"events\")", name));
             event.intValue = ReadInt(list[i], "int", at, event.data->intValue);
             event.floatValue = ReadFloat(list[i], "float", at, event.data->floatValue);
             event.stringValue = ReadString(list[i], "string", at, false, event.data->stringValue);
@@ -646,8 +665,8 @@ private:
                 animation->durationSeconds = ReadNonNegative(*it, "duration", at, 0.f);
                 if (animation->durationSeconds < lastKey)
                     Fail(Join(at, "duration"),
-                         fmt::format("expected a duration of at least {} (the last key's time), got {}", lastKey,
-                                     animation->durationSeconds));
+                         fmt::format("expected a duration of at least {} (the last key's time), got {}",
+                                     lastKey, animation->durationSeconds));
             }
             animation->IndexKeyedParts();
             data.animationIndexByName.emplace(it.key(), static_cast<int>(data.animations.size()));
@@ -672,8 +691,8 @@ const Attachment* Skin::GetAttachment(int slotIndex, int nameIndex) const
 SkeletonData::SkeletonData() = default;
 SkeletonData::~SkeletonData() = default;
 
-std::unique_ptr<SkeletonData> SkeletonData::Load(const std::string& jsonText, const std::string& fileNameForErrors,
-                                                 std::string& error)
+std::unique_ptr<SkeletonData> SkeletonData::Load(const std::string& jsonText,
+                                                 const std::string& fileNameForErrors, std::string& error)
 {
     Json root;
     try
@@ -773,7 +792,8 @@ const EventData* SkeletonData::FindEvent(std::string_view name) const
 const Animation* SkeletonData::FindAnimation(std::string_view name) const
 {
     auto it = animationIndexByName.find(name);
-    return it == animationIndexByName.end() ? nullptr : animations[static_cast<std::size_t>(it->second)].get();
+    return it == animationIndexByName.end() ? nullptr
+                                            : animations[static_cast<std::size_t>(it->second)].get();
 }
 
 } // namespace engine

@@ -19,10 +19,10 @@ class Animation;
 struct BoneData
 {
     std::string name;
-    int index = 0;         // position in SkeletonData::Bones()
-    int parent = -1;       // index of the parent bone, -1 for a root
-    float length = 0.f;    // in skeleton units; informative for tools and the renderer
-    float x = 0.f;         // local position in the parent's space
+    int index = 0;      // position in SkeletonData::Bones()
+    int parent = -1;    // index of the parent bone, -1 for a root
+    float length = 0.f; // in skeleton units; informative for tools and the renderer
+    float x = 0.f;      // local position in the parent's space
     float y = 0.f;
     float rotationDegrees = 0.f;
     float scaleX = 1.f;
@@ -34,10 +34,10 @@ struct BoneData
 struct SlotData
 {
     std::string name;
-    int index = 0;                // position in SkeletonData::Slots()
-    int bone = 0;                 // index of the bone the slot follows
-    Color color;                  // set-up tint, multiplied into the attachment's colours
-    int setupAttachment = -1;     // attachment name index shown in the set-up pose, -1 for none
+    int index = 0;                            // position in SkeletonData::Slots()
+    int bone = 0;                             // index of the bone the slot follows
+    Color color;                              // set-up tint, multiplied into the attachment's colours
+    int setupAttachment = -1;                 // attachment name index shown in the set-up pose, -1 for none
     std::vector<std::string> attachmentNames; // every attachment name any skin offers for this slot
 };
 
@@ -55,8 +55,8 @@ enum class ShapeKind
 struct AttachmentShape
 {
     ShapeKind kind = ShapeKind::DISC;
-    Color color;                 // not used by GROUP
-    bool isTeamTinted = false;   // drawn with the team colour in place of `color` (alpha kept)
+    Color color;               // not used by GROUP
+    bool isTeamTinted = false; // drawn with the team colour in place of `color` (alpha kept)
     // STROKE
     Vec2 from;
     Vec2 to;
@@ -121,8 +121,8 @@ public:
     /// Returns null on failure and sets `error` to a message naming `fileNameForErrors`, the JSON
     /// path of the bad value (e.g. `animations.Run.bones.leg.rotate[2].time`) and what was expected.
     /// Unknown keys are logged as warnings. The caller owns the result.
-    static std::unique_ptr<SkeletonData> Load(const std::string& jsonText, const std::string& fileNameForErrors,
-                                              std::string& error);
+    static std::unique_ptr<SkeletonData> Load(const std::string& jsonText,
+                                              const std::string& fileNameForErrors, std::string& error);
 
     /// Reads the file at `path` and loads it as above; a missing or unreadable file is an error.
     static std::unique_ptr<SkeletonData> LoadFromFile(const std::string& path, std::string& error);

@@ -1,11 +1,10 @@
 #include "platform/AnimationState.h"
 
+#include "AllocationCounter.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonData.h"
-
-#include "AllocationCounter.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -47,7 +46,8 @@ std::unique_ptr<SkeletonData> LoadTracks()
 std::unique_ptr<SkeletonData> LoadSoldier()
 {
     std::string error;
-    auto data = SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
+    auto data =
+        SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
     EXPECT_NE(data, nullptr) << error;
     return data;
 }
@@ -67,7 +67,10 @@ struct Recorder : AnimationListener
         Add(entry, fmt::format("{} {}@{:g}", entry.GetAnimation().Name(), event.Name(), event.timeSeconds));
     }
     void OnStart(const TrackEntry& entry) override { Add(entry, "start " + entry.GetAnimation().Name()); }
-    void OnComplete(const TrackEntry& entry) override { Add(entry, "complete " + entry.GetAnimation().Name()); }
+    void OnComplete(const TrackEntry& entry) override
+    {
+        Add(entry, "complete " + entry.GetAnimation().Name());
+    }
     void OnEnd(const TrackEntry& entry) override { Add(entry, "end " + entry.GetAnimation().Name()); }
 };
 
@@ -130,13 +133,25 @@ TEST(AnimationState, EventsAtTheStartAndAtTheEndFireExactlyOnce)
         Lines expected;
     };
     const Case cases[] = {
-        {"once, in steps", false, {0.5f, 0.5f, 0.5f, 2.f}, {"start Once", "Once E@0", "Once E@1", "complete Once"}},
-        {"once, one update to the end", false, {1.f, 1.f}, {"start Once", "Once E@0", "Once E@1", "complete Once"}},
+        {"once, in steps",
+         false,
+         {0.5f, 0.5f, 0.5f, 2.f},
+         {"start Once", "Once E@0", "Once E@1", "complete Once"}},
+        {"once, one update to the end",
+         false,
+         {1.f, 1.f},
+         {"start Once", "Once E@0", "Once E@1", "complete Once"}},
         // In a loop the end key of one loop comes just before the start key of the next.
-        {"looping", true, {0.5f, 0.5f, 0.5f, 0.5f},
-         {"start Once", "Once E@0", "Once E@1", "complete Once", "Once E@0", "Once E@1", "complete Once", "Once E@0"}},
-        {"looping, one update of two loops", true, {2.f},
-         {"start Once", "Once E@0", "Once E@1", "complete Once", "Once E@0", "Once E@1", "complete Once", "Once E@0"}},
+        {"looping",
+         true,
+         {0.5f, 0.5f, 0.5f, 0.5f},
+         {"start Once", "Once E@0", "Once E@1", "complete Once", "Once E@0", "Once E@1", "complete Once",
+          "Once E@0"}},
+        {"looping, one update of two loops",
+         true,
+         {2.f},
+         {"start Once", "Once E@0", "Once E@1", "complete Once", "Once E@0", "Once E@1", "complete Once",
+          "Once E@0"}},
     };
     for (const Case& c : cases)
     {
@@ -186,7 +201,8 @@ TEST(AnimationState, AQueuedEntryStartsWhenTheOneBeforeEndsAndKeepsTheLeftoverTi
     };
     const Case cases[] = {
         {"after a one-shot",
-         [](AnimationState& s) {
+         [](AnimationState& s)
+         {
              s.SetAnimation(0, "Once", false);
              s.AddAnimation(0, "Loop", true, 0.f);
          },
@@ -195,7 +211,8 @@ TEST(AnimationState, AQueuedEntryStartsWhenTheOneBeforeEndsAndKeepsTheLeftoverTi
          "Loop",
          0.25f},
         {"after a one-shot with a delay",
-         [](AnimationState& s) {
+         [](AnimationState& s)
+         {
              s.SetAnimation(0, "Once", false);
              s.AddAnimation(0, "Loop", true, 0.5f);
          },
@@ -204,7 +221,8 @@ TEST(AnimationState, AQueuedEntryStartsWhenTheOneBeforeEndsAndKeepsTheLeftoverTi
          "Loop",
          0.25f},
         {"after a loop: at the end of the loop",
-         [](AnimationState& s) {
+         [](AnimationState& s)
+         {
              s.SetAnimation(0, "Loop", true);
              s.AddAnimation(0, "Once", false, 0.f);
          },
@@ -213,25 +231,27 @@ TEST(AnimationState, AQueuedEntryStartsWhenTheOneBeforeEndsAndKeepsTheLeftoverTi
          "Once",
          0.25f},
         {"queued during a later loop: at the end of that loop",
-         [](AnimationState& s) {
+         [](AnimationState& s)
+         {
              s.SetAnimation(0, "Loop", true);
              s.Update(0.625f);
              s.AddAnimation(0, "Once", false, 0.f);
          },
          {0.5f},
-         {"start Loop", "Loop F@0.25", "complete Loop", "Loop F@0.25", "complete Loop", "end Loop", "start Once",
-          "Once E@0"},
+         {"start Loop", "Loop F@0.25", "complete Loop", "Loop F@0.25", "complete Loop", "end Loop",
+          "start Once", "Once E@0"},
          "Once",
          0.125f},
         {"a chain of three in one update",
-         [](AnimationState& s) {
+         [](AnimationState& s)
+         {
              s.SetAnimation(0, "Once", false);
              s.AddAnimation(0, "Hold", false, 0.f);
              s.AddAnimation(0, "Loop", true, 0.f);
          },
          {1.75f},
-         {"start Once", "Once E@0", "Once E@1", "complete Once", "end Once", "start Hold", "complete Hold", "end Hold",
-          "start Loop", "Loop F@0.25"},
+         {"start Once", "Once E@0", "Once E@1", "complete Once", "end Once", "start Hold", "complete Hold",
+          "end Hold", "start Loop", "Loop F@0.25"},
          "Loop",
          0.25f},
         {"on an empty track: at once",
@@ -381,7 +401,8 @@ TEST(AnimationState, TrackOneOverlaysOnlyTheBonesItsAnimationKeys)
     ASSERT_NE(data, nullptr);
     const Animation& run = *data->FindAnimation("Run");
     const Animation& attack = *data->FindAnimation("Attack");
-    auto armsOnly = attack.CopyWithBonesNamed("AttackWithOnlyArms", std::vector<std::string_view>{"arm", "hand"});
+    auto armsOnly =
+        attack.CopyWithBonesNamed("AttackWithOnlyArms", std::vector<std::string_view>{"arm", "hand"});
     AnimationState state(*data);
     state.SetAnimation(0, run, true);
     state.SetAnimation(1, *armsOnly, false);
@@ -396,14 +417,17 @@ TEST(AnimationState, TrackOneOverlaysOnlyTheBonesItsAnimationKeys)
 
     EXPECT_FLOAT_EQ(layered.FindBone("leg")->RotationDegrees(), runOnly.FindBone("leg")->RotationDegrees());
     EXPECT_FLOAT_EQ(layered.FindBone("hip")->Y(), runOnly.FindBone("hip")->Y());
-    EXPECT_FLOAT_EQ(layered.FindBone("upperarm")->RotationDegrees(), attackOnly.FindBone("upperarm")->RotationDegrees());
+    EXPECT_FLOAT_EQ(layered.FindBone("upperarm")->RotationDegrees(),
+                    attackOnly.FindBone("upperarm")->RotationDegrees());
     EXPECT_FLOAT_EQ(layered.FindBone("hand")->ScaleX(), attackOnly.FindBone("hand")->ScaleX());
-    EXPECT_NE(layered.FindBone("upperarm")->RotationDegrees(), runOnly.FindBone("upperarm")->RotationDegrees());
+    EXPECT_NE(layered.FindBone("upperarm")->RotationDegrees(),
+              runOnly.FindBone("upperarm")->RotationDegrees());
 
     // Once track 1 is cleared the arm follows the run again.
     state.ClearTrack(1);
     state.Apply(layered);
-    EXPECT_FLOAT_EQ(layered.FindBone("upperarm")->RotationDegrees(), runOnly.FindBone("upperarm")->RotationDegrees());
+    EXPECT_FLOAT_EQ(layered.FindBone("upperarm")->RotationDegrees(),
+                    runOnly.FindBone("upperarm")->RotationDegrees());
     EXPECT_FLOAT_EQ(layered.FindBone("hand")->ScaleX(), 1.f);
 }
 
@@ -425,8 +449,8 @@ TEST(AnimationState, ReplacingOrClearingEndsTheEntryAndDropsItsQueue)
     state.ClearTracks();
     EXPECT_EQ(state.GetCurrent(0), nullptr);
     EXPECT_EQ(state.GetCurrent(1), nullptr);
-    EXPECT_EQ(recorder.lines, (Lines{"start Loop", "end Once", "end Loop", "start Hold", "start Reach", "end Hold",
-                                     "end Once", "end Reach"}));
+    EXPECT_EQ(recorder.lines, (Lines{"start Loop", "end Once", "end Loop", "start Hold", "start Reach",
+                                     "end Hold", "end Once", "end Reach"}));
     state.Update(1.f);
     EXPECT_EQ(recorder.lines.size(), 8u) << "nothing plays after the tracks are cleared";
 }
@@ -462,7 +486,7 @@ TEST(AnimationState, NotificationsOfOneUpdateArriveInTimeOrderAcrossTracks)
     AnimationState state(*data);
     Recorder recorder;
     state.SetAnimation(0, "Once", false)->SetTrackTime(0.5f); // its end key comes 0.5 s into the update
-    state.SetAnimation(1, "Loop", true);                       // F at 0.25 and 0.75, loop end at 0.5
+    state.SetAnimation(1, "Loop", true);                      // F at 0.25 and 0.75, loop end at 0.5
     recorder.shouldPrefixTrack = true;
     state.AddListener(&recorder);
     state.Update(0.75f);
@@ -502,7 +526,8 @@ TEST(AnimationState, UpdateApplyAndWorldTransformsAllocateNothingOnceWarm)
 
     // A busy unit: runs, attacks with a queued return to the run, guards with the arm-only run
     // on track 1 and fades it out, and has a bone aimed by hand every frame.
-    auto frame = [&](int i) {
+    auto frame = [&](int i)
+    {
         if (i % 40 == 0)
         {
             state.SetAnimation(0, attack, false);

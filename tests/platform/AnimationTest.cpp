@@ -19,7 +19,8 @@ namespace
 std::unique_ptr<SkeletonData> LoadSoldier()
 {
     std::string error;
-    auto data = SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
+    auto data =
+        SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
     EXPECT_NE(data, nullptr) << error;
     return data;
 }
@@ -36,9 +37,8 @@ std::unique_ptr<SkeletonData> LoadInline(const std::string& json)
 /// over the curve parameter, independent of the runtime's solver.
 float BruteForceBezier(float x1, float y1, float x2, float y2, float t)
 {
-    auto axis = [](double s, double p1, double p2) {
-        return 3 * (1 - s) * (1 - s) * s * p1 + 3 * (1 - s) * s * s * p2 + s * s * s;
-    };
+    auto axis = [](double s, double p1, double p2)
+    { return 3 * (1 - s) * (1 - s) * s * p1 + 3 * (1 - s) * s * s * p2 + s * s * s; };
     double bestS = 0.0;
     double bestError = 1e9;
     for (int i = 0; i <= 200000; ++i)
@@ -129,10 +129,14 @@ TEST(Animation, BoneValuesOfTheRunAreOffsetsFromTheSetupPose)
         float rotationDegrees, y, scaleX;
     };
     const Case cases[] = {
-        {&run, 0.f, "leg", -60.f, 0.f, 1.f},       {&run, 0.2f, "leg", -90.f, 0.f, 1.f},
-        {&run, 0.4f, "leg", -120.f, 0.f, 1.f},     {&run, 0.7f, "leg", -90.f + 15.f, 0.f, 1.f},
-        {&run, 0.1f, "hip", 0.f, 1.025f, 1.f},     {&run, 0.3f, "hip", 0.f, 1.025f, 1.f},
-        {&attack, 0.15f, "hand", 0.f, 0.f, 1.25f}, {&attack, 0.45f, "upperarm", 0.f, 0.f, 1.f}, // stepped: holds 90
+        {&run, 0.f, "leg", -60.f, 0.f, 1.f},
+        {&run, 0.2f, "leg", -90.f, 0.f, 1.f},
+        {&run, 0.4f, "leg", -120.f, 0.f, 1.f},
+        {&run, 0.7f, "leg", -90.f + 15.f, 0.f, 1.f},
+        {&run, 0.1f, "hip", 0.f, 1.025f, 1.f},
+        {&run, 0.3f, "hip", 0.f, 1.025f, 1.f},
+        {&attack, 0.15f, "hand", 0.f, 0.f, 1.25f},
+        {&attack, 0.45f, "upperarm", 0.f, 0.f, 1.f}, // stepped: holds 90
     };
     for (const Case& c : cases)
     {
@@ -216,7 +220,8 @@ TEST(Animation, ColourAndAttachmentKeysChangeTheirSlot)
 
     skeleton.SetAttachment("weapon", "");
     attack.Apply(skeleton, 0.2f, false, 1.f);
-    EXPECT_EQ(weapon.GetAttachment(), nullptr) << "before the first attachment key the slot keeps what it shows";
+    EXPECT_EQ(weapon.GetAttachment(), nullptr)
+        << "before the first attachment key the slot keeps what it shows";
 
     skeleton.SetAttachment("weapon", "sword");
     attack.Apply(skeleton, 0.35f, false, 1.f);
@@ -254,10 +259,12 @@ TEST(Animation, AReducedCopyKeepsOnlyTheTimelinesOfMatchingBones)
             kept.insert(data->Bones()[static_cast<std::size_t>(timeline.bone)].name);
         EXPECT_EQ(kept, c.keptBones);
         for (int bone = 0; bone < static_cast<int>(data->Bones().size()); ++bone)
-            EXPECT_EQ(reduced->HasBoneTimeline(bone), c.keptBones.count(data->Bones()[static_cast<std::size_t>(bone)].name) != 0);
+            EXPECT_EQ(reduced->HasBoneTimeline(bone),
+                      c.keptBones.count(data->Bones()[static_cast<std::size_t>(bone)].name) != 0);
     }
     EXPECT_EQ(run.BoneTimelines().size(), 3u) << "the source is untouched";
-    EXPECT_EQ(data->FindAnimation("RunWithOnlyArms"), nullptr) << "the copy belongs to the caller, not the data";
+    EXPECT_EQ(data->FindAnimation("RunWithOnlyArms"), nullptr)
+        << "the copy belongs to the caller, not the data";
 
     // Applied, the arm-only run moves the arm exactly as the run does and leaves the legs alone.
     auto arms = run.CopyWithBonesNamed("RunWithOnlyArms", std::vector<std::string_view>{"arm"});
@@ -265,7 +272,8 @@ TEST(Animation, AReducedCopyKeepsOnlyTheTimelinesOfMatchingBones)
     Skeleton reducedPose(*data);
     run.Apply(full, 0.3f, true, 1.f);
     arms->Apply(reducedPose, 0.3f, true, 1.f);
-    EXPECT_FLOAT_EQ(reducedPose.FindBone("upperarm")->RotationDegrees(), full.FindBone("upperarm")->RotationDegrees());
+    EXPECT_FLOAT_EQ(reducedPose.FindBone("upperarm")->RotationDegrees(),
+                    full.FindBone("upperarm")->RotationDegrees());
     EXPECT_FLOAT_EQ(reducedPose.FindBone("leg")->RotationDegrees(), -90.f);
     EXPECT_FLOAT_EQ(reducedPose.FindBone("hip")->Y(), 1.f);
 }

@@ -26,7 +26,8 @@ struct WarningCapture
     {
         SetLogQuiet(true);
         SetLogSink(
-            [](LogLevel level, std::string_view text, void* context) {
+            [](LogLevel level, std::string_view text, void* context)
+            {
                 if (level == LogLevel::WARNING)
                     static_cast<WarningCapture*>(context)->lines.emplace_back(text);
             },
@@ -69,7 +70,8 @@ TEST(SkeletonData, LoadsTheSoldierWithItsTreeSlotsSkinsEventsAndAnimations)
     EXPECT_EQ(data->FindSkin("silver"), nullptr);
     EXPECT_EQ(data->DefaultSkin().Name(), "default");
     const int bodySlot = data->FindSlotIndex("body");
-    const Attachment* body = data->DefaultSkin().GetAttachment(bodySlot, data->FindAttachmentNameIndex(bodySlot, "body"));
+    const Attachment* body =
+        data->DefaultSkin().GetAttachment(bodySlot, data->FindAttachmentNameIndex(bodySlot, "body"));
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->shape.kind, ShapeKind::GROUP);
     ASSERT_EQ(body->shape.shapes.size(), 2u);
@@ -86,8 +88,9 @@ TEST(SkeletonData, LoadsTheSoldierWithItsTreeSlotsSkinsEventsAndAnimations)
     EXPECT_EQ(sword->shape.kind, ShapeKind::STROKE);
     EXPECT_FALSE(sword->shape.hasRoundCaps);
     EXPECT_EQ(sword->shape.to, Vec2(0.7f, 0.f));
-    EXPECT_EQ(data->DefaultSkin().GetAttachment(weaponSlot, data->FindAttachmentNameIndex(weaponSlot, "goldSword")),
-              nullptr);
+    EXPECT_EQ(
+        data->DefaultSkin().GetAttachment(weaponSlot, data->FindAttachmentNameIndex(weaponSlot, "goldSword")),
+        nullptr);
     EXPECT_EQ(data->Slots()[data->FindSlotIndex("leg")].color, Color::White());
 
     // Event keys start from the definition's defaults and may override them.
@@ -111,10 +114,12 @@ TEST(SkeletonData, BrokenFixturesAreRejectedWithFilePathAndExpectation)
         std::vector<std::string> mustMention;
     };
     const Case cases[] = {
-        {"unknown-bone-in-timeline.json", {"unknown-bone-in-timeline.json", "animations.Run.bones.tail", "unknown bone \"tail\""}},
+        {"unknown-bone-in-timeline.json",
+         {"unknown-bone-in-timeline.json", "animations.Run.bones.tail", "unknown bone \"tail\""}},
         {"non-finite-number.json", {"non-finite-number.json", "bones[1].y", "expected a finite number"}},
         {"malformed.json", {"malformed.json", "malformed JSON", "line 4"}},
-        {"key-out-of-order.json", {"key-out-of-order.json", "animations.Run.bones.leg.rotate[2].time", "time order"}},
+        {"key-out-of-order.json",
+         {"key-out-of-order.json", "animations.Run.bones.leg.rotate[2].time", "time order"}},
     };
     for (const Case& c : cases)
     {
@@ -139,20 +144,21 @@ TEST(SkeletonData, BadValuesAreRejectedWithTheirJsonPath)
         {"top level not an object", R"([1, 2])", "(top level)", "expected an object"},
         {"no bones", R"({"bones": []})", "bones", "at least one bone"},
         {"bones missing", R"({"slots": []})", "bones", "missing required key"},
-        {"parent listed later", R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b"}]})", "bones[0].parent",
-         "listed earlier"},
+        {"parent listed later", R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b"}]})",
+         "bones[0].parent", "listed earlier"},
         {"duplicate bone", R"({"bones": [{"name": "a"}, {"name": "a"}]})", "bones[1].name", "used twice"},
-        {"number as text", R"({"bones": [{"name": "a", "x": "1"}]})", "bones[0].x", "expected a finite number"},
-        {"slot on unknown bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "b"}]})", "slots[0].bone",
-         "unknown bone \"b\""},
+        {"number as text", R"({"bones": [{"name": "a", "x": "1"}]})", "bones[0].x",
+         "expected a finite number"},
+        {"slot on unknown bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "b"}]})",
+         "slots[0].bone", "unknown bone \"b\""},
         {"set-up attachment no skin has",
          R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": "x"}]})",
          "slots[0].attachment", "no skin has an attachment \"x\""},
         {"colour out of range",
-         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": [1, 2, 1]}]})", "slots[0].color[1]",
-         "[0, 1]"},
-        {"skin for unknown slot", R"({"bones": [{"name": "a"}], "skins": {"default": {"s": {}}}})", "skins.default.s",
-         "unknown slot"},
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": [1, 2, 1]}]})",
+         "slots[0].color[1]", "[0, 1]"},
+        {"skin for unknown slot", R"({"bones": [{"name": "a"}], "skins": {"default": {"s": {}}}})",
+         "skins.default.s", "unknown slot"},
         {"unknown shape kind",
          R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
              "skins": {"default": {"s": {"x": {"kind": "sprite"}}}}})",
@@ -165,19 +171,24 @@ TEST(SkeletonData, BadValuesAreRejectedWithTheirJsonPath)
          R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
              "skins": {"default": {"s": {"x": {"kind": "group", "shapes": [{"kind": "stroke", "from": [0, 0], "to": [1, 0]}]}}}}})",
          "skins.default.s.x.shapes[0].width", "missing required key"},
-        {"timeline on unknown slot", R"({"bones": [{"name": "a"}], "animations": {"A": {"slots": {"s": {}}}}})",
-         "animations.A.slots.s", "unknown slot"},
+        {"timeline on unknown slot",
+         R"({"bones": [{"name": "a"}], "animations": {"A": {"slots": {"s": {}}}}})", "animations.A.slots.s",
+         "unknown slot"},
         {"attachment key no skin has",
          R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
              "animations": {"A": {"slots": {"s": {"attachment": [{"time": 0, "name": "x"}]}}}}})",
          "animations.A.slots.s.attachment[0].name", "no skin has an attachment \"x\""},
-        {"unknown event", R"({"bones": [{"name": "a"}], "animations": {"A": {"events": [{"time": 0, "name": "Hit"}]}}})",
+        {"unknown event",
+         R"({"bones": [{"name": "a"}], "animations": {"A": {"events": [{"time": 0, "name": "Hit"}]}}})",
          "animations.A.events[0].name", "unknown event \"Hit\""},
-        {"empty timeline", R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": []}}}}})",
+        {"empty timeline",
+         R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": []}}}}})",
          "animations.A.bones.a.rotate", "at least one key"},
-        {"key without time", R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": [{"angle": 1}]}}}}})",
+        {"key without time",
+         R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": [{"angle": 1}]}}}}})",
          "animations.A.bones.a.rotate[0].time", "missing required key"},
-        {"negative time", R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": [{"time": -1}]}}}}})",
+        {"negative time",
+         R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"rotate": [{"time": -1}]}}}}})",
          "animations.A.bones.a.rotate[0].time", ">= 0"},
         {"bezier running back in time",
          R"({"bones": [{"name": "a"}], "animations": {"A": {"bones": {"a": {"translate": [{"time": 0, "curve": [1.5, 0, 0.5, 1]}]}}}}})",
@@ -188,8 +199,8 @@ TEST(SkeletonData, BadValuesAreRejectedWithTheirJsonPath)
         {"duration shorter than keys",
          R"({"bones": [{"name": "a"}], "animations": {"A": {"duration": 0.5, "bones": {"a": {"rotate": [{"time": 1}]}}}}})",
          "animations.A.duration", "at least 1"},
-        {"event int not an integer",
-         R"({"bones": [{"name": "a"}], "events": {"Hit": {"int": 1.5}}})", "events.Hit.int", "expected an integer"},
+        {"event int not an integer", R"({"bones": [{"name": "a"}], "events": {"Hit": {"int": 1.5}}})",
+         "events.Hit.int", "expected an integer"},
     };
     WarningCapture quiet;
     for (const Case& c : cases)
@@ -207,12 +218,15 @@ TEST(SkeletonData, UnknownKeysAreWarnedAboutAndTheRestStillLoads)
 {
     WarningCapture warnings;
     std::string error;
-    auto data = SkeletonData::Load(R"({"bones": [{"name": "a", "rotation": 30}], "colour": 1})", "typo.json", error);
+    auto data =
+        SkeletonData::Load(R"({"bones": [{"name": "a", "rotation": 30}], "colour": 1})", "typo.json", error);
     ASSERT_NE(data, nullptr) << error;
     EXPECT_FLOAT_EQ(data->Bones()[0].rotationDegrees, 0.f);
     ASSERT_EQ(warnings.lines.size(), 2u);
-    EXPECT_NE(warnings.lines[0].find("typo.json: colour: unknown key"), std::string::npos) << warnings.lines[0];
-    EXPECT_NE(warnings.lines[1].find("typo.json: bones[0].rotation: unknown key"), std::string::npos) << warnings.lines[1];
+    EXPECT_NE(warnings.lines[0].find("typo.json: colour: unknown key"), std::string::npos)
+        << warnings.lines[0];
+    EXPECT_NE(warnings.lines[1].find("typo.json: bones[0].rotation: unknown key"), std::string::npos)
+        << warnings.lines[1];
 }
 
 TEST(SkeletonData, DurationDefaultsToTheLastKeyAndAFileWithoutSkinsGetsAnEmptyDefault)

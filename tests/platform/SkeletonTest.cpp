@@ -15,7 +15,8 @@ namespace
 std::unique_ptr<SkeletonData> LoadSoldier()
 {
     std::string error;
-    auto data = SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
+    auto data =
+        SkeletonData::LoadFromFile(std::string(TORVANE_FIXTURES_DIR) + "/skeletons/soldier.json", error);
     EXPECT_NE(data, nullptr) << error;
     return data;
 }
@@ -51,8 +52,8 @@ TEST(Skeleton, SetupPoseWorldTransformsFollowTheBoneTreePositionAndScale)
     };
     // hip is 1 up; the torso points up, so the arm 0.5 along it sits at y 1.5 and points along +x.
     const Case cases[] = {
-        {"root", 2.f, 3.f, 0.f},      {"hip", 2.f, 5.f, 0.f},       {"leg", 2.f, 5.f, -90.f},
-        {"torso", 2.f, 5.f, 90.f},    {"upperarm", 2.f, 6.f, 0.f},  {"hand", 2.6f, 6.f, 0.f},
+        {"root", 2.f, 3.f, 0.f},   {"hip", 2.f, 5.f, 0.f},      {"leg", 2.f, 5.f, -90.f},
+        {"torso", 2.f, 5.f, 90.f}, {"upperarm", 2.f, 6.f, 0.f}, {"hand", 2.6f, 6.f, 0.f},
     };
     for (const Case& c : cases)
     {
@@ -92,7 +93,8 @@ TEST(Skeleton, FlipXMirrorsEveryBoneAboutTheSkeletonX)
         SCOPED_TRACE(skeleton.GetBone(i).Data().name);
         EXPECT_NEAR(skeleton.GetBone(i).WorldX(), 2.f * 4.f - unflipped[i].x, EPS);
         EXPECT_NEAR(skeleton.GetBone(i).WorldY(), unflipped[i].y, EPS);
-        EXPECT_NEAR(AngleBetween(skeleton.GetBone(i).WorldRotationDegrees(), 180.f - unflippedRotations[i]), 0.f, EPS);
+        EXPECT_NEAR(AngleBetween(skeleton.GetBone(i).WorldRotationDegrees(), 180.f - unflippedRotations[i]),
+                    0.f, EPS);
     }
     const Vec2 tipFlipped = hand.LocalToWorld({0.1f, 0.05f});
     EXPECT_NEAR(tipFlipped.x, 8.f - tipUnflipped.x, EPS);
@@ -138,9 +140,10 @@ TEST(Skeleton, SkinsSwapAttachmentsByNameAndFallBackToTheDefaultSkin)
     ASSERT_TRUE(skeleton.SetSkin("gold"));
     EXPECT_EQ(skeleton.GetSlot(helm).GetAttachment(), gold.GetAttachment(helm, plainDefault->nameIndex))
         << "same attachment name, now from the gold skin";
-    EXPECT_EQ(skeleton.FindSlot("body")->GetAttachment()->name, "body") << "gold has no body: default one stays";
-    EXPECT_EQ(skeleton.GetAttachment("helm", "helmIron"), data->DefaultSkin().GetAttachment(
-                                                              helm, data->FindAttachmentNameIndex(helm, "helmIron")));
+    EXPECT_EQ(skeleton.FindSlot("body")->GetAttachment()->name, "body")
+        << "gold has no body: default one stays";
+    EXPECT_EQ(skeleton.GetAttachment("helm", "helmIron"),
+              data->DefaultSkin().GetAttachment(helm, data->FindAttachmentNameIndex(helm, "helmIron")));
 
     EXPECT_FALSE(skeleton.SetSkin("silver"));
     EXPECT_EQ(&skeleton.GetSkin(), &gold) << "an unknown skin changes nothing";
@@ -169,8 +172,9 @@ TEST(Skeleton, SetAttachmentReportsUnknownSlotsAndAttachmentsAndChangesNothing)
     const Case failures[] = {
         {"shield", "sword", "no slot \"shield\""},
         {"weapon", "axe", "slot \"weapon\" has no attachment \"axe\" in skin \"default\""},
-        {"weapon", "goldSword", "slot \"weapon\" has no attachment \"goldSword\""}, // only the gold skin has it
-        {"weapon", "helmPlain", "has no attachment \"helmPlain\""},                 // belongs to another slot
+        {"weapon", "goldSword",
+         "slot \"weapon\" has no attachment \"goldSword\""},        // only the gold skin has it
+        {"weapon", "helmPlain", "has no attachment \"helmPlain\""}, // belongs to another slot
     };
     for (const Case& c : failures)
     {
