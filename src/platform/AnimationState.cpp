@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine
 {
@@ -56,15 +57,15 @@ void TrackEntry::SetTimeScale(float scale)
 void TrackEntry::SetTrackTime(float seconds)
 {
     TORVANE_ASSERT(std::isfinite(seconds), "track time must be finite");
-    trackTime = std::max(0.f, seconds);
+    trackTime = std::max(0.0, static_cast<double>(seconds));
 }
 
 float TrackEntry::AnimationTime() const
 {
-    const float end = animation->DurationSeconds();
-    if (isLooping && end > 0.f)
-        return std::fmod(trackTime, end);
-    return std::min(trackTime, end);
+    const double end = animation->DurationSeconds();
+    if (isLooping && end > 0.0)
+        return static_cast<float>(std::fmod(trackTime, end));
+    return static_cast<float>(std::min(trackTime, end));
 }
 
 float TrackEntry::AnimationEnd() const
@@ -74,7 +75,7 @@ float TrackEntry::AnimationEnd() const
 
 bool TrackEntry::IsComplete() const
 {
-    return trackTime >= animation->DurationSeconds();
+    return trackTime >= static_cast<double>(animation->DurationSeconds());
 }
 
 void TrackEntry::SetAlpha(float weight)
@@ -135,12 +136,12 @@ TrackEntry* AnimationState::Obtain(int track, const Animation& animation, bool l
     return entry;
 }
 
-void AnimationState::Push(NotificationKind kind, TrackEntry* entry, const Event* event, float offsetSeconds)
+void AnimationState::Push(NotificationKind kind, TrackEntry* entry, const Event* event, double offsetSeconds)
 {
     pending.push_back(Notification{kind, entry, event, offsetSeconds, entry->trackIndex, nextSequence++});
 }
 
-void AnimationState::EndEntry(TrackEntry* entry, bool isInterrupted, float offsetSeconds)
+void AnimationState::EndEntry(TrackEntry* entry, bool isInterrupted, double offsetSeconds)
 {
     if (entry == nullptr || entry->isEnded)
         return;
@@ -164,35 +165,27 @@ void AnimationState::DropQueue(Track& track)
     }
 }
 
-void AnimationState::StartEntry(Track& track, TrackEntry* entry, float offsetSeconds, bool isInterrupting)
+void AnimationState::StartEntry(Track& track, TrackEntry* entry, double offsetSeconds, bool isInterrupting)
 {
     TrackEntry* previous = track.current;
-    if (previous != nullptr)
+    if (entry->mixDurationSeconds <= 0.f)
     {
-        if (entry->mixDurationSeconds > 0.f)
-        {
-            EndEntry(track.fadingOut, true, offsetSeconds);
-            track.fadingOut = previous;
-            track.fadeElapsedSeconds = 0.f;
-            previous->next = nullptr;
-            previous->wasInterrupted = previous->wasInterrupted || isInterrupting;
-        }
-        else
-        {
-            EndEntry(previous, isInterrupting, offsetSeconds);
-        }
+        // No mix: whatever was on the track goes at once.
+        EndEntry(track.fadingOut, true, offsetSeconds);
+        track.fadingOut = nullptr;
+        EndEntry(previous, isInterrupting, offsetSeconds);
+    }
+    else if (previous != nullptr)
+    {
+        EndEntry(track.fadingOut, true, offsetSeconds);
+        track.fadingOut = previous;
+        track.fadeElapsedSeconds = 0.f;
+        previous->next = nullptr;
+        previous->wasInterrupted = previous->wasInterrupted || isInterrupting;
     }
     else if (track.fadingOut != nullptr)
     {
-        if (entry->mixDurationSeconds > 0.f)
-        {
-            track.fadeElapsedSeconds = 0.f; // cross-fade from the entry that was fading to empty
-        }
-        else
-        {
-            EndEntry(track.fadingOut, true, offsetSeconds);
-            track.fadingOut = nullptr;
-        }
+        track.fadeElapsedSeconds = 0.f; // cross-fade from the entry that was fading to empty
     }
     track.current = entry;
     Push(NotificationKind::START, entry, nullptr, offsetSeconds);
@@ -220,12 +213,12 @@ TrackEntry* AnimationState::SetAnimation(int track, std::string_view animationNa
     return SetAnimation(track, *animation, loop);
 }
 
-float AnimationState::StartThreshold(const TrackEntry& previous, float delaySeconds) const
+double AnimationState::StartThreshold(const TrackEntry& previous, float delaySeconds) const
 {
-    const float end = previous.AnimationEnd();
-    float base = end;
-    if (previous.isLooping && end > 0.f)
-        base = (std::floor(previous.trackTime / end) + 1.f) * end;
+    const double end = previous.AnimationEnd();
+    double base = end;
+    if (previous.isLooping && end > 0.0)
+        base = (std::floor(previous.trackTime / end) + 1.0) * end;
     return base + delaySeconds;
 }
 
@@ -276,6 +269,7 @@ void AnimationState::SetEmptyAnimation(int track, float mixDurationSeconds)
         if (mixDurationSeconds > 0.f)
         {
             EndEntry(t.fadingOut, true, 0.f);
+            t.current->wasInterrupted = true; // a fading entry says nothing more
             t.fadingOut = t.current;
             t.fadeElapsedSeconds = 0.f;
             t.emptyFadeSeconds = mixDurationSeconds;
@@ -344,41 +338,41 @@ void AnimationState::RemoveListener(AnimationListener* listener)
         listeners.erase(it);
 }
 
-void AnimationState::CollectCrossings(TrackEntry& entry, float from, float to, float startOffsetSeconds,
-                                      float secondsPerTrackSecond)
+void AnimationState::CollectCrossings(TrackEntry& entry, double from, double to, double startOffsetSeconds,
+                                      double secondsPerTrackSecond)
 {
     const Animation& animation = *entry.animation;
     const auto& events = animation.Events();
-    const float end = animation.DurationSeconds();
+    const double end = animation.DurationSeconds();
     const bool isFirst = !entry.hasAdvanced;
-    auto crosses = [from, to, isFirst](float at)
+    auto crosses = [from, to, isFirst](double at)
     { return (at > from || (isFirst && at >= from)) && at <= to; };
-    auto offsetOf = [&](float at) { return startOffsetSeconds + (at - from) * secondsPerTrackSecond; };
+    auto offsetOf = [&](double at) { return startOffsetSeconds + (at - from) * secondsPerTrackSecond; };
 
-    if (entry.isLooping && end > 0.f)
+    if (entry.isLooping && end > 0.0)
     {
-        const float firstLoop = std::floor(from / end);
-        const float lastLoop = std::floor(to / end);
-        for (float loop = firstLoop; loop <= lastLoop; loop += 1.f)
+        const auto firstLoop = static_cast<std::int64_t>(std::floor(from / end));
+        const auto lastLoop = static_cast<std::int64_t>(std::floor(to / end));
+        for (std::int64_t loop = firstLoop; loop <= lastLoop; ++loop)
         {
-            const float base = loop * end;
+            const double base = static_cast<double>(loop) * end;
             for (const Event& event : events)
             {
-                const float at = base + event.timeSeconds;
+                const double at = base + event.timeSeconds;
                 if (crosses(at))
                     Push(NotificationKind::EVENT, &entry, &event, offsetOf(at));
             }
-            const float loopEnd = base + end;
+            const double loopEnd = base + end;
             if (loopEnd > from && loopEnd <= to)
                 Push(NotificationKind::COMPLETE, &entry, nullptr, offsetOf(loopEnd));
         }
         return;
     }
 
-    const float clampedTo = std::min(to, end);
+    const double clampedTo = std::min(to, end);
     for (const Event& event : events)
     {
-        const float at = event.timeSeconds;
+        const double at = event.timeSeconds;
         if ((at > from || (isFirst && at >= from)) && at <= clampedTo)
             Push(NotificationKind::EVENT, &entry, &event, offsetOf(at));
     }
@@ -402,7 +396,7 @@ void AnimationState::Update(float deltaSeconds)
             TrackEntry& fading = *track.fadingOut;
             const float before = track.fadeElapsedSeconds;
             track.fadeElapsedSeconds += stateDelta;
-            fading.trackTime += stateDelta * fading.timeScale;
+            fading.trackTime += static_cast<double>(stateDelta) * fading.timeScale;
             const float fadeLength = track.FadeDurationSeconds();
             if (track.fadeElapsedSeconds >= fadeLength)
             {
@@ -411,30 +405,31 @@ void AnimationState::Update(float deltaSeconds)
             }
         }
 
-        float remaining = stateDelta;
-        float offset = 0.f;
-        while (track.current != nullptr && remaining > 0.f)
+        double remaining = stateDelta;
+        double offset = 0.0;
+        while (track.current != nullptr && remaining > 0.0)
         {
             TrackEntry& entry = *track.current;
             if (entry.timeScale <= 0.f)
                 break;
-            const float from = entry.trackTime;
-            const float to = from + remaining * entry.timeScale;
-            const float secondsPerTrackSecond = 1.f / entry.timeScale;
+            const double from = entry.trackTime;
+            const double to = from + remaining * entry.timeScale;
+            const double secondsPerTrackSecond = 1.0 / entry.timeScale;
             TrackEntry* next = entry.next;
             if (next != nullptr && to >= next->startAfterSeconds)
             {
-                const float switchAt = std::max(from, next->startAfterSeconds);
+                const double switchAt = std::max(from, next->startAfterSeconds);
                 CollectCrossings(entry, from, switchAt, offset, secondsPerTrackSecond);
                 entry.trackTime = switchAt;
                 entry.hasAdvanced = true;
-                const float used = (switchAt - from) * secondsPerTrackSecond;
-                remaining = std::max(0.f, remaining - used);
+                const double used = (switchAt - from) * secondsPerTrackSecond;
+                remaining = std::max(0.0, remaining - used);
                 offset += used;
                 entry.next = nullptr;
                 StartEntry(track, next, offset, false);
                 if (track.fadingOut == &entry)
-                    track.fadeElapsedSeconds = remaining; // the fade runs over the leftover time too
+                    track.fadeElapsedSeconds =
+                        static_cast<float>(remaining); // the fade runs over the leftover too
                 if (next->next != nullptr)
                     next->next->startAfterSeconds = StartThreshold(*next, next->next->delaySeconds);
                 // With nothing left over, the new entry's first update (which includes its start) is the next

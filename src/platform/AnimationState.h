@@ -35,7 +35,7 @@ public:
     float TimeScale() const { return timeScale; }
     void SetTimeScale(float scale);
     /// Seconds this entry has played, not wrapped: grows past the end of a loop or of a finished animation.
-    float TrackTime() const { return trackTime; }
+    float TrackTime() const { return static_cast<float>(trackTime); }
     /// Jumps to `seconds` (>= 0). Events between the old and new time do not fire. Set before the
     /// first Update (e.g. to start a run at a random point), events from that time on fire.
     void SetTrackTime(float seconds);
@@ -75,12 +75,11 @@ private:
     int trackIndex = 0;
     bool isLooping = false;
     float timeScale = 1.f;
-    float trackTime = 0.f;
+    double trackTime = 0.0; // double so that hours of looping keep frame-sized steps exact enough
     float alpha = 1.f;
     float mixDurationSeconds = 0.f;
     float delaySeconds = 0.f;
-    float startAfterSeconds =
-        0.f; // for the entry after the current one: the current's track time at which it starts
+    double startAfterSeconds = 0.0; // when next after the current: the current's track time it starts at
     bool hasAdvanced = false; // false until time first moves; the first crossing includes its start time
     bool isEnded = false;
     bool wasInterrupted = false; // ended by a call (set, clear), not by playing out
@@ -195,19 +194,19 @@ private:
         NotificationKind kind;
         TrackEntry* entry;
         const Event* event;
-        float offsetSeconds; // when in the current Update it happened, for ordering across tracks
+        double offsetSeconds; // when in the current Update it happened, for ordering across tracks
         int track;
         int sequence;
     };
 
     TrackEntry* Obtain(int track, const Animation& animation, bool loop);
-    void StartEntry(Track& track, TrackEntry* entry, float offsetSeconds, bool isInterrupting);
-    void EndEntry(TrackEntry* entry, bool isInterrupted, float offsetSeconds);
+    void StartEntry(Track& track, TrackEntry* entry, double offsetSeconds, bool isInterrupting);
+    void EndEntry(TrackEntry* entry, bool isInterrupted, double offsetSeconds);
     void DropQueue(Track& track);
-    void Push(NotificationKind kind, TrackEntry* entry, const Event* event, float offsetSeconds);
-    void CollectCrossings(TrackEntry& entry, float fromSeconds, float toSeconds, float startOffsetSeconds,
-                          float secondsPerTrackSecond);
-    float StartThreshold(const TrackEntry& previous, float delaySeconds) const;
+    void Push(NotificationKind kind, TrackEntry* entry, const Event* event, double offsetSeconds);
+    void CollectCrossings(TrackEntry& entry, double fromSeconds, double toSeconds, double startOffsetSeconds,
+                          double secondsPerTrackSecond);
+    double StartThreshold(const TrackEntry& previous, float delaySeconds) const;
     void Drain();
     void Deliver(const Notification& notification);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -172,10 +173,11 @@ private:
             return fallback;
         if (!it->is_number_integer())
             Fail(Join(path, key), fmt::format("expected an integer, got {}", Describe(*it)));
-        const auto value = it->get<std::int64_t>();
-        if (value < INT32_MIN || value > INT32_MAX)
-            Fail(Join(path, key), fmt::format("expected a 32-bit integer, got {}", value));
-        return static_cast<int>(value);
+        // Checked as a double so that huge unsigned values cannot wrap into range.
+        const double value = it->get<double>();
+        if (value < static_cast<double>(INT32_MIN) || value > static_cast<double>(INT32_MAX))
+            Fail(Join(path, key), fmt::format("expected a 32-bit integer, got {}", it->dump()));
+        return static_cast<int>(it->get<std::int64_t>());
     }
 
     Vec2 ToPoint(const Json& value, const std::string& path) const

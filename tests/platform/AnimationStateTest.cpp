@@ -318,6 +318,21 @@ TEST(AnimationState, EntryTimesWrapForLoopsClampOtherwiseAndCanBeSet)
     EXPECT_EQ(recorder.lines, (Lines{"end Once", "start Loop", "end Loop", "start Loop", "Loop F@0.25"}));
 }
 
+TEST(AnimationState, ALoopThatHasPlayedForMonthsStillFiresEachCrossing)
+{
+    auto data = LoadTracks();
+    ASSERT_NE(data, nullptr);
+    AnimationState state(*data);
+    Recorder recorder;
+    // 1e7 s is twenty million loops of 0.5 s: more loops than a float counts exactly.
+    state.SetAnimation(0, "Loop", true)->SetTrackTime(1e7f);
+    state.Update(1.f / 64.f);
+    state.AddListener(&recorder);
+    for (int i = 0; i < 48; ++i) // 0.75 s of frames
+        state.Update(1.f / 64.f);
+    EXPECT_EQ(recorder.lines, (Lines{"Loop F@0.25", "complete Loop", "Loop F@0.25"}));
+}
+
 TEST(AnimationState, AOneShotHoldsItsLastPoseUntilReplaced)
 {
     auto data = LoadTracks();

@@ -199,6 +199,9 @@ TEST(SkeletonData, BadValuesAreRejectedWithTheirJsonPath)
         {"duration shorter than keys",
          R"({"bones": [{"name": "a"}], "animations": {"A": {"duration": 0.5, "bones": {"a": {"rotate": [{"time": 1}]}}}}})",
          "animations.A.duration", "at least 1"},
+        {"event int past 32 bits",
+         R"({"bones": [{"name": "a"}], "events": {"Hit": {"int": 18446744073709551615}}})", "events.Hit.int",
+         "expected a 32-bit integer"},
         {"event int not an integer", R"({"bones": [{"name": "a"}], "events": {"Hit": {"int": 1.5}}})",
          "events.Hit.int", "expected an integer"},
     };
