@@ -122,8 +122,6 @@ void Skeleton::SetSlotsToSetupPose()
         slot.color = slot.data->color;
         slot.attachmentNameIndex = slot.data->setupAttachment;
         slot.attachment = ResolveAttachment(slot.index, slot.attachmentNameIndex);
-        if (slot.attachment == nullptr)
-            slot.attachmentNameIndex = -1;
     }
 }
 
@@ -181,12 +179,10 @@ bool Skeleton::SetSkin(std::string_view skinName)
     if (newSkin == nullptr)
         return false;
     skin = newSkin;
+    // Slots keep the name they ask for, so a skin that lacks it hides the slot and a later skin
+    // that has it shows it again.
     for (Slot& slot : slots)
-    {
         slot.attachment = ResolveAttachment(slot.index, slot.attachmentNameIndex);
-        if (slot.attachment == nullptr)
-            slot.attachmentNameIndex = -1;
-    }
     return true;
 }
 

@@ -86,7 +86,8 @@ public:
 
     /// The shown attachment or null. Owned by the SkeletonData's skin.
     const Attachment* GetAttachment() const { return attachment; }
-    /// Index of the shown attachment's name in SlotData::attachmentNames, -1 when none.
+    /// Index in SlotData::attachmentNames of the attachment the slot asks for, -1 for none. The slot
+    /// shows nothing while neither the current nor the default skin has that name.
     int AttachmentNameIndex() const { return attachmentNameIndex; }
     const Color& GetColor() const { return color; }
     void SetColor(const Color& newColor) { color = newColor; }
@@ -96,8 +97,8 @@ private:
 
     const SlotData* data = nullptr;
     int index = 0;
-    int attachmentNameIndex = -1;
-    const Attachment* attachment = nullptr;
+    int attachmentNameIndex = -1;           // the name asked for
+    const Attachment* attachment = nullptr; // what the current skin gives for it
     Color color;
 };
 
@@ -136,7 +137,8 @@ public:
     void UpdateWorldTransform();
     void SetToSetupPose();
     void SetBonesToSetupPose();
-    /// Set-up colours, and the set-up attachments looked up in the current skin (then the default skin).
+    /// Set-up colours and draw order, and the set-up attachments looked up in the current skin (then the
+    /// default skin).
     void SetSlotsToSetupPose();
 
     // bones
@@ -157,9 +159,9 @@ public:
     const std::vector<int>& DrawOrder() const { return drawOrder; }
 
     // skins and attachments
-    /// Switches to the named skin. Each slot keeps showing an attachment of the same name, now taken
-    /// from the new skin (then the default skin); a slot whose name neither offers is cleared.
-    /// Returns false and changes nothing when the data has no such skin.
+    /// Switches to the named skin. Each slot keeps asking for the attachment name it had, now taken
+    /// from the new skin (then the default skin); a slot whose name neither offers shows nothing until
+    /// a skin that has it is worn again. Returns false and changes nothing when the data has no such skin.
     bool SetSkin(std::string_view skinName);
     const Skin& GetSkin() const { return *skin; }
     /// The attachment the current skin (then the default skin) gives for the slot and name, or null.

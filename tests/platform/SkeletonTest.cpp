@@ -148,12 +148,29 @@ TEST(Skeleton, SkinsSwapAttachmentsByNameAndFallBackToTheDefaultSkin)
     EXPECT_FALSE(skeleton.SetSkin("silver"));
     EXPECT_EQ(&skeleton.GetSkin(), &gold) << "an unknown skin changes nothing";
 
-    // goldSword exists only in the gold skin: switching back to default clears the slot.
+    // goldSword exists only in the gold skin: the default skin hides it, gold shows it again.
     ASSERT_TRUE(skeleton.SetAttachment("weapon", "goldSword"));
     ASSERT_TRUE(skeleton.SetSkin("default"));
     EXPECT_EQ(skeleton.GetSlot(weapon).GetAttachment(), nullptr);
-    EXPECT_EQ(skeleton.GetSlot(weapon).AttachmentNameIndex(), -1);
     EXPECT_EQ(skeleton.GetSlot(helm).GetAttachment(), plainDefault);
+    ASSERT_TRUE(skeleton.SetSkin("gold"));
+    ASSERT_NE(skeleton.GetSlot(weapon).GetAttachment(), nullptr);
+    EXPECT_EQ(skeleton.GetSlot(weapon).GetAttachment()->name, "goldSword");
+}
+
+TEST(Skeleton, ASetupAttachmentOnlyASkinOffersAppearsWhenThatSkinIsWorn)
+{
+    std::string error;
+    auto data = SkeletonData::Load(
+        R"({"bones": [{"name": "root"}], "slots": [{"name": "crown", "bone": "root", "attachment": "crown"}],
+            "skins": {"king": {"crown": {"crown": {"kind": "disc", "radius": 1}}}}})",
+        "king.json", error);
+    ASSERT_NE(data, nullptr) << error;
+    Skeleton skeleton(*data);
+    EXPECT_EQ(skeleton.FindSlot("crown")->GetAttachment(), nullptr) << "the default skin has no crown";
+    ASSERT_TRUE(skeleton.SetSkin("king"));
+    ASSERT_NE(skeleton.FindSlot("crown")->GetAttachment(), nullptr);
+    EXPECT_FLOAT_EQ(skeleton.FindSlot("crown")->GetAttachment()->shape.radius, 1.f);
 }
 
 TEST(Skeleton, SetAttachmentReportsUnknownSlotsAndAttachmentsAndChangesNothing)
