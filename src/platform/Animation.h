@@ -55,6 +55,7 @@ struct BoneKey
     Curve curve; // towards the next key
 };
 
+/// The keys of one bone for one kind of change.
 struct BoneTimeline
 {
     int bone = 0;
@@ -69,12 +70,14 @@ struct AttachmentKey
     int nameIndex = -1; // index into the slot's SlotData::attachmentNames, -1 shows nothing
 };
 
+/// Which attachment a slot shows over time.
 struct AttachmentTimeline
 {
     int slot = 0;
     std::vector<AttachmentKey> keys;
 };
 
+/// One key of a colour timeline: the slot tint at `timeSeconds`, eased towards the next key.
 struct ColorKey
 {
     float timeSeconds = 0.f;
@@ -82,6 +85,7 @@ struct ColorKey
     Curve curve;
 };
 
+/// A slot's tint over time.
 struct ColorTimeline
 {
     int slot = 0;
@@ -110,14 +114,19 @@ public:
     /// An animation with no timelines, for a skeleton made from `skeletonData` (which must outlive it).
     Animation(const SkeletonData& skeletonData, std::string name, float durationSeconds);
 
+    /// The animation's name, e.g. "Run".
     const std::string& Name() const { return name; }
+    /// Length of one play-through; loops wrap at this time.
     float DurationSeconds() const { return durationSeconds; }
     /// The skeleton data whose bone and slot indices the timelines use.
     const SkeletonData& Data() const { return *skeletonData; }
 
     // timelines (read by tools and tests; the loader fills them)
+    /// Bone rotate, translate and scale timelines.
     const std::vector<BoneTimeline>& BoneTimelines() const { return boneTimelines; }
+    /// Slot attachment timelines.
     const std::vector<AttachmentTimeline>& AttachmentTimelines() const { return attachmentTimelines; }
+    /// Slot colour timelines.
     const std::vector<ColorTimeline>& ColorTimelines() const { return colorTimelines; }
     /// Event keys sorted by time (stable for keys at the same time).
     const std::vector<Event>& Events() const { return events; }

@@ -334,7 +334,12 @@ void AnimationState::AddListener(AnimationListener* listener)
 void AnimationState::RemoveListener(AnimationListener* listener)
 {
     auto it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it != listeners.end())
+    if (it == listeners.end())
+        return;
+    // While delivering, leave a hole so the listeners after it are not skipped; Drain() closes it.
+    if (isDraining)
+        *it = nullptr;
+    else
         listeners.erase(it);
 }
 
@@ -474,6 +479,7 @@ void AnimationState::Drain()
     for (TrackEntry* entry : endedEntries)
         freeEntries.push_back(entry);
     endedEntries.clear();
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
     isDraining = false;
 }
 
@@ -505,7 +511,10 @@ void AnimationState::Deliver(const Notification& notification)
     if (entry.listener != nullptr)
         send(entry.listener);
     for (std::size_t i = 0; i < listeners.size(); ++i)
-        send(listeners[i]);
+    {
+        if (listeners[i] != nullptr)
+            send(listeners[i]);
+    }
 }
 
 void AnimationState::Apply(Skeleton& skeleton) const

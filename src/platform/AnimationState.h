@@ -25,10 +25,13 @@ class TrackEntry
 public:
     /// The animation played. Never null. Owned by its SkeletonData (or by whoever built it).
     const Animation& GetAnimation() const { return *animation; }
+    /// The track the entry plays (or is queued) on.
     int TrackIndex() const { return trackIndex; }
 
     // playback
+    /// Whether the entry wraps at the end instead of holding its last pose.
     bool IsLooping() const { return isLooping; }
+    /// Changes looping from the next update on.
     void SetLooping(bool shouldLoop) { isLooping = shouldLoop; }
     /// Speed of this entry, multiplied with the state's time scale. 0 freezes the entry: its time
     /// does not advance, no event fires and nothing queued after it starts. Must be finite and >= 0.
@@ -49,10 +52,12 @@ public:
     // blending
     /// Weight of this entry over the tracks below it, in [0, 1]. 1 replaces what they keyed.
     float Alpha() const { return alpha; }
+    /// Sets the weight, clamped to [0, 1]; must be finite.
     void SetAlpha(float weight);
     /// Seconds over which this entry fades in over the entry it replaced (0 = at once). Starts as
     /// the state's default mix; changing it right after SetAnimation()/AddAnimation() takes effect.
     float MixDurationSeconds() const { return mixDurationSeconds; }
+    /// Sets the fade-in length; must be finite and >= 0.
     void SetMixDurationSeconds(float seconds);
 
     // queue
@@ -121,10 +126,12 @@ public:
 class AnimationState
 {
 public:
+    /// Tracks a state has unless asked for more.
     static constexpr int DEFAULT_TRACK_COUNT = 4;
 
     /// A state for skeletons of `data` (which must outlive it) with `trackCount` tracks.
     explicit AnimationState(const SkeletonData& data, int trackCount = DEFAULT_TRACK_COUNT);
+    /// Drops every entry without notifying listeners.
     ~AnimationState();
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
@@ -141,23 +148,28 @@ public:
     /// ends (a looping entry ends at the end of the loop it is in), carrying the leftover time of that
     /// update into itself. On an empty track it starts at once and the delay is ignored.
     TrackEntry* AddAnimation(int track, const Animation& animation, bool loop, float delaySeconds);
+    /// The same by name; returns null, and logs a warning, when the data has no such animation.
     TrackEntry* AddAnimation(int track, std::string_view animationName, bool loop, float delaySeconds);
     /// Fades what plays on `track` out over `mixDurationSeconds` (0 = at once) and drops the queue.
     /// The track is empty (GetCurrent() is null) from this call on; the fading entry ends when the fade does.
     void SetEmptyAnimation(int track, float mixDurationSeconds);
     /// Ends everything on the track at once. The skeleton keeps its pose until the next Apply().
     void ClearTrack(int track);
+    /// ClearTrack() for every track, lowest first.
     void ClearTracks();
     /// The entry playing on `track`, or null when the track is empty.
     TrackEntry* GetCurrent(int track) const;
+    /// Number of tracks, fixed at construction.
     int TrackCount() const { return static_cast<int>(tracks.size()); }
 
     // time
     /// Multiplies every entry's time scale; 0 pauses the whole state. Must be finite and >= 0.
     void SetTimeScale(float scale);
+    /// See SetTimeScale().
     float TimeScale() const { return timeScale; }
     /// Mix duration given to new entries, in seconds (default 0: animations switch at once).
     void SetDefaultMixSeconds(float seconds);
+    /// See SetDefaultMixSeconds().
     float DefaultMixSeconds() const { return defaultMixSeconds; }
 
     /// Advances every track by `deltaSeconds` (>= 0, scaled by the state's and each entry's time
@@ -168,7 +180,9 @@ public:
     void Apply(Skeleton& skeleton) const;
 
     // listeners (not owned; must outlive the state or be removed)
+    /// Adds a listener for every entry's notifications; adding one twice has no effect.
     void AddListener(AnimationListener* listener);
+    /// Removes a listener; safe from inside a notification.
     void RemoveListener(AnimationListener* listener);
 
 private:

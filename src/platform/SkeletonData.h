@@ -127,12 +127,16 @@ public:
     /// Reads the file at `path` and loads it as above; a missing or unreadable file is an error.
     static std::unique_ptr<SkeletonData> LoadFromFile(const std::string& path, std::string& error);
 
+    /// Frees the animations and skins; every Skeleton, AnimationState and copied Animation made from it must
+    /// be gone.
     ~SkeletonData();
     SkeletonData(const SkeletonData&) = delete;
     SkeletonData& operator=(const SkeletonData&) = delete;
 
     // bones and slots
+    /// Every bone, parents before children.
     const std::vector<BoneData>& Bones() const { return bones; }
+    /// Every slot in set-up draw order.
     const std::vector<SlotData>& Slots() const { return slots; }
     /// Index of the named bone or slot, -1 when there is none. For set-up code; per-frame code keeps indices.
     int FindBoneIndex(std::string_view name) const;
@@ -149,6 +153,7 @@ public:
     const Skin* FindSkin(std::string_view name) const;
 
     // events
+    /// Every event definition in file order.
     const std::vector<EventData>& Events() const { return events; }
     /// The named event definition or null. Owned by the data.
     const EventData* FindEvent(std::string_view name) const;

@@ -494,6 +494,31 @@ TEST(AnimationState, AListenerMayReplaceTheAnimationFromInsideAnEvent)
     EXPECT_EQ(listener.lines.back(), "Loop F@0.25");
 }
 
+TEST(AnimationState, AListenerRemovingItselfMidDeliveryDoesNotSilenceTheNextOne)
+{
+    auto data = LoadTracks();
+    ASSERT_NE(data, nullptr);
+    AnimationState state(*data);
+    struct Leaver : AnimationListener
+    {
+        AnimationState* state = nullptr;
+        int heard = 0;
+        void OnEvent(const TrackEntry&, const Event&) override
+        {
+            ++heard;
+            state->RemoveListener(this);
+        }
+    } leaver;
+    leaver.state = &state;
+    Recorder after;
+    state.AddListener(&leaver);
+    state.AddListener(&after);
+    state.SetAnimation(0, "Loop", true);
+    state.Update(0.75f); // F at 0.25 and at 0.75
+    EXPECT_EQ(leaver.heard, 1);
+    EXPECT_EQ(after.lines, (Lines{"start Loop", "Loop F@0.25", "complete Loop", "Loop F@0.25"}));
+}
+
 TEST(AnimationState, NotificationsOfOneUpdateArriveInTimeOrderAcrossTracks)
 {
     auto data = LoadTracks();
