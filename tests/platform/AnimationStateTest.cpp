@@ -408,6 +408,15 @@ TEST(AnimationState, ACrossFadeBlendsSharedBonesAndFadesTheOthersInAndOut)
     EXPECT_NEAR(skeleton.FindBone("leg")->RotationDegrees(), 0.f, EPS);
     EXPECT_NEAR(skeleton.FindBone("head")->RotationDegrees(), 60.f, EPS);
     EXPECT_EQ(recorder.lines, (Lines{"start Hold", "start Reach", "end Hold"}));
+
+    // The entry fading in raises its events as usual; the one fading out stays silent.
+    state.SetAnimation(0, "Loop", true);
+    state.Update(0.25f);
+    EXPECT_EQ(recorder.lines, (Lines{"start Hold", "start Reach", "end Hold", "start Loop", "Loop F@0.25"}));
+    state.SetAnimation(0, "Hold", true);
+    state.Update(0.5f); // the fading Loop passes its F key at 0.75 s
+    EXPECT_EQ(recorder.lines, (Lines{"start Hold", "start Reach", "end Hold", "start Loop", "Loop F@0.25",
+                                     "end Reach", "start Hold", "end Loop", "complete Hold"}));
 }
 
 TEST(AnimationState, TrackOneOverlaysOnlyTheBonesItsAnimationKeys)
