@@ -102,15 +102,3 @@ void BM_AnimateTwoTrackUnits(benchmark::State& benchState)
 } // namespace
 
 BENCHMARK(BM_AnimateTwoTrackUnits)->Unit(benchmark::kMicrosecond);
-
-// The benchmark program links Google Benchmark without its main. This one is weak so that a main
-// from benchmark_main (or another bench file) takes precedence instead of clashing with it.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
