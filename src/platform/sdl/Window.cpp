@@ -22,6 +22,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // The game reads touches itself and treats the mouse as a finger; SDL must not turn one into the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back button must reach the game as a key (it toggles the pause menu).
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.isFullscreen)
