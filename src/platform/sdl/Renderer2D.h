@@ -76,8 +76,10 @@ struct DrawStats
 /// Anti-aliasing: every shape except gradients and textured quads gets a 1-pixel feathered fringe
 /// (alpha falling from the shape's colour to 0 across the edge, made of extra triangles) centred on
 /// the mathematical edge, so edges on whole pixel coordinates stay crisp. Lines thinner than one
-/// pixel fade instead of breaking up. (The software renderer used offscreen snaps vertices to half
-/// pixels, so there edges may sit up to half a pixel from where they are asked for.)
+/// pixel fade instead of breaking up. The software renderer (offscreen, and the fallback without a
+/// GPU) rounds vertex positions down to whole pixels, so there shapes sit up to a pixel up and left of
+/// where they are asked for and the fringe of an edge on a whole pixel is half a pixel lopsided.
+/// Art drawn into a texture that should reach its borders is best drawn past them (full bleed).
 ///
 /// Blending is ordinary alpha blending of non-premultiplied colours.
 class Renderer2D

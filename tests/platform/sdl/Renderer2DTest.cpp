@@ -282,6 +282,30 @@ TEST_F(Renderer2DTextures, VectorTextureKeepsItsColoursAndIsUprightInBothSpaces)
     EXPECT_NEAR(middle.b, 0.5f, 0.05f) << middle;
 }
 
+TEST_F(Renderer2DTextures, TextureQuadsFollowTheirCornersAndUvRect)
+{
+    // Full bleed (past the texture's edges) so that no edge fringe lands inside the image.
+    engine::Texture texture = renderer->BuildTexture(8, 8, [](engine::Renderer2D& r) {
+        r.FillRect({-1.f, -1.f}, {9.f, 4.f}, RED);
+        r.FillRect({-1.f, 4.f}, {9.f, 9.f}, BLUE);
+    });
+    renderer->BeginFrame(BACKGROUND);
+    // Turned a quarter: the image's top edge runs down the right side.
+    renderer->DrawTextureQuad(texture, {Vec2{140.f, 100.f}, Vec2{140.f, 140.f}, Vec2{100.f, 140.f}, Vec2{100.f, 100.f}});
+    // Only the lower half of the image, stretched over the whole rectangle.
+    engine::UvRect lowerHalf;
+    lowerHalf.min = {0.f, 0.5f};
+    renderer->DrawTexture(texture, {200.f, 100.f}, {240.f, 140.f}, Color::White(), lowerHalf);
+    // A tint multiplies the image.
+    renderer->DrawTexture(texture, {20.f, 100.f}, {60.f, 140.f}, {1.f, 1.f, 1.f, 0.5f});
+    const engine::Image image = Frame();
+    EXPECT_TRUE(IsNear(image.At(135, 120), RED, 0.03f)) << image.At(135, 120);
+    EXPECT_TRUE(IsNear(image.At(105, 120), BLUE, 0.03f)) << image.At(105, 120);
+    EXPECT_TRUE(IsNear(image.At(220, 104), BLUE, 0.03f)) << image.At(220, 104);
+    EXPECT_TRUE(IsNear(image.At(220, 136), BLUE, 0.03f)) << image.At(220, 136);
+    EXPECT_NEAR(image.At(40, 104).r, 0.5f, 0.03f);
+}
+
 TEST_F(Renderer2DTextures, ChangingTextureStartsANewBatch)
 {
     engine::Texture a = renderer->BuildTexture(4, 4, [](engine::Renderer2D& r) { r.FillRect({0, 0}, {4, 4}, RED); });
