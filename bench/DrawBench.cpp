@@ -1,9 +1,8 @@
+#include "AllocationCounter.h"
 #include "platform/Camera.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
-
-#include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +69,8 @@ void BM_DrawStrokesAndDiscs(benchmark::State& state)
         allocations += alloc_counter::Stop();
         phase += 0.016f;
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["drawCalls"] = scene.renderer->LastFrameStats().drawCalls;
     state.counters["vertices"] = scene.renderer->LastFrameStats().vertices;
 }
@@ -102,7 +102,8 @@ void BM_DrawCachedText(benchmark::State& state)
         scene.renderer->EndFrame();
         allocations += alloc_counter::Stop();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DrawCachedText)->Unit(benchmark::kMillisecond);
 

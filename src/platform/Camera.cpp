@@ -28,7 +28,8 @@ void Camera::SetScreenSizePx(int widthPx, int heightPx)
 
 void Camera::SetPosition(Vec3 newPosition)
 {
-    TORVANE_ASSERT(std::isfinite(newPosition.x) && std::isfinite(newPosition.y) && std::isfinite(newPosition.z),
+    TORVANE_ASSERT(std::isfinite(newPosition.x) && std::isfinite(newPosition.y) &&
+                       std::isfinite(newPosition.z),
                    "camera position must be finite");
     position = newPosition;
 }
@@ -50,7 +51,8 @@ Vec2 Camera::ScreenToWorld(Vec2 px) const
 Vec2 Camera::WorldToScreen(Vec2 world) const
 {
     const float ppu = PixelsPerUnit();
-    return {screenWidthPx * 0.5f + (world.x - position.x) * ppu, screenHeightPx * 0.5f - (world.y - position.y) * ppu};
+    return {screenWidthPx * 0.5f + (world.x - position.x) * ppu,
+            screenHeightPx * 0.5f - (world.y - position.y) * ppu};
 }
 
 } // namespace engine

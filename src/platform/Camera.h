@@ -16,7 +16,10 @@ struct WorldRect
     /// Width and height.
     constexpr Vec2 Size() const { return {max.x - min.x, max.y - min.y}; }
     /// True when `p` lies inside or on the edge.
-    constexpr bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    constexpr bool Contains(Vec2 p) const
+    {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 /// Orthographic 2D camera looking at the battlefield from the front.

@@ -11,10 +11,69 @@ namespace
 {
 
 constexpr std::string_view KEY_NAMES[] = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
-    "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Escape", "Enter", "Space", "Tab",
-    "Backspace", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
-    "F12", "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    "Escape",
+    "Enter",
+    "Space",
+    "Tab",
+    "Backspace",
+    "Left",
+    "Right",
+    "Up",
+    "Down",
+    "F1",
+    "F2",
+    "F3",
+    "F4",
+    "F5",
+    "F6",
+    "F7",
+    "F8",
+    "F9",
+    "F10",
+    "F11",
+    "F12",
+    "LeftShift",
+    "RightShift",
+    "LeftControl",
+    "RightControl",
+    "LeftAlt",
+    "RightAlt",
 };
 static_assert(std::size(KEY_NAMES) == static_cast<std::size_t>(Key::COUNT), "one name per key");
 
@@ -38,8 +97,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 
 // Held/Down/Up bookkeeping shared by mouse buttons and keys.
 template <std::size_t N>
-void SetPressed(std::array<bool, N>& held, std::array<bool, N>& down, std::array<bool, N>& up, std::size_t index,
-                bool isDown)
+void SetPressed(std::array<bool, N>& held, std::array<bool, N>& down, std::array<bool, N>& up,
+                std::size_t index, bool isDown)
 {
     if (isDown && !held[index])
     {
@@ -53,7 +112,10 @@ void SetPressed(std::array<bool, N>& held, std::array<bool, N>& down, std::array
     }
 }
 
-bool IsFinished(TouchPhase phase) { return phase == TouchPhase::ENDED || phase == TouchPhase::CANCELED; }
+bool IsFinished(TouchPhase phase)
+{
+    return phase == TouchPhase::ENDED || phase == TouchPhase::CANCELED;
+}
 
 } // namespace
 
@@ -318,9 +380,18 @@ bool Input::GetMouseButtonUp(MouseButton button) const
     return button < MouseButton::COUNT && mouseUp[static_cast<std::size_t>(button)];
 }
 
-bool Input::GetKey(Key key) const { return key < Key::COUNT && keyHeld[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyDown(Key key) const { return key < Key::COUNT && keyDown[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyUp(Key key) const { return key < Key::COUNT && keyUp[static_cast<std::size_t>(key)]; }
+bool Input::GetKey(Key key) const
+{
+    return key < Key::COUNT && keyHeld[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyDown(Key key) const
+{
+    return key < Key::COUNT && keyDown[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyUp(Key key) const
+{
+    return key < Key::COUNT && keyUp[static_cast<std::size_t>(key)];
+}
 
 namespace
 {

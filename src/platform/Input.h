@@ -14,8 +14,42 @@ namespace engine
 /// and by scripted input files.
 enum class Key : std::uint8_t
 {
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    NUM_0, NUM_1, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    NUM_0,
+    NUM_1,
+    NUM_2,
+    NUM_3,
+    NUM_4,
+    NUM_5,
+    NUM_6,
+    NUM_7,
+    NUM_8,
+    NUM_9,
     ESCAPE, ///< the back key (Android's back button arrives as Escape)
     ENTER,
     SPACE,
@@ -25,7 +59,18 @@ enum class Key : std::uint8_t
     RIGHT,
     UP,
     DOWN,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     LEFT_SHIFT,
     RIGHT_SHIFT,
     LEFT_CONTROL,
@@ -57,12 +102,12 @@ enum class TouchPhase : std::uint8_t
 /// One finger on the screen in the current frame. Positions are screen pixels: origin top-left, y down.
 struct Touch
 {
-    std::int64_t fingerId = 0;          ///< stable while the finger is down; the mouse uses MOUSE_FINGER_ID
+    std::int64_t fingerId = 0; ///< stable while the finger is down; the mouse uses MOUSE_FINGER_ID
     TouchPhase phase = TouchPhase::BEGAN;
-    Vec2 position;                       ///< pixels
-    Vec2 deltaPosition;                  ///< pixels moved since the previous frame
-    float deltaTime = 0.f;               ///< real seconds since this touch last changed position (0 when BEGAN)
-    int tapCount = 1;                    ///< 2 for the second quick tap at the same place, and so on
+    Vec2 position;         ///< pixels
+    Vec2 deltaPosition;    ///< pixels moved since the previous frame
+    float deltaTime = 0.f; ///< real seconds since this touch last changed position (0 when BEGAN)
+    int tapCount = 1;      ///< 2 for the second quick tap at the same place, and so on
 };
 
 /// What a platform touch event says about one finger.
@@ -182,8 +227,8 @@ private:
     struct TouchRecord
     {
         Touch touch;
-        Vec2 pendingEndPx;          // where the finger was lifted, when it was lifted in its BEGAN frame
-        bool isEndPending = false;  // report ENDED (or CANCELED) next frame
+        Vec2 pendingEndPx;         // where the finger was lifted, when it was lifted in its BEGAN frame
+        bool isEndPending = false; // report ENDED (or CANCELED) next frame
         bool isCancelPending = false;
         bool hasMovedThisFrame = false;
         float lastChangeSeconds = 0.f; // input clock at the last position change
@@ -198,7 +243,7 @@ private:
     // live state
     std::array<TouchRecord, MAX_TOUCHES> touches{};
     int touchCount = 0;
-    TouchRecord mouseTouch;          // the left button as finger 0
+    TouchRecord mouseTouch; // the left button as finger 0
     bool hasMouseTouch = false;
     Vec2 mousePositionPx;
     std::array<bool, 3> mouseHeld{};
@@ -207,7 +252,7 @@ private:
     std::array<bool, static_cast<int>(Key::COUNT)> keyHeld{};
     std::array<bool, static_cast<int>(Key::COUNT)> keyDown{};
     std::array<bool, static_cast<int>(Key::COUNT)> keyUp{};
-    float clockSeconds = 0.f;        // sum of real frame deltas
+    float clockSeconds = 0.f; // sum of real frame deltas
     float lastTapEndSeconds = -1000.f;
     Vec2 lastTapEndPx;
     int lastTapCount = 0;

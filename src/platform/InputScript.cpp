@@ -22,9 +22,9 @@ struct ActionName
 };
 
 constexpr ActionName ACTIONS[] = {
-    {"tap", InputScript::Action::TAP, 2},       {"down", InputScript::Action::DOWN, 2},
-    {"move", InputScript::Action::MOVE, 2},     {"up", InputScript::Action::UP, 2},
-    {"drag", InputScript::Action::DRAG, 5},     {"key", InputScript::Action::KEY, -1},
+    {"tap", InputScript::Action::TAP, 2},           {"down", InputScript::Action::DOWN, 2},
+    {"move", InputScript::Action::MOVE, 2},         {"up", InputScript::Action::UP, 2},
+    {"drag", InputScript::Action::DRAG, 5},         {"key", InputScript::Action::KEY, -1},
     {"keydown", InputScript::Action::KEY_DOWN, -1}, {"keyup", InputScript::Action::KEY_UP, -1},
 };
 
@@ -82,7 +82,8 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
         const int wordCount = SplitWords(line, words, MAX_WORDS);
         if (wordCount == 0)
             continue;
-        auto fail = [&](const std::string& what) {
+        auto fail = [&](const std::string& what)
+        {
             error = fmt::format("{}:{}: {}", fileName, lineNumber, what);
             return false;
         };
@@ -92,7 +93,8 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
         if (!ParseFloat(words[0], event.timeSeconds) || event.timeSeconds < 0.f)
             return fail(fmt::format("expected a game time in seconds (>= 0) first, found \"{}\"", words[0]));
         if (event.timeSeconds < previousTime)
-            return fail(fmt::format("time {} is earlier than the line before ({})", event.timeSeconds, previousTime));
+            return fail(
+                fmt::format("time {} is earlier than the line before ({})", event.timeSeconds, previousTime));
         if (wordCount < 2)
             return fail("expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)");
 
@@ -103,15 +105,17 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
                 action = &a;
         }
         if (action == nullptr)
-            return fail(fmt::format("unknown action \"{}\" (expected tap, down, move, up, drag, key, keydown or keyup)",
-                                    words[1]));
+            return fail(fmt::format(
+                "unknown action \"{}\" (expected tap, down, move, up, drag, key, keydown or keyup)",
+                words[1]));
         event.action = action->action;
 
         const int argumentCount = wordCount - 2;
         if (action->numberCount < 0)
         {
             if (argumentCount != 1)
-                return fail(fmt::format("\"{}\" takes one key name, found {} words", action->name, argumentCount));
+                return fail(
+                    fmt::format("\"{}\" takes one key name, found {} words", action->name, argumentCount));
             const std::optional<Key> key = KeyFromName(words[2]);
             if (!key)
                 return fail(fmt::format("unknown key name \"{}\"", words[2]));
@@ -120,14 +124,14 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
         else
         {
             if (argumentCount != action->numberCount)
-                return fail(fmt::format("\"{}\" takes {} numbers, found {}", action->name, action->numberCount,
-                                        argumentCount));
+                return fail(fmt::format("\"{}\" takes {} numbers, found {}", action->name,
+                                        action->numberCount, argumentCount));
             float numbers[5] = {};
             for (int i = 0; i < action->numberCount; ++i)
             {
                 if (!ParseFloat(words[2 + i], numbers[i]))
-                    return fail(fmt::format("expected a number for argument {} of \"{}\", found \"{}\"", i + 1,
-                                            action->name, words[2 + i]));
+                    return fail(fmt::format("expected a number for argument {} of \"{}\", found \"{}\"",
+                                            i + 1, action->name, words[2 + i]));
             }
             event.fromPx = {numbers[0], numbers[1]};
             event.toPx = event.fromPx;

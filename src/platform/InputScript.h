@@ -44,11 +44,11 @@ public:
     {
         float timeSeconds = 0.f; ///< game time at which it starts
         Action action = Action::TAP;
-        Vec2 fromPx;             ///< position (the start of a drag)
-        Vec2 toPx;               ///< end of a drag
+        Vec2 fromPx;                 ///< position (the start of a drag)
+        Vec2 toPx;                   ///< end of a drag
         float durationSeconds = 0.f; ///< length of a drag in game seconds (>= 0)
         Key key = Key::A;
-        int line = 0;            ///< line in the source text, from 1
+        int line = 0; ///< line in the source text, from 1
     };
 
     /// Parses `text`; `fileName` only labels messages. On a bad line returns false, leaves the script
@@ -74,7 +74,7 @@ public:
 
 private:
     std::vector<Event> events;
-    std::size_t nextEvent = 0;   // first event not yet started
+    std::size_t nextEvent = 0; // first event not yet started
     // live state: what started on an earlier frame and finishes later
     bool isTapUpPending = false;
     Vec2 tapUpPx;

@@ -20,14 +20,10 @@ struct ScreenCase
 
 // Phone landscape shapes from 4:3 to 21:9, at small and large pixel sizes, with the camera off the origin.
 constexpr ScreenCase SCREENS[] = {
-    {"4:3 small", 1024, 768, 5.f, {0.f, 0.f}},
-    {"4:3 retina", 2048, 1536, 3.5f, {12.f, -3.f}},
-    {"16:9 720p", 1280, 720, 5.f, {-40.f, 1.5f}},
-    {"16:9 1080p", 1920, 1080, 4.2f, {7.25f, -2.f}},
-    {"19.5:9", 2340, 1080, 5.f, {100.f, 0.f}},
-    {"19.5:9 small", 1170, 540, 6.f, {-3.f, -4.f}},
-    {"21:9", 2520, 1080, 5.f, {55.f, 2.f}},
-    {"21:9 odd", 1267, 543, 2.5f, {-0.5f, 0.25f}},
+    {"4:3 small", 1024, 768, 5.f, {0.f, 0.f}},    {"4:3 retina", 2048, 1536, 3.5f, {12.f, -3.f}},
+    {"16:9 720p", 1280, 720, 5.f, {-40.f, 1.5f}}, {"16:9 1080p", 1920, 1080, 4.2f, {7.25f, -2.f}},
+    {"19.5:9", 2340, 1080, 5.f, {100.f, 0.f}},    {"19.5:9 small", 1170, 540, 6.f, {-3.f, -4.f}},
+    {"21:9", 2520, 1080, 5.f, {55.f, 2.f}},       {"21:9 odd", 1267, 543, 2.5f, {-0.5f, 0.25f}},
 };
 
 } // namespace
@@ -41,7 +37,9 @@ TEST(Camera, ScreenToWorldAndBackIsIdentityOnEveryPhoneShape)
         camera.SetScreenSizePx(s.widthPx, s.heightPx);
         camera.SetOrthographicSize(s.orthographicSize);
         camera.SetPosition(s.position);
-        const Vec2 pixels[] = {{0.f, 0.f}, {s.widthPx * 0.5f, s.heightPx * 0.5f}, {17.f, s.heightPx - 3.f},
+        const Vec2 pixels[] = {{0.f, 0.f},
+                               {s.widthPx * 0.5f, s.heightPx * 0.5f},
+                               {17.f, s.heightPx - 3.f},
                                {static_cast<float>(s.widthPx), static_cast<float>(s.heightPx)}};
         for (Vec2 px : pixels)
         {

@@ -55,8 +55,10 @@ TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
         {"\n\nsoon tap 1 2\n", "s.txt:3: expected a game time in seconds (>= 0) first, found \"soon\""},
         {"-1 tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"-1\""},
         {"nan tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"nan\""},
-        {"0 swipe 1 2\n", "s.txt:1: unknown action \"swipe\" (expected tap, down, move, up, drag, key, keydown or keyup)"},
-        {"0\n", "s.txt:1: expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)"},
+        {"0 swipe 1 2\n",
+         "s.txt:1: unknown action \"swipe\" (expected tap, down, move, up, drag, key, keydown or keyup)"},
+        {"0\n",
+         "s.txt:1: expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)"},
         {"0 move 1 x\n", "s.txt:1: expected a number for argument 2 of \"move\", found \"x\""},
         {"0 drag 1 2 3 4 -1\n", "s.txt:1: drag duration must be >= 0 seconds, found -1"},
         {"0 key Spacebar\n", "s.txt:1: unknown key name \"Spacebar\""},
@@ -121,14 +123,10 @@ TEST(InputScriptFeed, DragBeginsMovesAlongItsPathAndEndsAtItsEndPoint)
     ASSERT_TRUE(script.Parse("0.2 drag 100 50 500 50 0.4\n", "drag.txt", error)) << error;
     const std::vector<Frame> frames = Play(script, 9);
     const Frame expected[] = {
-        {0, TouchPhase::CANCELED, {}},
-        {0, TouchPhase::CANCELED, {}},
-        {1, TouchPhase::BEGAN, {100.f, 50.f}},
-        {1, TouchPhase::MOVED, {200.f, 50.f}},
-        {1, TouchPhase::MOVED, {300.f, 50.f}},
-        {1, TouchPhase::MOVED, {400.f, 50.f}},
-        {1, TouchPhase::ENDED, {500.f, 50.f}},
-        {0, TouchPhase::CANCELED, {}},
+        {0, TouchPhase::CANCELED, {}},         {0, TouchPhase::CANCELED, {}},
+        {1, TouchPhase::BEGAN, {100.f, 50.f}}, {1, TouchPhase::MOVED, {200.f, 50.f}},
+        {1, TouchPhase::MOVED, {300.f, 50.f}}, {1, TouchPhase::MOVED, {400.f, 50.f}},
+        {1, TouchPhase::ENDED, {500.f, 50.f}}, {0, TouchPhase::CANCELED, {}},
         {0, TouchPhase::CANCELED, {}},
     };
     ASSERT_EQ(frames.size(), std::size(expected));
@@ -175,8 +173,8 @@ TEST(InputScriptFeed, FeedingAllocatesNothing)
 {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.Parse("0 drag 0 0 100 100 1\n1.5 tap 5 5\n1.6 key J\n1.7 keydown K\n1.8 keyup K\n", "a.txt",
-                             error));
+    ASSERT_TRUE(script.Parse("0 drag 0 0 100 100 1\n1.5 tap 5 5\n1.6 key J\n1.7 keydown K\n1.8 keyup K\n",
+                             "a.txt", error));
     Input input;
     alloc_counter::Start();
     for (int i = 0; i < 40; ++i)

@@ -1,8 +1,7 @@
 #include "platform/Input.h"
 
-#include "platform/Log.h"
-
 #include "AllocationCounter.h"
+#include "platform/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -212,9 +211,10 @@ TEST(InputKeys, EveryKeyNameRoundTripsAndUnknownNamesAreRejected)
         const char* name;
         std::optional<Key> key;
     } cases[] = {
-        {"Escape", Key::ESCAPE}, {"enter", Key::ENTER}, {"Return", Key::ENTER}, {"F11", Key::F11},
-        {"w", Key::W},           {"7", Key::NUM_7},     {"Left", Key::LEFT},    {"", std::nullopt},
-        {"Spacebar", std::nullopt}, {"F13", std::nullopt},
+        {"Escape", Key::ESCAPE}, {"enter", Key::ENTER}, {"Return", Key::ENTER},
+        {"F11", Key::F11},       {"w", Key::W},         {"7", Key::NUM_7},
+        {"Left", Key::LEFT},     {"", std::nullopt},    {"Spacebar", std::nullopt},
+        {"F13", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::KeyFromName(c.name), c.key) << c.name;
@@ -247,7 +247,8 @@ TEST(InputUi, PointerOverUiAsksTheInstalledQueryAtTheFingersPosition)
     EXPECT_FALSE(input.IsPointerOverUi(Input::MOUSE_FINGER_ID)); // nothing installed
     std::vector<Vec2> asked;
     input.SetPointerOverUiQuery(
-        [](Vec2 px, void* context) {
+        [](Vec2 px, void* context)
+        {
             static_cast<std::vector<Vec2>*>(context)->push_back(px);
             return px.x < 100.f; // a button along the left edge
         },

@@ -36,9 +36,18 @@ void EventPump::SetResizeCallback(ResizeCallback callback, void* context)
     resizeContext = context;
 }
 
-int EventPump::ScreenWidthPx() const { return window != nullptr ? window->PixelWidth() : fallbackWidthPx; }
-int EventPump::ScreenHeightPx() const { return window != nullptr ? window->PixelHeight() : fallbackHeightPx; }
-float EventPump::PixelsPerWindowUnit() const { return window != nullptr ? window->PixelsPerWindowUnit() : 1.f; }
+int EventPump::ScreenWidthPx() const
+{
+    return window != nullptr ? window->PixelWidth() : fallbackWidthPx;
+}
+int EventPump::ScreenHeightPx() const
+{
+    return window != nullptr ? window->PixelHeight() : fallbackHeightPx;
+}
+float EventPump::PixelsPerWindowUnit() const
+{
+    return window != nullptr ? window->PixelsPerWindowUnit() : 1.f;
+}
 
 std::optional<Key> EventPump::KeyFromScancode(int scancode)
 {
@@ -50,25 +59,42 @@ std::optional<Key> EventPump::KeyFromScancode(int scancode)
         return static_cast<Key>(static_cast<int>(Key::F1) + (scancode - SDL_SCANCODE_F1));
     switch (scancode)
     {
-    case SDL_SCANCODE_0: return Key::NUM_0;
+    case SDL_SCANCODE_0:
+        return Key::NUM_0;
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return Key::ESCAPE;
+    case SDL_SCANCODE_AC_BACK:
+        return Key::ESCAPE;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::ENTER;
-    case SDL_SCANCODE_SPACE: return Key::SPACE;
-    case SDL_SCANCODE_TAB: return Key::TAB;
-    case SDL_SCANCODE_BACKSPACE: return Key::BACKSPACE;
-    case SDL_SCANCODE_LEFT: return Key::LEFT;
-    case SDL_SCANCODE_RIGHT: return Key::RIGHT;
-    case SDL_SCANCODE_UP: return Key::UP;
-    case SDL_SCANCODE_DOWN: return Key::DOWN;
-    case SDL_SCANCODE_LSHIFT: return Key::LEFT_SHIFT;
-    case SDL_SCANCODE_RSHIFT: return Key::RIGHT_SHIFT;
-    case SDL_SCANCODE_LCTRL: return Key::LEFT_CONTROL;
-    case SDL_SCANCODE_RCTRL: return Key::RIGHT_CONTROL;
-    case SDL_SCANCODE_LALT: return Key::LEFT_ALT;
-    case SDL_SCANCODE_RALT: return Key::RIGHT_ALT;
-    default: return std::nullopt;
+    case SDL_SCANCODE_KP_ENTER:
+        return Key::ENTER;
+    case SDL_SCANCODE_SPACE:
+        return Key::SPACE;
+    case SDL_SCANCODE_TAB:
+        return Key::TAB;
+    case SDL_SCANCODE_BACKSPACE:
+        return Key::BACKSPACE;
+    case SDL_SCANCODE_LEFT:
+        return Key::LEFT;
+    case SDL_SCANCODE_RIGHT:
+        return Key::RIGHT;
+    case SDL_SCANCODE_UP:
+        return Key::UP;
+    case SDL_SCANCODE_DOWN:
+        return Key::DOWN;
+    case SDL_SCANCODE_LSHIFT:
+        return Key::LEFT_SHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return Key::RIGHT_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return Key::LEFT_CONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return Key::RIGHT_CONTROL;
+    case SDL_SCANCODE_LALT:
+        return Key::LEFT_ALT;
+    case SDL_SCANCODE_RALT:
+        return Key::RIGHT_ALT;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -85,12 +111,13 @@ void EventPump::HandleEvent(const SDL_Event& event, Input& input)
     {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
+    case SDL_FINGERUP:
+    {
         const Vec2 px{event.tfinger.x * static_cast<float>(ScreenWidthPx()),
                       event.tfinger.y * static_cast<float>(ScreenHeightPx())};
-        const TouchAction action = event.type == SDL_FINGERDOWN   ? TouchAction::DOWN
-                                   : event.type == SDL_FINGERUP   ? TouchAction::UP
-                                                                  : TouchAction::MOVE;
+        const TouchAction action = event.type == SDL_FINGERDOWN ? TouchAction::DOWN
+                                   : event.type == SDL_FINGERUP ? TouchAction::UP
+                                                                : TouchAction::MOVE;
         input.OnTouch(static_cast<std::int64_t>(event.tfinger.fingerId), action, px);
         break;
     }
@@ -100,7 +127,8 @@ void EventPump::HandleEvent(const SDL_Event& event, Input& input)
                               PixelsPerWindowUnit());
         break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
+    case SDL_MOUSEBUTTONUP:
+    {
         if (event.button.which == SDL_TOUCH_MOUSEID)
             break;
         MouseButton button = MouseButton::COUNT;
@@ -112,13 +140,14 @@ void EventPump::HandleEvent(const SDL_Event& event, Input& input)
             button = MouseButton::MIDDLE;
         if (button == MouseButton::COUNT)
             break;
-        const Vec2 px =
-            Vec2{static_cast<float>(event.button.x), static_cast<float>(event.button.y)} * PixelsPerWindowUnit();
+        const Vec2 px = Vec2{static_cast<float>(event.button.x), static_cast<float>(event.button.y)} *
+                        PixelsPerWindowUnit();
         input.OnMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, px);
         break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
+    case SDL_KEYUP:
+    {
         if (event.key.repeat != 0)
             break;
         const std::optional<Key> key = KeyFromScancode(event.key.keysym.scancode);

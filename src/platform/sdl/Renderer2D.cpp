@@ -49,10 +49,19 @@ Vec2 Normalized(Vec2 v)
 }
 
 // A perpendicular of a direction (turned a quarter to the left in y-up maths).
-Vec2 Perpendicular(Vec2 d) { return {-d.y, d.x}; }
+Vec2 Perpendicular(Vec2 d)
+{
+    return {-d.y, d.x};
+}
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float Cross(Vec2 a, Vec2 b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+float Dot(Vec2 a, Vec2 b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 
 float SignedArea(std::span<const Vec2> points)
 {
@@ -62,7 +71,10 @@ float SignedArea(std::span<const Vec2> points)
     return area * 0.5f;
 }
 
-bool IsFinite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinite(Vec2 p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 bool IsConvex(std::span<const Vec2> points)
 {
@@ -144,9 +156,15 @@ Renderer2D::Renderer2D(Window& window_) : window(window_), batch(std::make_uniqu
 
 Renderer2D::~Renderer2D() = default;
 
-SDL_Renderer* Renderer2D::NativeRenderer() const { return window.NativeRenderer(); }
+SDL_Renderer* Renderer2D::NativeRenderer() const
+{
+    return window.NativeRenderer();
+}
 
-float Renderer2D::SuggestedUiScale(int heightPx) { return Clamp(static_cast<float>(heightPx) / 720.f, 0.5f, 4.f); }
+float Renderer2D::SuggestedUiScale(int heightPx)
+{
+    return Clamp(static_cast<float>(heightPx) / 720.f, 0.5f, 4.f);
+}
 
 void Renderer2D::SetUiScale(float scale)
 {
@@ -154,7 +172,10 @@ void Renderer2D::SetUiScale(float scale)
     uiScale = scale;
 }
 
-void Renderer2D::SetSpace(DrawSpace newSpace) { space = newSpace; }
+void Renderer2D::SetSpace(DrawSpace newSpace)
+{
+    space = newSpace;
+}
 
 // frame ---------------------------------------------------------------------------------------------
 
@@ -257,7 +278,8 @@ Vec2 Renderer2D::ToPixels(Vec2 point) const
     // The same mapping as Camera::WorldToScreen, on the render target's pixel size.
     const float ppu = PixelsPerUnit();
     const Vec3 center = camera->Position();
-    return {targetWidthPx * 0.5f + (point.x - center.x) * ppu, targetHeightPx * 0.5f - (point.y - center.y) * ppu};
+    return {targetWidthPx * 0.5f + (point.x - center.x) * ppu,
+            targetHeightPx * 0.5f - (point.y - center.y) * ppu};
 }
 
 int Renderer2D::CircleSegments(float radiusPx) const
@@ -279,7 +301,8 @@ void Renderer2D::AppendArc(Vec2 centerPx, float radiusPx, float fromRadians, flo
     for (int i = 0; i < count; ++i)
     {
         const float angle = fromRadians + sweep * static_cast<float>(i) / static_cast<float>(segments);
-        batch->pointsPx.push_back({centerPx.x + std::cos(angle) * radiusPx, centerPx.y + std::sin(angle) * radiusPx});
+        batch->pointsPx.push_back(
+            {centerPx.x + std::cos(angle) * radiusPx, centerPx.y + std::sin(angle) * radiusPx});
     }
 }
 
@@ -393,7 +416,10 @@ void Renderer2D::FillPolygonPx(std::span<const Vec2> pointsPx, Color color, bool
         b.Triangle(base + 2 * b.earRing[0], base + 2 * b.earRing[i], base + 2 * b.earRing[i + 1]);
 }
 
-void Renderer2D::FillConvexPx(std::span<const Vec2> pointsPx, Color color) { FillPolygonPx(pointsPx, color, true); }
+void Renderer2D::FillConvexPx(std::span<const Vec2> pointsPx, Color color)
+{
+    FillPolygonPx(pointsPx, color, true);
+}
 
 void Renderer2D::FillPolygon(std::span<const Vec2> points, Color color)
 {
@@ -450,7 +476,8 @@ void Renderer2D::FillRoundedRect(Vec2 cornerA, Vec2 cornerB, float cornerRadius,
     const Vec2 b = ToPixels(cornerB);
     const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
     const Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-    const float radiusPx = std::min(cornerRadius * PixelsPerUnit(), std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f);
+    const float radiusPx =
+        std::min(cornerRadius * PixelsPerUnit(), std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f);
     if (!(radiusPx > 0.5f))
     {
         FillRect(cornerA, cornerB, color);
@@ -465,7 +492,8 @@ void Renderer2D::FillRoundedRect(Vec2 cornerA, Vec2 cornerB, float cornerRadius,
     FillConvexPx(batch->pointsPx, color);
 }
 
-void Renderer2D::FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to, GradientDirection direction)
+void Renderer2D::FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to,
+                                  GradientDirection direction)
 {
     const Vec2 a = ToPixels(cornerA);
     const Vec2 b = ToPixels(cornerB);
@@ -580,7 +608,8 @@ void Renderer2D::StrokePx(std::span<const Vec2> rawPx, float widthPx, Color colo
         return;
 
     // Round caps: half discs from the +normal side through the outward direction to the -normal side.
-    auto cap = [&](Vec2 p, Vec2 normal, Vec2 outwardDir) {
+    auto cap = [&](Vec2 p, Vec2 normal, Vec2 outwardDir)
+    {
         const int center = b.Base();
         b.Vertex(p, solid);
         for (int j = 0; j <= capSegments; ++j)
@@ -631,7 +660,8 @@ void Renderer2D::DrawTexture(const Texture& texture, Vec2 cornerA, Vec2 cornerB,
     space = previous;
 }
 
-void Renderer2D::DrawTextureQuad(const Texture& texture, const std::array<Vec2, 4>& corners, Color tint, UvRect uv)
+void Renderer2D::DrawTextureQuad(const Texture& texture, const std::array<Vec2, 4>& corners, Color tint,
+                                 UvRect uv)
 {
     if (!texture.IsValid() || !Reserve(4, 6))
         return;
@@ -653,7 +683,8 @@ void Renderer2D::DrawTextureQuad(const Texture& texture, const std::array<Vec2, 
     b.Quad(base, base + 1, base + 2, base + 3);
 }
 
-void Renderer2D::DrawMesh(const Texture* texture, std::span<const MeshVertex> vertices, std::span<const int> indices)
+void Renderer2D::DrawMesh(const Texture* texture, std::span<const MeshVertex> vertices,
+                          std::span<const int> indices)
 {
     const int vertexCount = static_cast<int>(vertices.size());
     for (int index : indices)
@@ -685,8 +716,8 @@ Texture Renderer2D::CreateTexture(const Image& image)
     if (image.IsEmpty())
         return {};
     SDL_Renderer* renderer = window.NativeRenderer();
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.widthPx, image.heightPx);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             image.widthPx, image.heightPx);
     if (texture == nullptr)
     {
         LogError(fmt::format("Renderer2D: cannot create a {}x{} texture: {}", image.widthPx, image.heightPx,
@@ -712,7 +743,8 @@ Texture Renderer2D::BuildTexture(int widthPx, int heightPx, const std::function<
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, widthPx, heightPx);
     if (target == nullptr)
     {
-        LogError(fmt::format("Renderer2D: cannot create a {}x{} render target: {}", widthPx, heightPx, SDL_GetError()));
+        LogError(fmt::format("Renderer2D: cannot create a {}x{} render target: {}", widthPx, heightPx,
+                             SDL_GetError()));
         return {};
     }
     SDL_Texture* previousTarget = SDL_GetRenderTarget(renderer);
@@ -750,7 +782,8 @@ Texture Renderer2D::BuildTexture(int widthPx, int heightPx, const std::function<
         if (alpha == 0 || alpha == 255)
             continue;
         for (int c = 0; c < 3; ++c)
-            image.rgba[i + c] = static_cast<std::uint8_t>(std::min(255u, (image.rgba[i + c] * 255u + alpha / 2) / alpha));
+            image.rgba[i + c] =
+                static_cast<std::uint8_t>(std::min(255u, (image.rgba[i + c] * 255u + alpha / 2) / alpha));
     }
     return CreateTexture(image);
 }

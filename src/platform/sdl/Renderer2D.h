@@ -48,15 +48,15 @@ struct UvRect
 /// One vertex of a textured or coloured triangle mesh (skeleton attachments, effects).
 struct MeshVertex
 {
-    Vec2 position; ///< in the current draw space
-    Vec2 uv;       ///< texture coordinates, (0, 0) top-left
+    Vec2 position;                ///< in the current draw space
+    Vec2 uv;                      ///< texture coordinates, (0, 0) top-left
     Color color = Color::White(); ///< multiplies the texture
 };
 
 /// Counters of one frame, for benchmarks and the debug overlay.
 struct DrawStats
 {
-    int drawCalls = 0;  ///< SDL_RenderGeometry calls
+    int drawCalls = 0; ///< SDL_RenderGeometry calls
     int vertices = 0;
     int indices = 0;
 };
@@ -160,8 +160,8 @@ public:
                      UvRect uv = {});
     /// `texture` on any quadrilateral: corners in the current space in the order top-left, top-right,
     /// bottom-right, bottom-left of the image.
-    void DrawTextureQuad(const Texture& texture, const std::array<Vec2, 4>& corners, Color tint = Color::White(),
-                         UvRect uv = {});
+    void DrawTextureQuad(const Texture& texture, const std::array<Vec2, 4>& corners,
+                         Color tint = Color::White(), UvRect uv = {});
     /// Triangles `indices` (three per triangle, into `vertices`) with `texture`, or plain colours when
     /// `texture` is null. Indices out of range skip the mesh with a warning.
     void DrawMesh(const Texture* texture, std::span<const MeshVertex> vertices, std::span<const int> indices);

@@ -16,8 +16,14 @@
 namespace engine
 {
 
-TextStyle DefaultTextStyle() { return TextStyle{}; }
-FontSettings DefaultFontSettings() { return FontSettings{}; }
+TextStyle DefaultTextStyle()
+{
+    return TextStyle{};
+}
+FontSettings DefaultFontSettings()
+{
+    return FontSettings{};
+}
 
 namespace
 {
@@ -44,24 +50,27 @@ struct CacheKeyLess
     using is_transparent = void;
     static CacheKeyView View(const CacheKey& k) { return {k.text, k.sizePx, k.isBold, k.outlinePx}; }
     static CacheKeyView View(const CacheKeyView& k) { return k; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const
+    template <typename A, typename B> bool operator()(const A& a, const B& b) const
     {
         const CacheKeyView x = View(a);
         const CacheKeyView y = View(b);
-        return std::tie(x.sizePx, x.isBold, x.outlinePx, x.text) < std::tie(y.sizePx, y.isBold, y.outlinePx, y.text);
+        return std::tie(x.sizePx, x.isBold, x.outlinePx, x.text) <
+               std::tie(y.sizePx, y.isBold, y.outlinePx, y.text);
     }
 };
 
 struct CachedText
 {
-    Texture body;        // the letters in white
-    Texture outline;     // the letters grown by the outline, in white; empty without an outline
-    Vec2 sizePx;         // of the body
+    Texture body;    // the letters in white
+    Texture outline; // the letters grown by the outline, in white; empty without an outline
+    Vec2 sizePx;     // of the body
     std::uint64_t lastUsed = 0;
 };
 
-int RoundedPx(float px) { return static_cast<int>(std::lround(std::fmax(px, 0.f))); }
+int RoundedPx(float px)
+{
+    return static_cast<int>(std::lround(std::fmax(px, 0.f)));
+}
 
 } // namespace
 
@@ -135,7 +144,8 @@ struct TextRenderer::Impl
         entry.body = ToTexture(TTF_RenderUTF8_Blended(font, Terminated(text), white));
         if (!entry.body.IsValid())
         {
-            LogWarning(fmt::format("TextRenderer: cannot render \"{}\" at {} px: {}", text, sizePx, TTF_GetError()));
+            LogWarning(
+                fmt::format("TextRenderer: cannot render \"{}\" at {} px: {}", text, sizePx, TTF_GetError()));
             return nullptr;
         }
         entry.sizePx = {static_cast<float>(entry.body.WidthPx()), static_cast<float>(entry.body.HeightPx())};
@@ -147,7 +157,8 @@ struct TextRenderer::Impl
         }
         entry.lastUsed = ++useCounter;
         EvictIfFull();
-        auto inserted = cache.emplace(CacheKey{std::string(text), sizePx, isBold, outlinePx}, std::move(entry));
+        auto inserted =
+            cache.emplace(CacheKey{std::string(text), sizePx, isBold, outlinePx}, std::move(entry));
         return &inserted.first->second;
     }
 };
@@ -186,15 +197,15 @@ TextRenderer::TextRenderer(Renderer2D& renderer, const FontSettings& settings)
     impl->scratch.reserve(1024);
     if (TTF_Init() != 0)
     {
-        LogError(fmt::format("TextRenderer: SDL_ttf did not start ({}); no text will be drawn", TTF_GetError()));
+        LogError(
+            fmt::format("TextRenderer: SDL_ttf did not start ({}); no text will be drawn", TTF_GetError()));
         return;
     }
     impl->hasInitialisedTtf = true;
 
     constexpr int OPEN_SIZE_PX = 24; // resized per string with TTF_SetFontSize
-    auto open = [](const std::string& path) -> TTF_Font* {
-        return path.empty() ? nullptr : TTF_OpenFont(path.c_str(), OPEN_SIZE_PX);
-    };
+    auto open = [](const std::string& path) -> TTF_Font*
+    { return path.empty() ? nullptr : TTF_OpenFont(path.c_str(), OPEN_SIZE_PX); };
     const bool isRegularGiven = !settings.regularPath.empty();
     impl->regularPath = isRegularGiven ? settings.regularPath : FindFontFile("DejaVu Sans");
     impl->regular = open(impl->regularPath);
@@ -231,13 +242,25 @@ TextRenderer::~TextRenderer()
         TTF_Quit();
 }
 
-bool TextRenderer::HasFont() const { return impl->regular != nullptr; }
+bool TextRenderer::HasFont() const
+{
+    return impl->regular != nullptr;
+}
 
-const std::string& TextRenderer::FontPath(bool isBold) const { return isBold ? impl->boldPath : impl->regularPath; }
+const std::string& TextRenderer::FontPath(bool isBold) const
+{
+    return isBold ? impl->boldPath : impl->regularPath;
+}
 
-int TextRenderer::CachedStringCount() const { return static_cast<int>(impl->cache.size()); }
+int TextRenderer::CachedStringCount() const
+{
+    return static_cast<int>(impl->cache.size());
+}
 
-void TextRenderer::ClearCache() { impl->cache.clear(); }
+void TextRenderer::ClearCache()
+{
+    impl->cache.clear();
+}
 
 Vec2 TextRenderer::MeasureText(std::string_view text, const TextStyle& style)
 {

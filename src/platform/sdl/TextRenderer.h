@@ -39,14 +39,14 @@ enum class TextEffect : std::uint8_t
 /// How a piece of text looks. Sizes are screen pixels: pass design sizes through Renderer2D::Px().
 struct TextStyle
 {
-    float sizePx = 24.f;               ///< font size (about the height of a line), rounded to whole pixels
+    float sizePx = 24.f; ///< font size (about the height of a line), rounded to whole pixels
     Color color = Color::White();
     bool isBold = false;
     TextAlign align = TextAlign::LEFT;
     TextVerticalAlign verticalAlign = TextVerticalAlign::TOP;
     TextEffect effect = TextEffect::NONE;
     Color effectColor = Color::Black();
-    float effectSizePx = 2.f;          ///< outline thickness or shadow offset, rounded to whole pixels
+    float effectSizePx = 2.f; ///< outline thickness or shadow offset, rounded to whole pixels
 };
 
 /// The defaults of TextStyle.

@@ -30,7 +30,10 @@ Texture& Texture::operator=(Texture&& other) noexcept
     return *this;
 }
 
-Texture::~Texture() { Reset(); }
+Texture::~Texture()
+{
+    Reset();
+}
 
 void Texture::Reset()
 {

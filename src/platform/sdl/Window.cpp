@@ -8,7 +8,10 @@
 namespace engine
 {
 
-WindowSettings DefaultWindowSettings() { return WindowSettings{}; }
+WindowSettings DefaultWindowSettings()
+{
+    return WindowSettings{};
+}
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error)
 {
@@ -32,7 +35,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
                                       settings.widthPx, settings.heightPx, flags);
     if (result->window == nullptr)
     {
-        error = fmt::format("SDL_CreateWindow({}x{}) failed: {}", settings.widthPx, settings.heightPx, SDL_GetError());
+        error = fmt::format("SDL_CreateWindow({}x{}) failed: {}", settings.widthPx, settings.heightPx,
+                            SDL_GetError());
         return nullptr;
     }
     SDL_SetWindowMinimumSize(result->window, settings.minWidthPx, settings.minHeightPx);
@@ -45,7 +49,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (result->renderer == nullptr)
     {
         LogWarning(fmt::format("Window: no accelerated renderer ({}); drawing in software", SDL_GetError()));
-        result->renderer = SDL_CreateRenderer(result->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        result->renderer =
+            SDL_CreateRenderer(result->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (result->renderer == nullptr)
     {
@@ -67,7 +72,8 @@ std::unique_ptr<Window> Window::OpenOffscreen(int widthPx, int heightPx, std::st
     result->surface = SDL_CreateRGBSurfaceWithFormat(0, widthPx, heightPx, 32, SDL_PIXELFORMAT_RGBA32);
     if (result->surface == nullptr)
     {
-        error = fmt::format("SDL_CreateRGBSurfaceWithFormat({}x{}) failed: {}", widthPx, heightPx, SDL_GetError());
+        error = fmt::format("SDL_CreateRGBSurfaceWithFormat({}x{}) failed: {}", widthPx, heightPx,
+                            SDL_GetError());
         return nullptr;
     }
     result->renderer = SDL_CreateSoftwareRenderer(result->surface);

@@ -14,9 +14,9 @@ namespace engine
 struct WindowSettings
 {
     std::string title = "Torvane";
-    int widthPx = 1280;      ///< initial client size in window units (pixels on a normal-DPI screen)
+    int widthPx = 1280; ///< initial client size in window units (pixels on a normal-DPI screen)
     int heightPx = 720;
-    int minWidthPx = 480;    ///< the window cannot be made smaller than this (controls stay finger-sized)
+    int minWidthPx = 480; ///< the window cannot be made smaller than this (controls stay finger-sized)
     int minHeightPx = 320;
     bool isFullscreen = false; ///< start in desktop fullscreen
     bool isVsync = true;       ///< present in step with the display (60 fps on phones)

@@ -88,7 +88,8 @@ TEST(EventPump, MouseEventsMadeUpFromTouchesAreDropped)
     EventPump pump(nullptr);
     Input input;
     input.BeginFrame(0.016f);
-    pump.HandleEvent(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, SDL_TOUCH_MOUSEID), input);
+    pump.HandleEvent(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, SDL_TOUCH_MOUSEID),
+                     input);
     EXPECT_FALSE(input.GetMouseButton(MouseButton::LEFT));
     EXPECT_EQ(input.TouchCount(), 0);
     pump.HandleEvent(MouseButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 40), input);
@@ -103,10 +104,17 @@ TEST(EventPump, KeysArriveByPositionWithoutRepeats)
         SDL_Scancode scancode;
         std::optional<Key> key;
     } cases[] = {
-        {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_D, Key::D},          {SDL_SCANCODE_SPACE, Key::SPACE},
-        {SDL_SCANCODE_ESCAPE, Key::ESCAPE}, {SDL_SCANCODE_AC_BACK, Key::ESCAPE}, {SDL_SCANCODE_RETURN, Key::ENTER},
-        {SDL_SCANCODE_F11, Key::F11},       {SDL_SCANCODE_0, Key::NUM_0},      {SDL_SCANCODE_9, Key::NUM_9},
-        {SDL_SCANCODE_LEFT, Key::LEFT},     {SDL_SCANCODE_CAPSLOCK, std::nullopt},
+        {SDL_SCANCODE_W, Key::W},
+        {SDL_SCANCODE_D, Key::D},
+        {SDL_SCANCODE_SPACE, Key::SPACE},
+        {SDL_SCANCODE_ESCAPE, Key::ESCAPE},
+        {SDL_SCANCODE_AC_BACK, Key::ESCAPE},
+        {SDL_SCANCODE_RETURN, Key::ENTER},
+        {SDL_SCANCODE_F11, Key::F11},
+        {SDL_SCANCODE_0, Key::NUM_0},
+        {SDL_SCANCODE_9, Key::NUM_9},
+        {SDL_SCANCODE_LEFT, Key::LEFT},
+        {SDL_SCANCODE_CAPSLOCK, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EventPump::KeyFromScancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
@@ -136,7 +144,8 @@ TEST(EventPump, AppLifecycleAndWindowEventsReachTheGame)
     pump.SetPauseCallback([](void* c) { ++static_cast<Calls*>(c)->pauses; }, &calls);
     pump.SetResumeCallback([](void* c) { ++static_cast<Calls*>(c)->resumes; }, &calls);
     pump.SetResizeCallback(
-        [](int w, int h, void* c) {
+        [](int w, int h, void* c)
+        {
             static_cast<Calls*>(c)->widthPx = w;
             static_cast<Calls*>(c)->heightPx = h;
         },

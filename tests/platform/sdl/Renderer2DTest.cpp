@@ -1,9 +1,8 @@
 #include "platform/sdl/Renderer2D.h"
 
+#include "AllocationCounter.h"
 #include "OffscreenFixture.h"
 #include "platform/Log.h"
-
-#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -139,19 +138,22 @@ TEST_F(Renderer2DShapes, FilledShapesCoverWhatTheyShouldAndLeaveTheirHoles)
     };
     const Case cases[] = {
         {"concave L polygon",
-         [](engine::Renderer2D& r) {
+         [](engine::Renderer2D& r)
+         {
              const Vec2 l[] = {{40, 40}, {80, 40}, {80, 160}, {200, 160}, {200, 200}, {40, 200}};
              r.FillPolygon(l, RED);
          },
          {{60, 100, true}, {150, 180, true}, {150, 100, false}, {190, 60, false}}},
         {"concave polygon wound the other way",
-         [](engine::Renderer2D& r) {
+         [](engine::Renderer2D& r)
+         {
              const Vec2 l[] = {{40, 200}, {200, 200}, {200, 160}, {80, 160}, {80, 40}, {40, 40}};
              r.FillPolygon(l, RED);
          },
          {{60, 100, true}, {150, 180, true}, {150, 100, false}}},
         {"star (concave)",
-         [](engine::Renderer2D& r) {
+         [](engine::Renderer2D& r)
+         {
              std::vector<Vec2> star;
              for (int i = 0; i < 10; ++i)
              {
@@ -163,19 +165,25 @@ TEST_F(Renderer2DShapes, FilledShapesCoverWhatTheyShouldAndLeaveTheirHoles)
          },
          {{160, 120, true}, {160, 30, true}, {160, 210, false}, {100, 60, false}}},
         {"ring",
-         [](engine::Renderer2D& r) { r.DrawRing({160.f, 120.f}, 50.f, 10.f, RED); },
+         [](engine::Renderer2D& r) {
+             r.DrawRing({160.f, 120.f}, 50.f, 10.f, RED);
+         },
          {{160, 120, false}, {210, 120, true}, {160, 72, true}, {225, 120, false}}},
         {"rounded rectangle",
-         [](engine::Renderer2D& r) { r.FillRoundedRect({50.f, 50.f}, {250.f, 150.f}, 30.f, RED); },
+         [](engine::Renderer2D& r) {
+             r.FillRoundedRect({50.f, 50.f}, {250.f, 150.f}, 30.f, RED);
+         },
          {{150, 100, true}, {52, 100, true}, {150, 52, true}, {53, 53, false}, {247, 147, false}}},
         {"closed polyline",
-         [](engine::Renderer2D& r) {
+         [](engine::Renderer2D& r)
+         {
              const Vec2 square[] = {{60, 60}, {260, 60}, {260, 180}, {60, 180}};
              r.DrawPolyline(square, 6.f, RED, true);
          },
          {{160, 60, true}, {260, 120, true}, {160, 120, false}, {61, 61, true}}},
         {"open polyline",
-         [](engine::Renderer2D& r) {
+         [](engine::Renderer2D& r)
+         {
              const Vec2 zig[] = {{40, 200}, {120, 40}, {200, 200}, {280, 40}};
              r.DrawPolyline(zig, 8.f, RED);
          },
@@ -200,7 +208,8 @@ TEST_F(Renderer2DShapes, GradientsRunFromTheirFirstColourToTheirSecond)
 {
     renderer->BeginFrame(BACKGROUND);
     renderer->FillGradientRect({0.f, 0.f}, {100.f, 200.f}, RED, BLUE, engine::GradientDirection::VERTICAL);
-    renderer->FillGradientRect({120.f, 0.f}, {320.f, 100.f}, RED, GREEN, engine::GradientDirection::HORIZONTAL);
+    renderer->FillGradientRect({120.f, 0.f}, {320.f, 100.f}, RED, GREEN,
+                               engine::GradientDirection::HORIZONTAL);
     const engine::Image image = Frame();
     EXPECT_GT(image.At(50, 1).r, 0.95f);
     EXPECT_GT(image.At(50, 198).b, 0.95f);
@@ -243,7 +252,8 @@ TEST_F(Renderer2DShapes, MeshAndPixelWideWorldShapesScaleWithTheCamera)
 {
     renderer->BeginFrame(BACKGROUND);
     renderer->SetSpace(DrawSpace::WORLD);
-    const engine::MeshVertex triangle[] = {{{-1.f, -1.f}, {}, GREEN}, {{1.f, -1.f}, {}, GREEN}, {{0.f, 1.f}, {}, GREEN}};
+    const engine::MeshVertex triangle[] = {
+        {{-1.f, -1.f}, {}, GREEN}, {{1.f, -1.f}, {}, GREEN}, {{0.f, 1.f}, {}, GREEN}};
     const int indices[] = {0, 1, 2};
     renderer->DrawMesh(nullptr, triangle, indices);
     renderer->DrawStroke({-3.f, 2.f}, {3.f, 2.f}, 0.5f, RED); // 20 pixels wide, at y = 40
@@ -259,11 +269,14 @@ using Renderer2DTextures = OffscreenTest;
 
 TEST_F(Renderer2DTextures, VectorTextureKeepsItsColoursAndIsUprightInBothSpaces)
 {
-    engine::Texture texture = renderer->BuildTexture(40, 40, [](engine::Renderer2D& r) {
-        r.FillRect({0.f, 0.f}, {40.f, 20.f}, RED);  // top half
-        r.FillRect({0.f, 20.f}, {40.f, 40.f}, BLUE); // bottom half
-        r.FillDisc({20.f, 20.f}, 6.f, {0.f, 1.f, 0.f, 0.5f});
-    });
+    engine::Texture texture =
+        renderer->BuildTexture(40, 40,
+                               [](engine::Renderer2D& r)
+                               {
+                                   r.FillRect({0.f, 0.f}, {40.f, 20.f}, RED);   // top half
+                                   r.FillRect({0.f, 20.f}, {40.f, 40.f}, BLUE); // bottom half
+                                   r.FillDisc({20.f, 20.f}, 6.f, {0.f, 1.f, 0.f, 0.5f});
+                               });
     ASSERT_TRUE(texture.IsValid());
     EXPECT_EQ(texture.WidthPx(), 40);
 
@@ -285,13 +298,16 @@ TEST_F(Renderer2DTextures, VectorTextureKeepsItsColoursAndIsUprightInBothSpaces)
 TEST_F(Renderer2DTextures, TextureQuadsFollowTheirCornersAndUvRect)
 {
     // Full bleed (past the texture's edges) so that no edge fringe lands inside the image.
-    engine::Texture texture = renderer->BuildTexture(8, 8, [](engine::Renderer2D& r) {
-        r.FillRect({-1.f, -1.f}, {9.f, 4.f}, RED);
-        r.FillRect({-1.f, 4.f}, {9.f, 9.f}, BLUE);
-    });
+    engine::Texture texture = renderer->BuildTexture(8, 8,
+                                                     [](engine::Renderer2D& r)
+                                                     {
+                                                         r.FillRect({-1.f, -1.f}, {9.f, 4.f}, RED);
+                                                         r.FillRect({-1.f, 4.f}, {9.f, 9.f}, BLUE);
+                                                     });
     renderer->BeginFrame(BACKGROUND);
     // Turned a quarter: the image's top edge runs down the right side.
-    renderer->DrawTextureQuad(texture, {Vec2{140.f, 100.f}, Vec2{140.f, 140.f}, Vec2{100.f, 140.f}, Vec2{100.f, 100.f}});
+    renderer->DrawTextureQuad(
+        texture, {Vec2{140.f, 100.f}, Vec2{140.f, 140.f}, Vec2{100.f, 140.f}, Vec2{100.f, 100.f}});
     // Only the lower half of the image, stretched over the whole rectangle.
     engine::UvRect lowerHalf;
     lowerHalf.min = {0.f, 0.5f};
@@ -308,8 +324,14 @@ TEST_F(Renderer2DTextures, TextureQuadsFollowTheirCornersAndUvRect)
 
 TEST_F(Renderer2DTextures, ChangingTextureStartsANewBatch)
 {
-    engine::Texture a = renderer->BuildTexture(4, 4, [](engine::Renderer2D& r) { r.FillRect({0, 0}, {4, 4}, RED); });
-    engine::Texture b = renderer->BuildTexture(4, 4, [](engine::Renderer2D& r) { r.FillRect({0, 0}, {4, 4}, BLUE); });
+    engine::Texture a = renderer->BuildTexture(4, 4,
+                                               [](engine::Renderer2D& r) {
+                                                   r.FillRect({0, 0}, {4, 4}, RED);
+                                               });
+    engine::Texture b = renderer->BuildTexture(4, 4,
+                                               [](engine::Renderer2D& r) {
+                                                   r.FillRect({0, 0}, {4, 4}, BLUE);
+                                               });
     renderer->BeginFrame(BACKGROUND);
     for (int i = 0; i < 50; ++i)
         renderer->FillDisc({float(i * 6), 10.f}, 3.f, GREEN);
@@ -328,7 +350,8 @@ using Renderer2DAllocation = OffscreenTest;
 
 TEST_F(Renderer2DAllocation, WarmFramesOfShapesAllocateNothing)
 {
-    auto drawFrame = [&] {
+    auto drawFrame = [&]
+    {
         renderer->BeginFrame(BACKGROUND);
         renderer->SetSpace(DrawSpace::WORLD);
         for (int i = 0; i < 200; ++i)

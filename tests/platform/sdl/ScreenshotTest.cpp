@@ -1,7 +1,6 @@
-#include "platform/sdl/Image.h"
-
 #include "OffscreenFixture.h"
 #include "platform/Log.h"
+#include "platform/sdl/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +48,8 @@ TEST_F(Screenshot, SavePngWritesTheFrameAsAReadablePng)
         {160, 120, {0.1f, 0.2f, 0.3f, 1.f}},
     };
     for (const auto& p : probes)
-        EXPECT_TRUE(IsNear(image.At(p.x, p.y), p.expected, 0.01f)) << p.x << "," << p.y << " " << image.At(p.x, p.y);
+        EXPECT_TRUE(IsNear(image.At(p.x, p.y), p.expected, 0.01f))
+            << p.x << "," << p.y << " " << image.At(p.x, p.y);
 }
 
 TEST_F(Screenshot, SavePngToAnUnwritablePlaceFailsWithAMessage)
@@ -57,7 +57,8 @@ TEST_F(Screenshot, SavePngToAnUnwritablePlaceFailsWithAMessage)
     std::vector<std::string> errors;
     engine::SetLogQuiet(true);
     engine::SetLogSink(
-        [](engine::LogLevel level, std::string_view line, void* context) {
+        [](engine::LogLevel level, std::string_view line, void* context)
+        {
             if (level == engine::LogLevel::ERROR)
                 static_cast<std::vector<std::string>*>(context)->emplace_back(line);
         },
@@ -68,7 +69,8 @@ TEST_F(Screenshot, SavePngToAnUnwritablePlaceFailsWithAMessage)
     engine::SetLogQuiet(false);
     EXPECT_FALSE(isSaved);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("/no/such/folder/shot.png: cannot open for writing"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/no/such/folder/shot.png: cannot open for writing"), std::string::npos)
+        << errors[0];
 }
 
 TEST(ReadPng, DamagedFilesAreRejectedWithTheirPathAndReason)

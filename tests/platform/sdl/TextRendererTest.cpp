@@ -1,9 +1,8 @@
 #include "platform/sdl/TextRenderer.h"
 
+#include "AllocationCounter.h"
 #include "OffscreenFixture.h"
 #include "platform/Log.h"
-
-#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +32,7 @@ struct PixelBox
 };
 
 // Bounding box of the pixels for which `isWanted` holds.
-template <typename Predicate>
-PixelBox FindPixels(const engine::Image& image, Predicate isWanted)
+template <typename Predicate> PixelBox FindPixels(const engine::Image& image, Predicate isWanted)
 {
     PixelBox box;
     for (int y = 0; y < image.heightPx; ++y)
@@ -50,7 +48,10 @@ PixelBox FindPixels(const engine::Image& image, Predicate isWanted)
     return box;
 }
 
-bool IsLit(Color c) { return c.r + c.g + c.b > 0.3f; }
+bool IsLit(Color c)
+{
+    return c.r + c.g + c.b > 0.3f;
+}
 
 } // namespace
 
@@ -96,8 +97,10 @@ TEST_F(TextRendererTest, AlignmentPlacesTheTextAgainstItsAnchor)
         TextAlign align;
         TextVerticalAlign verticalAlign;
     } cases[] = {
-        {TextAlign::LEFT, TextVerticalAlign::TOP},     {TextAlign::CENTER, TextVerticalAlign::MIDDLE},
-        {TextAlign::RIGHT, TextVerticalAlign::BOTTOM}, {TextAlign::CENTER, TextVerticalAlign::TOP},
+        {TextAlign::LEFT, TextVerticalAlign::TOP},
+        {TextAlign::CENTER, TextVerticalAlign::MIDDLE},
+        {TextAlign::RIGHT, TextVerticalAlign::BOTTOM},
+        {TextAlign::CENTER, TextVerticalAlign::TOP},
     };
     for (const auto& c : cases)
     {
@@ -114,7 +117,7 @@ TEST_F(TextRendererTest, AlignmentPlacesTheTextAgainstItsAnchor)
         renderer->EndFrame();
         ASSERT_GT(box.count, 0);
         // "H" fills its advance nearly edge to edge, so the ink box tracks the measured box closely.
-        const float left = c.align == TextAlign::LEFT ? anchor.x
+        const float left = c.align == TextAlign::LEFT     ? anchor.x
                            : c.align == TextAlign::CENTER ? anchor.x - size.x * 0.5f
                                                           : anchor.x - size.x;
         EXPECT_NEAR(box.minX, left, 5.f);
@@ -147,8 +150,10 @@ TEST_F(TextRendererTest, OutlineAndShadowDrawTheEffectColourAroundTheLetters)
         text->DrawText("Win", {40.f, 40.f}, style);
         const engine::Image image = Frame();
         renderer->EndFrame();
-        const PixelBox white = FindPixels(image, [](Color p) { return p.r > 0.9f && p.g > 0.9f && p.b > 0.9f; });
-        const PixelBox red = FindPixels(image, [](Color p) { return p.r > 0.9f && p.g < 0.1f && p.b < 0.1f; });
+        const PixelBox white =
+            FindPixels(image, [](Color p) { return p.r > 0.9f && p.g > 0.9f && p.b > 0.9f; });
+        const PixelBox red =
+            FindPixels(image, [](Color p) { return p.r > 0.9f && p.g < 0.1f && p.b < 0.1f; });
         ASSERT_GT(white.count, 0);
         ASSERT_GT(red.count, 0);
         EXPECT_NEAR(red.minX - white.minX, c.redLeftOfWhitePx, 1);
@@ -217,7 +222,8 @@ TEST(TextRendererWithoutFont, LogsOnceAndDrawsNothing)
     std::vector<std::string> errors;
     engine::SetLogQuiet(true);
     engine::SetLogSink(
-        [](engine::LogLevel level, std::string_view line, void* context) {
+        [](engine::LogLevel level, std::string_view line, void* context)
+        {
             if (level == engine::LogLevel::ERROR)
                 static_cast<std::vector<std::string>*>(context)->emplace_back(line);
         },
