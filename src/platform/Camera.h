@@ -50,7 +50,8 @@ public:
     /// Half the visible height in world units. Precondition: finite and > 0.
     void SetOrthographicSize(float orthographicSize);
     float OrthographicSize() const { return orthographicSize; }
-    /// Size of the screen (or render target) in pixels. Precondition: both > 0.
+    /// Size of the screen (or render target) in pixels. Precondition: both > 0. The SDL event pump
+    /// keeps `Camera::main` in step when the window is resized; whoever creates it sets the first size.
     void SetScreenSizePx(int widthPx, int heightPx);
     int ScreenWidthPx() const { return screenWidthPx; }
     int ScreenHeightPx() const { return screenHeightPx; }

@@ -184,6 +184,7 @@ void Renderer2D::BeginFrame(Color clearColor)
     SDL_Renderer* renderer = window.NativeRenderer();
     targetWidthPx = window.PixelWidth();
     targetHeightPx = window.PixelHeight();
+    ClearClip(); // a clip left over from the last frame would also limit the clear
     const SDL_Color c = ToSdl(clearColor);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
@@ -247,6 +248,35 @@ bool Renderer2D::Reserve(int vertexCount, int indexCount)
         static_cast<int>(b.indices.size()) + indexCount > MAX_BATCH_INDICES)
         Flush();
     return true;
+}
+
+// clipping ------------------------------------------------------------------------------------------
+
+void Renderer2D::SetClip(Vec2 cornerA, Vec2 cornerB)
+{
+    const Vec2 a = ToPixels(cornerA);
+    const Vec2 b = ToPixels(cornerB);
+    if (!IsFinite(a) || !IsFinite(b))
+        return;
+    Flush();
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+    const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    const int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    const SDL_Rect rect = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    SDL_RenderSetClipRect(window.NativeRenderer(), &rect);
+    hasClip = true;
+    clipPx[0] = rect.x;
+    clipPx[1] = rect.y;
+    clipPx[2] = rect.w;
+    clipPx[3] = rect.h;
+}
+
+void Renderer2D::ClearClip()
+{
+    Flush();
+    SDL_RenderSetClipRect(window.NativeRenderer(), nullptr);
+    hasClip = false;
 }
 
 // spaces --------------------------------------------------------------------------------------------
@@ -696,6 +726,11 @@ void Renderer2D::DrawMesh(const Texture* texture, std::span<const MeshVertex> ve
             return;
         }
     }
+    for (const MeshVertex& v : vertices)
+    {
+        if (!IsFinite(v.position) || !IsFinite(v.uv))
+            return; // a broken bone transform must not reach the rasteriser
+    }
     if (indices.size() % 3 != 0 || !Reserve(vertexCount, static_cast<int>(indices.size())))
         return;
     if (texture != nullptr && !texture->IsValid())
@@ -753,7 +788,10 @@ Texture Renderer2D::BuildTexture(int widthPx, int heightPx, const std::function<
     const int previousWidth = targetWidthPx;
     const int previousHeight = targetHeightPx;
 
+    const bool wasClipped = hasClip;
     SDL_SetRenderTarget(renderer, target);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    hasClip = false;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     SDL_RenderClear(renderer);
@@ -770,6 +808,12 @@ Texture Renderer2D::BuildTexture(int widthPx, int heightPx, const std::function<
     const bool hasPixels = ReadPixels(image);
     SDL_SetRenderTarget(renderer, previousTarget);
     SDL_DestroyTexture(target);
+    if (wasClipped)
+    {
+        const SDL_Rect rect = {clipPx[0], clipPx[1], clipPx[2], clipPx[3]};
+        SDL_RenderSetClipRect(renderer, &rect);
+        hasClip = true;
+    }
     targetWidthPx = previousWidth;
     targetHeightPx = previousHeight;
     space = previousSpace;

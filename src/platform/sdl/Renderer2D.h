@@ -128,6 +128,15 @@ public:
     /// A point of the current space in target pixels.
     Vec2 ToPixels(Vec2 point) const;
 
+    // clipping
+    /// Limits drawing to the axis-aligned rectangle between two corners (current space, widened to
+    /// whole pixels) until ClearClip() or the next BeginFrame(). Scroll views and panels use it.
+    void SetClip(Vec2 cornerA, Vec2 cornerB);
+    /// Draws on the whole target again.
+    void ClearClip();
+    /// True while a clip rectangle is set.
+    bool HasClip() const { return hasClip; }
+
     // lines
     /// A thick line from `a` to `b` with round caps (half a width beyond each end). `width` > 0.
     void DrawStroke(Vec2 a, Vec2 b, float width, Color color);
@@ -202,6 +211,8 @@ private:
     DrawSpace space = DrawSpace::SCREEN;
     const Camera* worldCamera = nullptr; // not owned
     float uiScale = 1.f;
+    bool hasClip = false;
+    int clipPx[4] = {}; // x, y, width, height of the clip rectangle in target pixels
     int targetWidthPx = 0;
     int targetHeightPx = 0;
     DrawStats stats;

@@ -226,6 +226,33 @@ TEST_F(Renderer2DShapes, TranslucentShapesBlendOverWhatIsBelow)
     EXPECT_NEAR(Frame().At(50, 50).r, 0.5f, 0.02f);
 }
 
+TEST_F(Renderer2DShapes, ClipLimitsDrawingUntilClearedAndEndsWithTheFrame)
+{
+    renderer->BeginFrame(BACKGROUND);
+    renderer->SetClip({100.f, 100.f}, {200.f, 150.f});
+    renderer->FillRect({0.f, 0.f}, {320.f, 240.f}, RED);
+    // Building a texture meanwhile neither is clipped nor loses the clip.
+    engine::Texture texture = renderer->BuildTexture(4, 4,
+                                                     [](engine::Renderer2D& r) {
+                                                         r.FillRect({-1, -1}, {5, 5}, BLUE);
+                                                     });
+    renderer->DrawTexture(texture, {0.f, 0.f}, {320.f, 240.f});
+    renderer->ClearClip();
+    renderer->FillRect({0.f, 200.f}, {20.f, 220.f}, GREEN);
+    engine::Image image = Frame();
+    renderer->EndFrame();
+    EXPECT_TRUE(IsNear(image.At(150, 125), BLUE, 0.03f)) << image.At(150, 125);
+    EXPECT_TRUE(IsNear(image.At(50, 50), BACKGROUND));
+    EXPECT_TRUE(IsNear(image.At(250, 125), BACKGROUND));
+    EXPECT_TRUE(IsNear(image.At(10, 210), GREEN));
+
+    renderer->SetClip({0.f, 0.f}, {10.f, 10.f});
+    renderer->BeginFrame(GREEN); // a new frame clears the whole target
+    EXPECT_FALSE(renderer->HasClip());
+    image = Frame();
+    EXPECT_TRUE(IsNear(image.At(300, 200), GREEN));
+}
+
 TEST_F(Renderer2DShapes, BrokenInputDrawsNothingInsteadOfCrashing)
 {
     engine::SetLogQuiet(true);
@@ -240,6 +267,9 @@ TEST_F(Renderer2DShapes, BrokenInputDrawsNothingInsteadOfCrashing)
     const engine::MeshVertex mesh[] = {{{0, 0}, {}, RED}, {{50, 0}, {}, RED}, {{0, 50}, {}, RED}};
     const int badIndices[] = {0, 1, 7};
     renderer->DrawMesh(nullptr, mesh, badIndices);
+    const engine::MeshVertex brokenMesh[] = {{{0, 0}, {}, RED}, {{nan, 0}, {}, RED}, {{0, 50}, {}, RED}};
+    const int goodIndices[] = {0, 1, 2};
+    renderer->DrawMesh(nullptr, brokenMesh, goodIndices);
     const engine::Image image = Frame();
     renderer->EndFrame();
     engine::SetLogQuiet(false);
