@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -34,6 +35,7 @@ struct CacheKey
     int sizePx = 0;
     bool isBold = false;
     int outlinePx = 0;
+    int lineAlign = TTF_WRAPPED_ALIGN_LEFT; // only differs for text of several lines
 };
 
 struct CacheKeyView
@@ -42,13 +44,17 @@ struct CacheKeyView
     int sizePx = 0;
     bool isBold = false;
     int outlinePx = 0;
+    int lineAlign = TTF_WRAPPED_ALIGN_LEFT;
 };
 
 // Ordered by a view of the key so a lookup with a string_view needs no std::string (no allocation).
 struct CacheKeyLess
 {
     using is_transparent = void;
-    static CacheKeyView View(const CacheKey& k) { return {k.text, k.sizePx, k.isBold, k.outlinePx}; }
+    static CacheKeyView View(const CacheKey& k)
+    {
+        return {k.text, k.sizePx, k.isBold, k.outlinePx, k.lineAlign};
+    }
     static CacheKeyView View(const CacheKeyView& k) { return k; }
     template <typename A, typename B> bool operator()(const A& a, const B& b) const
     {
@@ -70,6 +76,16 @@ struct CachedText
 int RoundedPx(float px)
 {
     return static_cast<int>(std::lround(std::fmax(px, 0.f)));
+}
+
+// Lines of a text block line up against each other the way the block lines up against its anchor.
+int LineAlign(std::string_view text, TextAlign align)
+{
+    if (text.find('\n') == std::string_view::npos)
+        return TTF_WRAPPED_ALIGN_LEFT;
+    return align == TextAlign::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+           : align == TextAlign::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                       : TTF_WRAPPED_ALIGN_LEFT;
 }
 
 } // namespace
@@ -125,9 +141,17 @@ struct TextRenderer::Impl
         }
     }
 
-    const CachedText* Get(std::string_view text, int sizePx, bool isBold, int outlinePx)
+    // Renders with the wrapping call and no wrap width: it breaks lines only at '\n'.
+    SDL_Surface* Render(TTF_Font* font, std::string_view text, int lineAlign)
     {
-        const CacheKeyView key{text, sizePx, isBold, outlinePx};
+        const SDL_Color white = {255, 255, 255, 255};
+        TTF_SetFontWrappedAlign(font, lineAlign);
+        return TTF_RenderUTF8_Blended_Wrapped(font, Terminated(text), white, 0);
+    }
+
+    const CachedText* Get(std::string_view text, int sizePx, bool isBold, int outlinePx, int lineAlign)
+    {
+        const CacheKeyView key{text, sizePx, isBold, outlinePx, lineAlign};
         auto found = cache.find(key);
         if (found != cache.end())
         {
@@ -137,11 +161,10 @@ struct TextRenderer::Impl
         TTF_Font* font = Font(isBold);
         if (font == nullptr || text.empty() || sizePx <= 0)
             return nullptr;
-        const SDL_Color white = {255, 255, 255, 255};
         TTF_SetFontSize(font, sizePx);
         TTF_SetFontOutline(font, 0);
         CachedText entry;
-        entry.body = ToTexture(TTF_RenderUTF8_Blended(font, Terminated(text), white));
+        entry.body = ToTexture(Render(font, text, lineAlign));
         if (!entry.body.IsValid())
         {
             LogWarning(
@@ -152,7 +175,7 @@ struct TextRenderer::Impl
         if (outlinePx > 0)
         {
             TTF_SetFontOutline(font, outlinePx);
-            entry.outline = ToTexture(TTF_RenderUTF8_Blended(font, Terminated(text), white));
+            entry.outline = ToTexture(Render(font, text, lineAlign));
             TTF_SetFontOutline(font, 0);
         }
         entry.lastUsed = ++useCounter;
@@ -268,20 +291,37 @@ Vec2 TextRenderer::MeasureText(std::string_view text, const TextStyle& style)
     if (!HasFont() || text.empty() || sizePx <= 0)
         return {};
     // A string already drawn has its size in the cache; otherwise ask SDL_ttf without rendering.
+    const int lineAlign = LineAlign(text, style.align);
     for (int outlinePx : {0, RoundedPx(style.effectSizePx)})
     {
-        auto found = impl->cache.find(CacheKeyView{text, sizePx, style.isBold, outlinePx});
+        auto found = impl->cache.find(CacheKeyView{text, sizePx, style.isBold, outlinePx, lineAlign});
         if (found != impl->cache.end())
             return found->second.sizePx;
     }
     TTF_Font* font = impl->Font(style.isBold);
     TTF_SetFontSize(font, sizePx);
     TTF_SetFontOutline(font, 0);
-    int w = 0;
-    int h = 0;
-    if (TTF_SizeUTF8(font, impl->Terminated(text), &w, &h) != 0)
-        return {};
-    return {static_cast<float>(w), static_cast<float>(h)};
+    // Line by line, as the renderer stacks them: one line skip apart.
+    int widestPx = 0;
+    int lineCount = 0;
+    std::size_t start = 0;
+    // A '\n' at the very end starts no line of its own (SDL_ttf draws none).
+    const std::size_t lastLineStart = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    while (start <= lastLineStart)
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        int w = 0;
+        int h = 0;
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && TTF_SizeUTF8(font, impl->Terminated(line), &w, &h) == 0)
+            widestPx = std::max(widestPx, w);
+        ++lineCount;
+        start = end + 1;
+    }
+    const int heightPx = TTF_FontHeight(font) + (lineCount - 1) * TTF_FontLineSkip(font);
+    return {static_cast<float>(widestPx), static_cast<float>(heightPx)};
 }
 
 void TextRenderer::DrawText(std::string_view text, Vec2 position, const TextStyle& style)
@@ -291,7 +331,7 @@ void TextRenderer::DrawText(std::string_view text, Vec2 position, const TextStyl
     const int sizePx = RoundedPx(style.sizePx);
     const int effectPx = RoundedPx(style.effectSizePx);
     const int outlinePx = style.effect == TextEffect::OUTLINE ? effectPx : 0;
-    const CachedText* entry = impl->Get(text, sizePx, style.isBold, outlinePx);
+    const CachedText* entry = impl->Get(text, sizePx, style.isBold, outlinePx, LineAlign(text, style.align));
     if (entry == nullptr)
         return;
 

@@ -86,7 +86,8 @@ public:
     /// Width and height in pixels that `text` takes in `style` (effects not included).
     Vec2 MeasureText(std::string_view text, const TextStyle& style);
     /// Draws UTF-8 `text` anchored at `position` (in the renderer's current space; the letters are
-    /// always upright and sized in pixels) placed by the style's alignment.
+    /// always upright and sized in pixels) placed by the style's alignment. '\n' starts a new line;
+    /// the lines of a block line up left, centred or right as the block does.
     void DrawText(std::string_view text, Vec2 position, const TextStyle& style);
 
     /// Number of strings currently cached.

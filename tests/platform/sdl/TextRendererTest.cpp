@@ -213,6 +213,26 @@ TEST_F(TextRendererTest, MeasureGrowsWithLengthAndSize)
     EXPECT_EQ(text->MeasureText("", style), Vec2());
 }
 
+TEST_F(TextRendererTest, MeasureOfSeveralLinesMatchesWhatIsDrawn)
+{
+    const char* texts[] = {"Night 3", "Victory!\nThe statue has fallen", "a\n\nccc\n"};
+    for (const char* s : texts)
+    {
+        SCOPED_TRACE(s);
+        TextStyle style;
+        style.align = TextAlign::CENTER;
+        const Vec2 measured = text->MeasureText(s, style); // before drawing: computed by SDL_ttf
+        renderer->BeginFrame(BACKGROUND);
+        text->DrawText(s, {160.f, 10.f}, style);
+        renderer->EndFrame();
+        const Vec2 cached = text->MeasureText(s, style); // after drawing: the rendered texture's size
+        EXPECT_NEAR(measured.x, cached.x, 1.f);
+        EXPECT_NEAR(measured.y, cached.y, 1.f);
+    }
+    TextStyle style;
+    EXPECT_GT(text->MeasureText("one\ntwo", style).y, text->MeasureText("one", style).y * 1.8f);
+}
+
 TEST(TextRendererWithoutFont, LogsOnceAndDrawsNothing)
 {
     std::string error;
