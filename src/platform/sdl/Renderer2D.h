@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Math.h"
 #include "platform/sdl/Texture.h"
 
@@ -18,25 +19,6 @@ namespace engine
 class Camera;
 class Window;
 struct Image;
-
-/// Which coordinates the drawing calls take.
-enum class DrawSpace : std::uint8_t
-{
-    /// Pixels of the render target: origin top-left, y down (the same as `Input` positions).
-    /// Sizes (widths, radii, corner radii) are pixels too: write design sizes through `Px()` so they
-    /// follow the UI scale.
-    SCREEN,
-    /// World units through the camera (`SetCamera`): y up. Sizes are world units.
-    WORLD,
-};
-
-/// Direction of a gradient: VERTICAL runs from the top edge (`from`) to the bottom edge (`to`) as
-/// seen on screen; HORIZONTAL from the left edge to the right edge.
-enum class GradientDirection : std::uint8_t
-{
-    VERTICAL,
-    HORIZONTAL,
-};
 
 /// Part of a texture in normalised coordinates: (0, 0) its top-left corner, (1, 1) its bottom-right.
 struct UvRect

@@ -17,10 +17,6 @@
 namespace engine
 {
 
-TextStyle DefaultTextStyle()
-{
-    return TextStyle{};
-}
 FontSettings DefaultFontSettings()
 {
     return FontSettings{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Math.h"
 
 #include <cstdint>
@@ -11,46 +12,6 @@ namespace engine
 {
 
 class Renderer2D;
-
-/// Horizontal placement of text against its anchor point.
-enum class TextAlign : std::uint8_t
-{
-    LEFT,   ///< the anchor is the left edge
-    CENTER, ///< the anchor is the middle
-    RIGHT,  ///< the anchor is the right edge
-};
-
-/// Vertical placement of text against its anchor point (as seen on screen).
-enum class TextVerticalAlign : std::uint8_t
-{
-    TOP,
-    MIDDLE,
-    BOTTOM,
-};
-
-/// What is drawn behind the letters so they read over a busy battlefield.
-enum class TextEffect : std::uint8_t
-{
-    NONE,
-    OUTLINE, ///< a border of `effectSizePx` around every glyph in `effectColor`
-    SHADOW,  ///< a copy in `effectColor` moved `effectSizePx` right and down
-};
-
-/// How a piece of text looks. Sizes are screen pixels: pass design sizes through Renderer2D::Px().
-struct TextStyle
-{
-    float sizePx = 24.f; ///< font size (about the height of a line), rounded to whole pixels
-    Color color = Color::White();
-    bool isBold = false;
-    TextAlign align = TextAlign::LEFT;
-    TextVerticalAlign verticalAlign = TextVerticalAlign::TOP;
-    TextEffect effect = TextEffect::NONE;
-    Color effectColor = Color::Black();
-    float effectSizePx = 2.f; ///< outline thickness or shadow offset, rounded to whole pixels
-};
-
-/// The defaults of TextStyle.
-TextStyle DefaultTextStyle();
 
 /// Where the fonts come from and how many rendered strings to keep.
 struct FontSettings

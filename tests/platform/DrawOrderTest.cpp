@@ -1,4 +1,4 @@
-#include "platform/sdl/DrawOrder.h"
+#include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
 

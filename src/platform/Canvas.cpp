@@ -1,0 +1,8 @@
+#include "platform/Canvas.h"
+
+namespace engine
+{
+
+TextStyle DefaultTextStyle() { return TextStyle{}; }
+
+} // namespace engine

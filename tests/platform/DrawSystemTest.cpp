@@ -1,0 +1,99 @@
+#include "platform/Drawable.h"
+
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/RecordingCanvas.h"
+
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace
+{
+/// Draws one disc whose radius is its id, so the recorded order shows who was drawn when.
+class Marker final : public DrawableOf<Marker>
+{
+public:
+    float id = 0.f;
+    void Draw(Canvas& canvas) override { canvas.FillDisc({0.f, 0.f}, id, Color::White()); }
+};
+
+GameObject* MakeMarker(float id, int layer, int order, float z, bool isScreenSpace = false)
+{
+    GameObject* o = GameObject::Create("marker");
+    o->GetTransform().SetPosition({0.f, 0.f, z});
+    auto* m = o->AddComponent<Marker>();
+    m->id = id;
+    m->sortingLayer = layer;
+    m->orderInLayer = order;
+    m->isScreenSpace = isScreenSpace;
+    return o;
+}
+
+std::vector<float> DrawnIds(RecordingCanvas& canvas)
+{
+    canvas.Clear();
+    DrawSystem::DrawAll(canvas);
+    std::vector<float> ids;
+    for (const auto& c : canvas.Commands())
+        ids.push_back(c.size);
+    return ids;
+}
+
+using DrawSystemTest = EngineTest;
+} // namespace
+
+TEST_F(DrawSystemTest, LayersThenOrderThenFartherBackFirstThenCreationAndInterfaceLast)
+{
+    MakeMarker(1, SortingLayers::STAGE, 0, -3.f);  // nearer (smaller z): drawn after 2
+    MakeMarker(2, SortingLayers::STAGE, 0, -2.5f); // farther back
+    MakeMarker(3, SortingLayers::BACKGROUND, 5, -9.f);
+    MakeMarker(4, SortingLayers::STAGE, 1, 0.f); // higher order wins over depth
+    MakeMarker(5, SortingLayers::BACKGROUND, 0, 0.f, true); // interface: after all the world
+    MakeMarker(6, SortingLayers::STAGE, 0, -3.f); // full tie with 1: creation order
+    GameObject* hidden = MakeMarker(7, SortingLayers::OVERLAY, 0, 0.f);
+    hidden->SetActive(false);
+
+    RecordingCanvas canvas;
+    EXPECT_EQ(DrawnIds(canvas), (std::vector<float>{3, 2, 1, 6, 4, 5}));
+    EXPECT_EQ(canvas.Commands().front().space, DrawSpace::WORLD);
+    EXPECT_EQ(canvas.Commands().back().space, DrawSpace::SCREEN);
+}
+
+TEST_F(DrawSystemTest, DrawPassAllocatesNothingOnceWarm)
+{
+    for (int i = 0; i < 300; ++i)
+        MakeMarker(static_cast<float>(i), i % 3, i % 7, static_cast<float>(i % 11));
+    struct NullCanvas final : Canvas
+    {
+        void SetSpace(DrawSpace) override {}
+        DrawSpace Space() const override { return DrawSpace::WORLD; }
+        void SetCamera(const Camera*) override {}
+        float UiScale() const override { return 1.f; }
+        int TargetWidthPx() const override { return 1; }
+        int TargetHeightPx() const override { return 1; }
+        void SetClip(Vec2, Vec2) override {}
+        void ClearClip() override {}
+        void DrawStroke(Vec2, Vec2, float, Color) override {}
+        void DrawPolyline(std::span<const Vec2>, float, Color, bool) override {}
+        void FillDisc(Vec2, float, Color) override {}
+        void DrawRing(Vec2, float, float, Color) override {}
+        void FillPolygon(std::span<const Vec2>, Color) override {}
+        void FillRect(Vec2, Vec2, Color) override {}
+        void FillRoundedRect(Vec2, Vec2, float, Color) override {}
+        void FillGradientRect(Vec2, Vec2, Color, Color, GradientDirection) override {}
+        void DrawText(std::string_view, Vec2, const TextStyle&) override {}
+        Vec2 MeasureText(std::string_view, const TextStyle&) override { return {}; }
+    } canvas;
+    DrawSystem::DrawAll(canvas);
+    alloc_counter::Start();
+    for (int i = 0; i < 10; ++i)
+        DrawSystem::DrawAll(canvas);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+}
