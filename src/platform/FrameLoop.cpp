@@ -22,6 +22,7 @@ struct LoopState
     FrameLoop::PhysicsStepHook physicsHook = nullptr;
     void* physicsContext = nullptr;
     bool isInFrame = false;
+    bool isQuitRequested = false;
 };
 
 LoopState loop;
@@ -96,6 +97,10 @@ void FrameLoop::NotifyApplicationPause(bool isPaused) { World::NotifyApplication
 
 bool FrameLoop::IsInFrame() { return loop.isInFrame; }
 
+void FrameLoop::RequestQuit() { loop.isQuitRequested = true; }
+
+bool FrameLoop::IsQuitRequested() { return loop.isQuitRequested; }
+
 void FrameLoop::Reset()
 {
     World::Clear();
@@ -107,6 +112,7 @@ void FrameLoop::Reset()
     loop.accumulatorSeconds = 0.0;
     loop.deterministicFrameSeconds = 0.f;
     loop.maxFrameSeconds = 0.1f;
+    loop.isQuitRequested = false;
 }
 
 } // namespace engine

@@ -1,0 +1,8 @@
+#include "shell/Scenes.h"
+
+void RegisterSandboxScene();
+
+void RegisterScenes()
+{
+    RegisterSandboxScene();
+}
