@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace engine;
 
 namespace
@@ -23,7 +25,7 @@ namespace
 std::filesystem::path BenchSoundsFolder()
 {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / "torvane_sound_bench";
+        auto path = std::filesystem::temp_directory_path() / ("torvane_sound_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         for (const char* name : {"FootstepGrass_1", "FootstepGrass_2", "FootstepGrass_3", "StrikeGeneric_1", "Death_1"})
         {

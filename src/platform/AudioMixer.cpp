@@ -70,8 +70,10 @@ float AudioMixerGroup::Volume() const { return mixer->ChannelVolumeNow(index); }
 
 AudioMixer& AudioMixer::Main()
 {
-    static AudioMixer mixer;
-    return mixer;
+    // Never destroyed: sources still alive at exit (in the world's static lists) unregister
+    // themselves from their destructors, after function statics would already be gone.
+    static AudioMixer* mixer = new AudioMixer();
+    return *mixer;
 }
 
 AudioMixer::AudioMixer()

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace engine;
 
 namespace
@@ -33,7 +35,8 @@ class SoundFolder
 public:
     SoundFolder()
     {
-        path = std::filesystem::temp_directory_path() / "torvane_sound_manager_test";
+        // One folder per process: test programs run side by side under ctest.
+        path = std::filesystem::temp_directory_path() / ("torvane_sound_manager_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         for (const char* name : {"Death_1", "Death_2", "Click", "Get_a_Star_1"})

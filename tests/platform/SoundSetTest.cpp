@@ -63,12 +63,13 @@ class SoundSetTest : public EngineTest
 protected:
     static void SetUpTestSuite()
     {
-        first = std::filesystem::temp_directory_path() / "torvane_sound_set_a";
-        second = std::filesystem::temp_directory_path() / "torvane_sound_set_b";
+        // One pair of folders per process: test programs run side by side under ctest.
+        const std::string suffix = std::to_string(getpid());
+        first = std::filesystem::temp_directory_path() / ("torvane_sound_set_a_" + suffix);
+        second = std::filesystem::temp_directory_path() / ("torvane_sound_set_b_" + suffix);
         std::filesystem::remove_all(first);
         std::filesystem::remove_all(second);
         firstStatus = RunSynth(first);
-        secondStatus = RunSynth(second);
     }
     static void TearDownTestSuite()
     {
@@ -80,7 +81,6 @@ protected:
         EngineTest::SetUp();
         ASSERT_TRUE(std::filesystem::exists(SynthProgram())) << SynthProgram() << " is not built";
         ASSERT_EQ(firstStatus, 0);
-        ASSERT_EQ(secondStatus, 0);
         SoundManager::ResetClassState();
     }
     void TearDown() override
@@ -92,12 +92,12 @@ protected:
     static inline std::filesystem::path first;
     static inline std::filesystem::path second;
     static inline int firstStatus = -1;
-    static inline int secondStatus = -1;
 };
 } // namespace
 
 TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
 {
+    ASSERT_EQ(RunSynth(second), 0);
     for (const char* file : {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/BattleTheme1.wav"})
     {
         const std::vector<char> a = Bytes(first / file);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace engine;
 
 namespace
@@ -35,7 +37,7 @@ TEST(WavFile, SixteenBitClipsSurviveAWriteAndReadByteForByte)
         {1, 44100, {0, 1, -1, 32767, -32768, 1234}},
         {2, 22050, {100, -100, 32767, -32768, 0, 7}},
     };
-    const auto dir = std::filesystem::temp_directory_path() / "torvane_wav_roundtrip";
+    const auto dir = std::filesystem::temp_directory_path() / ("torvane_wav_roundtrip_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (const Case& c : cases)
     {
