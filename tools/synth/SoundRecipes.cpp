@@ -86,9 +86,11 @@ Signal ImpactFlesh(int v, Rng& r)
 Signal ImpactStone(int v, Rng& r)
 {
     Signal s;
-    AddNoise(s, SR, r, 0.f, 0.25f, K::HIGH_PASS, 2500.f, 1200.f, 0.9f, 0.7f, 0.0005f, 0.03f);
-    AddNoise(s, SR, r, 0.f, 0.3f, K::BAND_PASS, 1300.f * P(v), 900.f, 4.f, 0.5f, 0.001f, 0.06f);
-    AddTone(s, SR, 0.f, 0.2f, 420.f * P(v), 200.f * P(v), Wave::SINE, 0.4f, 0.001f, 0.04f);
+    // A dry crack on top of a hollow, knocking body.
+    AddNoise(s, SR, r, 0.f, 0.15f, K::HIGH_PASS, 2500.f, 1200.f, 0.9f, 0.3f, 0.0005f, 0.015f);
+    AddNoise(s, SR, r, 0.f, 0.3f, K::BAND_PASS, 1300.f * P(v), 900.f, 4.f, 1.2f, 0.001f, 0.06f);
+    AddNoise(s, SR, r, 0.f, 0.3f, K::BAND_PASS, 600.f * P(v), 450.f, 3.f, 1.f, 0.001f, 0.07f);
+    AddTone(s, SR, 0.f, 0.2f, 420.f * P(v), 200.f * P(v), Wave::SINE, 0.6f, 0.001f, 0.04f);
     return s;
 }
 Signal ImpactGeneric(int v, Rng& r)
@@ -341,9 +343,11 @@ Signal DeadsRiseDirt(int v, Rng& r)
 Signal Thunder(int v, Rng& r)
 {
     Signal s;
-    AddNoise(s, SR, r, 0.f, 0.25f, K::HIGH_PASS, 1500.f, 800.f, 0.7f, 0.8f, 0.001f, 0.05f);
-    AddNoise(s, SR, r, 0.02f, 2.8f, K::LOW_PASS, 900.f * P(v), 80.f, 0.9f, 1.f, 0.02f, 0.8f);
-    AddNoise(s, SR, r, 0.4f, 2.2f, K::LOW_PASS, 250.f, 60.f, 0.9f, 0.8f, 0.3f, 0.6f);
+    // A short crack, then the long rolling rumble that carries most of the energy.
+    AddNoise(s, SR, r, 0.f, 0.2f, K::HIGH_PASS, 1500.f, 800.f, 0.7f, 0.25f, 0.001f, 0.04f);
+    AddNoise(s, SR, r, 0.02f, 2.8f, K::LOW_PASS, 900.f * P(v), 80.f, 0.9f, 2.5f, 0.02f, 0.8f);
+    AddNoise(s, SR, r, 0.4f, 2.2f, K::LOW_PASS, 250.f, 60.f, 0.9f, 3.f, 0.3f, 0.6f);
+    Saturate(s, 1.5f);
     return s;
 }
 Signal EndExplosion(int v, Rng& r)
