@@ -32,10 +32,13 @@ public:
     static AudioClip FromFloat(std::string_view name, int sampleRate, int channels, std::vector<float> samples);
 
     // identity and shape
+    /// The clip's name (for clips read from a file, the file name without ".wav").
     const std::string& Name() const { return name; }
+    /// Frames per second the samples were recorded at.
     int SampleRate() const { return sampleRate; }
     /// 1 (mono) or 2 (stereo).
     int Channels() const { return channels; }
+    /// Whether the samples are held as 16-bit integers or floats.
     SampleFormat Format() const { return format; }
     /// Number of frames (one sample per channel each).
     std::int64_t FrameCount() const { return frameCount; }

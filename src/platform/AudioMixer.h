@@ -73,11 +73,13 @@ public:
     /// The process's mixer (the one the audio device and the sound player use).
     static AudioMixer& Main();
 
+    /// A mixer in its start state (see Reset). Game code uses Main(); tests may make their own.
     AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
     // channels
+    /// The channel object for `channel`; lives as long as the mixer.
     AudioMixerGroup& Group(Channel channel) { return groups[static_cast<int>(channel)]; }
     const AudioMixerGroup& Group(Channel channel) const { return groups[static_cast<int>(channel)]; }
     /// The channel with this name, or null.
@@ -86,6 +88,7 @@ public:
     // snapshots
     /// Adds a snapshot, or replaces the volumes of one with the same name. Volumes are clamped to [0, 1].
     void SetSnapshot(std::string_view snapshotName, const Volumes& volumes);
+    /// Whether a snapshot of this name exists.
     bool HasSnapshot(std::string_view snapshotName) const;
     /// Fades every channel from its volume now to the snapshot's over `seconds` of real time (so a
     /// paused game fades too); 0 or less switches at once. An unknown name changes nothing, logs a

@@ -31,7 +31,7 @@ public:
     /// The deck sources, for inspection: [0] and [1]; null before Awake.
     AudioSource* Deck(int index) const { return decks[index & 1]; }
 
-    // notifications
+    // notifications: Awake finds or makes the decks; Update moves the fades on in real time
     void Awake() override;
     void Update() override;
 

@@ -30,7 +30,8 @@ void AudioSource::SetPriority(int newPriority) { priority = std::clamp(newPriori
 
 void AudioSource::Play()
 {
-    if (clip == nullptr)
+    // An asleep or disabled source is not in the mixer: it would "play" forever and hold its voice.
+    if (clip == nullptr || !IsActiveAndEnabled() || !isRegistered)
         return;
     positionFrames = 0.0;
     isPlaying = true;

@@ -24,6 +24,7 @@ public:
     ~AudioSource() override;
 
     // settings
+    /// The clip this voice plays (null when none).
     const AudioClip* Clip() const { return clip; }
     /// Sets the clip to play; stops what was playing.
     void SetClip(const AudioClip* newClip);
@@ -37,30 +38,36 @@ public:
     void SetPriority(int newPriority);
     /// The mixer channel the sound goes to; null sends it straight to the master output.
     AudioMixerGroup* OutputGroup() const { return outputGroup; }
+    /// Routes the voice to `group` (not owned; null: straight to the master output).
     void SetOutputGroup(AudioMixerGroup* group) { outputGroup = group; }
+    /// Whether the clip starts over when it ends (else the voice stops).
     bool IsLooping() const { return isLooping; }
     void SetLooping(bool looping) { isLooping = looping; }
     /// Whether the source starts its clip when its object first wakes (default false).
     bool ShouldPlayOnAwake() const { return shouldPlayOnAwake; }
+    /// Sets whether the source starts its clip when its object first wakes.
     void SetPlayOnAwake(bool shouldPlay) { shouldPlayOnAwake = shouldPlay; }
 
     // playback
-    /// Plays the clip from its start (restarts when already playing). Nothing without a clip.
+    /// Plays the clip from its start (restarts when already playing). Nothing without a clip or
+    /// while the source is not active and enabled.
     void Play();
     /// Holds the sound where it is; UnPause resumes it.
     void Pause();
+    /// Resumes a paused sound where it was held.
     void UnPause();
     /// Ends the sound and rewinds to the start.
     void Stop();
     /// True while a sound is playing and not paused.
     bool IsPlaying() const { return isPlaying && !isPaused; }
+    /// True while a sound is held by Pause.
     bool IsPaused() const { return isPlaying && isPaused; }
     /// Playback position in seconds of the clip.
     double PlaybackSeconds() const;
     /// Moves the playback position (clamped to the clip).
     void SetPlaybackSeconds(double seconds);
 
-    // notifications
+    // notifications: Awake joins the mixer, OnDisable stops, OnDestroy leaves the mixer
     void Awake() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -65,6 +65,7 @@ public:
     // configuration (before the player is created)
     /// The folder of the clip table (default: "<folder of the executable>/data/Sounds").
     static void SetSoundsFolder(std::filesystem::path folder);
+    /// The folder the clip table is (or will be) loaded from.
     static const std::filesystem::path& SoundsFolder();
     /// The visible span of the field: the camera's x and the screen width, in world units.
     struct ScreenSpan
@@ -87,7 +88,8 @@ public:
     /// tests reset the world as well. The sounds folder and screen query stay.
     static void ResetClassState();
 
-    // notifications
+    // notifications: Awake makes the voices and loads the clip table (or destroys a second
+    // player); OnDestroy clears `instance`
     void Awake() override;
     void OnDestroy() override;
 

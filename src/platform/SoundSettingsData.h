@@ -30,6 +30,7 @@ public:
     static void SetStore(SettingsStore* store);
 
     // switches
+    /// Whether music is on (reads the store first when not yet loaded).
     static bool IsMusicEnabled();
     /// Whether sound effects are on.
     static bool IsSoundEnabled();

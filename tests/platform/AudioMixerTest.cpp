@@ -229,13 +229,22 @@ TEST_F(AudioMixerTest, PauseHoldsThePlaybackPositionAndStopRewinds)
     EXPECT_FALSE(v->IsPlaying());
 }
 
-TEST_F(AudioMixerTest, DeactivatingASourceStopsIt)
+TEST_F(AudioMixerTest, AnInactiveSourceNeitherKeepsPlayingNorStarts)
 {
     const AudioClip clip = Constant(0.25f, 44100);
     AudioSource* v = Voice(clip, Channel::DEFAULT);
     v->Object().SetActive(false);
     EXPECT_FALSE(v->IsPlaying());
     EXPECT_EQ(AudioMixer::Main().PlayingSourceCount(), 0);
+    v->Play();
+    EXPECT_FALSE(v->IsPlaying()) << "an inactive source would hold its voice for ever";
+
+    GameObject* asleep = GameObject::Create("asleep");
+    asleep->SetActive(false);
+    AudioSource* never = asleep->AddComponent<AudioSource>();
+    never->SetClip(&clip);
+    never->Play();
+    EXPECT_FALSE(never->IsPlaying());
 }
 
 TEST_F(AudioMixerTest, LoudDuckGroupsLowerTheMusicAndQuieterGroupsButNotTheInterface)
