@@ -80,6 +80,40 @@ TEST_F(AudioMixerTest, APlayingClipAppearsInBothEarsAtTheCentre)
         ASSERT_NEAR(s, 0.5f, 1e-6f);
 }
 
+TEST_F(AudioMixerTest, StereoClipsKeepTheirSidesAndSixteenBitSamplesScaleToUnity)
+{
+    struct Case
+    {
+        AudioClip clip;
+        float expectedLeft;
+        float expectedRight;
+    };
+    const Case cases[] = {
+        {AudioClip::FromFloat("stereo", 44100, 2, {0.5f, -0.25f, 0.5f, -0.25f, 0.5f, -0.25f}), 0.5f, -0.25f},
+        {AudioClip::FromInt16("pcm", 44100, 2, {16384, -8192, 16384, -8192, 16384, -8192}), 0.5f, -0.25f},
+        {AudioClip::FromInt16("mono", 44100, 1, {-16384, -16384, -16384}), -0.5f, -0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        AudioSource* v = Voice(c.clip, Channel::DEFAULT);
+        const std::vector<float> out = Render(2);
+        EXPECT_NEAR(out[0], c.expectedLeft, 1e-6f) << c.clip.Name();
+        EXPECT_NEAR(out[1], c.expectedRight, 1e-6f) << c.clip.Name();
+        v->Stop();
+    }
+}
+
+TEST_F(AudioMixerTest, SlowerClipsAreResampledBetweenTheirSamples)
+{
+    // A ramp at half the output rate: every second output frame falls halfway between two samples.
+    const AudioClip ramp = AudioClip::FromFloat("ramp", 22050, 1, {0.f, 0.4f, 0.8f, 0.4f, 0.f});
+    Voice(ramp, Channel::DEFAULT, 0.f, false);
+    const std::vector<float> out = Render(10);
+    const float expected[] = {0.f, 0.2f, 0.4f, 0.6f, 0.8f, 0.6f, 0.4f, 0.2f, 0.f, 0.f};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(out[2 * i], expected[i], 1e-6f) << "frame " << i;
+}
+
 TEST_F(AudioMixerTest, PanningFollowsTheSourceXAgainstTheListener)
 {
     static float listenerX = 0.f;
