@@ -3,6 +3,7 @@
 #include "shell/Scenes.h"
 
 #include "platform/Assets.h"
+#include "platform/AudioMixer.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/FrameLoop.h"
@@ -13,9 +14,12 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/SceneManager.h"
+#include "platform/SoundManager.h"
+#include "platform/SoundSettingsData.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
 #include "platform/UserDataFolder.h"
+#include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/SdlCanvas.h"
@@ -27,6 +31,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace engine;
@@ -35,6 +40,43 @@ namespace
 {
 constexpr float FRAME_SECONDS = 1.f / 60.f;
 const Color CLEAR_COLOR = Color::FromRgba8(0x1b, 0x1f, 0x2a);
+
+/// The sound switches live in the preference store with the rest of the player's progress.
+class PreferenceSettings final : public SettingsStore
+{
+public:
+    int GetInt(std::string_view key, int defaultValue) override { return Prefs().GetInt(key, defaultValue); }
+    void SetInt(std::string_view key, int value) override { Prefs().SetInt(key, value); }
+    void Flush() override { Prefs().Flush(); }
+};
+
+std::filesystem::path ExecutableFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : exe.parent_path();
+}
+
+/// Sounds come from the data folder when it has them, else from the set the build generated
+/// beside the executable.
+void StartSound()
+{
+    static PreferenceSettings settings;
+    SoundSettingsData::SetStore(&settings);
+    std::filesystem::path sounds = std::filesystem::path(Assets::GetDataFolder()) / "Sounds";
+    if (!std::filesystem::is_directory(sounds))
+        sounds = ExecutableFolder() / "generated" / "Sounds";
+    SoundManager::SetSoundsFolder(sounds);
+    SoundManager::SetScreenQuery(
+        [](void*) {
+            return Camera::main ? SoundManager::ScreenSpan{Camera::main->Position().x, Camera::main->ViewWidth()}
+                                : SoundManager::ScreenSpan{0.f, 1e9f};
+        },
+        nullptr);
+    AudioMixer::Main().SetListenerQuery([](void*) { return Camera::main ? Camera::main->Position().x : 0.f; },
+                                        nullptr);
+    AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+}
 
 /// What every way of running shares: the log, the data folder, progress, texts, scenes.
 bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
@@ -57,6 +99,7 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     Localization::instance = &texts;
 
     Random::Game().Seed(options.seed);
+    StartSound();
     RegisterPlatformBehaviours();
     RegisterScenes();
     if (!SceneManager::IsRegistered(options.sceneName))
@@ -66,6 +109,12 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
         return false;
     }
     return true;
+}
+
+/// Without an audio device the voices still run their course in time, so they end and free up.
+void AdvanceSilentMixer()
+{
+    AudioMixer::Main().Advance(static_cast<int>(AudioMixer::OutputSampleRate() * FRAME_SECONDS));
 }
 
 bool LoadScript(const AppOptions& options, InputScript& script)
@@ -98,6 +147,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
         input.BeginFrame(FRAME_SECONDS);
         script.Feed(input, static_cast<float>(Time::GameTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
+        AdvanceSilentMixer();
     }
     Log(fmt::format("Ran {} frames headless", frame));
     FrameLoop::Reset();
@@ -132,6 +182,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
         input.BeginFrame(FRAME_SECONDS);
         script.Feed(input, static_cast<float>(Time::GameTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
+        AdvanceSilentMixer();
         renderer.BeginFrame(CLEAR_COLOR);
         DrawSystem::DrawAll(canvas, &camera);
         renderer.EndFrame();
@@ -173,9 +224,21 @@ int RunWindowed(const AppOptions& options, InputScript& script)
     camera.MakeMain();
     Input input;
     input.MakeCurrent();
+    AudioDevice audio;
+    audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
     EventPump pump(window.get());
-    pump.SetPauseCallback([](void*) { FrameLoop::NotifyApplicationPause(true); }, nullptr);
-    pump.SetResumeCallback([](void*) { FrameLoop::NotifyApplicationPause(false); }, nullptr);
+    pump.SetPauseCallback(
+        [](void* device) {
+            static_cast<AudioDevice*>(device)->SetPaused(true);
+            FrameLoop::NotifyApplicationPause(true);
+        },
+        &audio);
+    pump.SetResumeCallback(
+        [](void* device) {
+            static_cast<AudioDevice*>(device)->SetPaused(false);
+            FrameLoop::NotifyApplicationPause(false);
+        },
+        &audio);
 
     SceneManager::Load(options.sceneName);
     using Clock = std::chrono::steady_clock;
@@ -192,6 +255,7 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         script.Feed(input, static_cast<float>(Time::GameTime()));
         renderer.SetUiScale(Renderer2D::SuggestedUiScale(window->PixelHeight()));
         FrameLoop::RunFrame(realSeconds);
+        audio.Pump(realSeconds);
         renderer.BeginFrame(CLEAR_COLOR);
         DrawSystem::DrawAll(canvas, &camera);
         renderer.EndFrame();

@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/Localization.h"
 #include "platform/SceneManager.h"
+#include "platform/SoundManager.h"
 #include "platform/Time.h"
 
 #include <cmath>
@@ -81,6 +82,26 @@ public:
     }
 };
 
+/// A sound on every tap, placed where the finger is.
+class TapSound final : public BehaviourOf<TapSound>
+{
+public:
+    void Update() override
+    {
+        if (!Input::current || !Camera::main)
+            return;
+        for (int i = 0; i < Input::current->TouchCount(); ++i)
+        {
+            const Touch& t = Input::current->GetTouch(i);
+            if (t.phase != TouchPhase::BEGAN)
+                continue;
+            const Vec2 at = Camera::main->ScreenToWorld(t.position);
+            SoundManager::PlayRandomSound("UnitSelected", {at.x, at.y, 0.f}, 1.f, false, 1,
+                                          SoundManager::MIXER_GROUP::UI);
+        }
+    }
+};
+
 /// The back key leaves the Sandbox (there is no menu to go back to yet).
 class BackKeyQuits final : public BehaviourOf<BackKeyQuits>
 {
@@ -105,6 +126,8 @@ void BuildSandbox()
     markers->isScreenSpace = true;
     markers->orderInLayer = 100;
     GameObject::Create("BackKey")->AddComponent<BackKeyQuits>();
+    GameObject::Create("TapSound")->AddComponent<TapSound>();
+    SoundManager::Init();
 }
 } // namespace
 
