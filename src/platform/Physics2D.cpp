@@ -66,6 +66,26 @@ void Deliver(GameObject& bodyObject, PhysicsShape& own, PhysicsShape& other, Con
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// ContactForwarder
+
+void ContactForwarder::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::TRIGGER_ENTER);
+}
+void ContactForwarder::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::TRIGGER_EXIT);
+}
+void ContactForwarder::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::COLLISION_ENTER);
+}
+void ContactForwarder::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::COLLISION_EXIT);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Physics2D
 
 PhysicsWorld& Physics2D::World()
@@ -225,22 +245,6 @@ void Rigidbody2D::MovePosition(Vec2 position)
     lastSyncedPosition = position;
 }
 
-void Rigidbody2D::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_ENTER);
-}
-void Rigidbody2D::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_EXIT);
-}
-void Rigidbody2D::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_ENTER);
-}
-void Rigidbody2D::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_EXIT);
-}
 
 // ---------------------------------------------------------------------------------------------
 // BoxCollider2D
@@ -323,21 +327,5 @@ PhysicsBounds BoxCollider2D::Bounds() const
     return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }
 
-void BoxCollider2D::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_ENTER);
-}
-void BoxCollider2D::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_EXIT);
-}
-void BoxCollider2D::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_ENTER);
-}
-void BoxCollider2D::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_EXIT);
-}
 
 } // namespace engine

@@ -187,10 +187,13 @@ bool Advance(TweenEntry& e, float dt)
 }
 } // namespace
 
-std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
+namespace
+{
+std::uint64_t AddTransformTween(TweenKind kind, GameObject* object, Vec3 to, float durationSeconds,
+                                TweenOptions&& options)
 {
     TweenEntry e;
-    e.kind = TweenKind::SCALE;
+    e.kind = kind;
     e.object = object;
     e.owner = object;
     e.toVec = to;
@@ -198,17 +201,16 @@ std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, 
     e.options = std::move(options);
     return Add(std::move(e));
 }
+} // namespace
+
+std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
+{
+    return AddTransformTween(TweenKind::SCALE, object, to, durationSeconds, std::move(options));
+}
 
 std::uint64_t Tweens::Move(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
 {
-    TweenEntry e;
-    e.kind = TweenKind::MOVE;
-    e.object = object;
-    e.owner = object;
-    e.toVec = to;
-    e.durationSeconds = durationSeconds;
-    e.options = std::move(options);
-    return Add(std::move(e));
+    return AddTransformTween(TweenKind::MOVE, object, to, durationSeconds, std::move(options));
 }
 
 std::uint64_t Tweens::ColorTo(const GameObject* owner, Color* target, Color to, float durationSeconds,

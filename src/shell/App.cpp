@@ -154,6 +154,34 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     return 0;
 }
 
+/// What draws a frame and reads the player: the drawing surface, its canvas, the main camera and
+/// the input the game reads. Shared by the window and the offscreen surface.
+struct Presenter
+{
+    explicit Presenter(Window& w) : window(w), renderer(w), text(renderer), canvas(renderer, text)
+    {
+        renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
+        camera.SetScreenSizePx(window.PixelWidth(), window.PixelHeight());
+        camera.MakeMain();
+        input.MakeCurrent();
+    }
+
+    void Draw()
+    {
+        renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
+        renderer.BeginFrame(CLEAR_COLOR);
+        DrawSystem::DrawAll(canvas, &camera);
+        renderer.EndFrame();
+    }
+
+    Window& window;
+    Renderer2D renderer;
+    TextRenderer text;
+    SdlCanvas canvas;
+    Camera camera;
+    Input input;
+};
+
 /// Renders into an offscreen surface in the deterministic mode and saves the last frame.
 int RunOffscreen(const AppOptions& options, InputScript& script)
 {
@@ -164,15 +192,8 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
         LogError(fmt::format("Cannot render offscreen: {}", error));
         return 1;
     }
-    Renderer2D renderer(*window);
-    renderer.SetUiScale(Renderer2D::SuggestedUiScale(window->PixelHeight()));
-    TextRenderer text(renderer);
-    SdlCanvas canvas(renderer, text);
-    Camera camera;
-    camera.SetScreenSizePx(window->PixelWidth(), window->PixelHeight());
-    camera.MakeMain();
-    Input input;
-    input.MakeCurrent();
+    Presenter presenter(*window);
+    Input& input = presenter.input;
 
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
     SceneManager::Load(options.sceneName);
@@ -183,13 +204,11 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
         script.Feed(input, static_cast<float>(Time::GameTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
-        renderer.BeginFrame(CLEAR_COLOR);
-        DrawSystem::DrawAll(canvas, &camera);
-        renderer.EndFrame();
+        presenter.Draw();
     }
     if (!options.screenshotPath.empty())
     {
-        if (!renderer.SavePng(options.screenshotPath))
+        if (!presenter.renderer.SavePng(options.screenshotPath))
         {
             LogError(fmt::format("Cannot write the screenshot {}", options.screenshotPath));
             return 1;
@@ -216,14 +235,8 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         LogError("Use --screenshot FILE.png to render without a display, or --headless.");
         return 1;
     }
-    Renderer2D renderer(*window);
-    TextRenderer text(renderer);
-    SdlCanvas canvas(renderer, text);
-    Camera camera;
-    camera.SetScreenSizePx(window->PixelWidth(), window->PixelHeight());
-    camera.MakeMain();
-    Input input;
-    input.MakeCurrent();
+    Presenter presenter(*window);
+    Input& input = presenter.input;
     AudioDevice audio;
     audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
     EventPump pump(window.get());
@@ -253,12 +266,9 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
             break;
         script.Feed(input, static_cast<float>(Time::GameTime()));
-        renderer.SetUiScale(Renderer2D::SuggestedUiScale(window->PixelHeight()));
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
-        renderer.BeginFrame(CLEAR_COLOR);
-        DrawSystem::DrawAll(canvas, &camera);
-        renderer.EndFrame();
+        presenter.Draw();
     }
     FrameLoop::Reset();
     return 0;

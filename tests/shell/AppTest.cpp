@@ -3,6 +3,8 @@
 #include "platform/Log.h"
 #include "platform/sdl/Image.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,17 +28,8 @@ protected:
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
         options.userDataFolder = (folder / "user").string();
-        SetLogQuiet(true);
-        SetLogSink([](LogLevel, std::string_view text, void* ctx) {
-            static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-        }, &logged);
     }
-    void TearDown() override
-    {
-        SetLogSink(nullptr, nullptr);
-        SetLogQuiet(false);
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string WriteScript(const std::string& text)
     {
@@ -45,17 +38,9 @@ protected:
         return path;
     }
 
-    bool Logged(const std::string& part) const
-    {
-        for (const std::string& line : logged)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
     std::filesystem::path folder;
     AppOptions options;
-    std::vector<std::string> logged;
+    LogCapture log;
 };
 
 bool IsNear(Color c, Color expected, float tolerance = 0.12f)
@@ -93,8 +78,8 @@ TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
     options.frames = 600;
     options.inputPath = WriteScript("0.5 key Escape\n");
     ASSERT_EQ(RunApp(options), 0);
-    EXPECT_FALSE(Logged("Ran 600 frames")) << "the back key did not stop the run";
-    EXPECT_TRUE(Logged("frames headless"));
+    EXPECT_FALSE(log.Has("Ran 600 frames")) << "the back key did not stop the run";
+    EXPECT_TRUE(log.Has("frames headless"));
 }
 
 TEST_F(AppTest, UnknownSceneAndBadScriptAreRefusedWithAMessage)
@@ -102,12 +87,12 @@ TEST_F(AppTest, UnknownSceneAndBadScriptAreRefusedWithAMessage)
     options.isHeadless = true;
     options.sceneName = "Nowhere";
     EXPECT_EQ(RunApp(options), 2);
-    EXPECT_TRUE(Logged("There is no scene named 'Nowhere'"));
+    EXPECT_TRUE(log.Has("There is no scene named 'Nowhere'"));
 
     options.sceneName = "Sandbox";
     options.inputPath = WriteScript("0.5 tap 10\n");
     EXPECT_EQ(RunApp(options), 2);
-    EXPECT_TRUE(Logged("input.txt:1:"));
+    EXPECT_TRUE(log.Has("input.txt:1:"));
 }
 
 TEST(AppOptions, SizeMustBeWidthByHeight)
