@@ -156,10 +156,10 @@ std::map<std::string, int, std::less<>> ReadUpgrades(const engine::Json& object,
         int upgradeLevel = 0;
         if (!member.value.IsNumber() || !TruncateToInt(member.value, upgradeLevel))
         {
-            engine::LogWarning(fmt::format("{}:{}:{}: field 'upgrades.{}': expected a number (a level), got {}; "
-                                           "the entry is dropped",
-                                           key, member.value.GetLine(), member.value.GetColumn(), member.key,
-                                           member.value.TypeName()));
+            engine::LogWarning(fmt::format(
+                "{}:{}:{}: field 'upgrades.{}': expected a number (a level), got {}; "
+                "the entry is dropped",
+                key, member.value.GetLine(), member.value.GetColumn(), member.key, member.value.TypeName()));
             continue;
         }
         result.insert_or_assign(member.key, upgradeLevel);
@@ -354,12 +354,14 @@ bool CampaignData::Load()
         engine::JsonResult asset = engine::Assets::LoadJson(ASSET_NAME);
         std::vector<std::string> errors;
         if (!asset.IsOk())
-            engine::LogError(fmt::format("{}; every difficulty plays with the default modifiers", asset.error));
+            engine::LogError(
+                fmt::format("{}; every difficulty plays with the default modifiers", asset.error));
         else if (!ReadAsset(asset.value, "CampaignData.json", data, errors))
         {
             for (const std::string& error : errors)
                 engine::LogError(error);
-            engine::LogError("CampaignData.json is not usable; every difficulty plays with the default modifiers");
+            engine::LogError(
+                "CampaignData.json is not usable; every difficulty plays with the default modifiers");
         }
     }
     InitUpgrades();
@@ -421,8 +423,9 @@ bool CampaignData::Load()
             // There is no level to load outside 1..12; keep the rest of the record.
             const int stored = level;
             level = std::clamp(level, FIRST_LEVEL, static_cast<int>(levels.size()));
-            ReportDamagedRecord(text, fmt::format("{}: field 'level': expected 1 to {}, got {}; playing level {}",
-                                                  key, levels.size(), stored, level));
+            ReportDamagedRecord(text,
+                                fmt::format("{}: field 'level': expected 1 to {}, got {}; playing level {}",
+                                            key, levels.size(), stored, level));
         }
     }
     else
@@ -607,7 +610,8 @@ bool CampaignData::SpendUpgradePoint()
     return true;
 }
 
-// tests ------------------------------------------------------------------------------------------------------
+// tests
+// ------------------------------------------------------------------------------------------------------
 
 void CampaignData::ResetToProgramStart()
 {

@@ -35,12 +35,21 @@ public:
     /// How a difficulty changes a battle. All factors 1 and no extra miners leave a battle unchanged.
     struct DifficultyModifiers
     {
-        float health = 1.f;  ///< every hit on an enemy unit is divided by this (an enemy health factor)
-        float damage = 1.f;  ///< every hit on a unit of the player's team is multiplied by this
+        float health = 1.f;   ///< every hit on an enemy unit is divided by this (an enemy health factor)
+        float damage = 1.f;   ///< every hit on a unit of the player's team is multiplied by this
         float unitCost = 1.f; ///< the enemy pays floor(cost x unitCost) for each unit it queues
-        int extraMiners = 0; ///< Miners the enemy gets built at once when a `STANDARD` level starts
+        int extraMiners = 0;  ///< Miners the enemy gets built at once when a `STANDARD` level starts
 
         bool operator==(const DifficultyModifiers&) const = default;
+
+        /// Lists the fields in their stored order (for `engine::RecordToText` and `RecordFromText`).
+        template <class V> void Visit(V& v)
+        {
+            v("health", health);
+            v("damage", damage);
+            v("unitCost", unitCost);
+            v("extraMiners", extraMiners);
+        }
     };
 
     /// Plays a user-interface sound by name ("Error", "ArmoryUpgrade", "ArmoryUpgradeMax") at full
@@ -67,8 +76,8 @@ public:
     /// Upper clamp of `upgradePoints` on each level-up.
     static constexpr int MAX_UPGRADE_POINTS = 99;
     /// The campaign levels; only the count (12) is used.
-    static constexpr std::array<std::string_view, 12> levels = {"level1", "level2", "level3",  "level4",
-                                                                "level5", "level6", "level7",  "level8",
+    static constexpr std::array<std::string_view, 12> levels = {"level1", "level2",  "level3",  "level4",
+                                                                "level5", "level6",  "level7",  "level8",
                                                                 "level9", "level10", "level11", "level12"};
     /// Name of the packaged asset that holds the modifier sets.
     static constexpr std::string_view ASSET_NAME = "CampaignData";
@@ -96,13 +105,13 @@ public:
     static inline int level = 1;                          ///< campaign level to play next, 1..12
     static inline int finishedCampaignLevelSelected = 13; ///< level picked on the finished-campaign map
     static inline bool isTrackingTotalPlayTime = false;   ///< the slot was started as a new campaign
-    static inline float totalTime = 0.f;                  ///< seconds of battle time toward the total play time
-    static inline int difficulty = 0;                     ///< 0 normal, 1 hard, 2 insane
-    static inline int upgradePoints = 0;                  ///< unspent upgrade points
-    static inline float time = 0.f;                       ///< seconds of battle time of the won battles
-    static inline bool isCampaignFinished = false;        ///< level 12 has been won
-    static inline bool hasShownAttackTip = false;         ///< the attack-stance tip was shown in this slot
-    static inline bool hasShownDefendTip = false;         ///< the defend-stance tip was shown in this slot
+    static inline float totalTime = 0.f;           ///< seconds of battle time toward the total play time
+    static inline int difficulty = 0;              ///< 0 normal, 1 hard, 2 insane
+    static inline int upgradePoints = 0;           ///< unspent upgrade points
+    static inline float time = 0.f;                ///< seconds of battle time of the won battles
+    static inline bool isCampaignFinished = false; ///< level 12 has been won
+    static inline bool hasShownAttackTip = false;  ///< the attack-stance tip was shown in this slot
+    static inline bool hasShownDefendTip = false;  ///< the defend-stance tip was shown in this slot
     /// Upgrade key to bought level; an absent key has level 0.
     static inline std::map<std::string, int, std::less<>> upgrades;
 
@@ -117,8 +126,8 @@ public:
 
     // process state (not saved) ---------------------------------------------------------------------
 
-    static inline bool isLoaded = false;  ///< `data` has been fetched from the packaged asset
-    static inline int saveSlotIndex = 0;  ///< the current save slot
+    static inline bool isLoaded = false; ///< `data` has been fetched from the packaged asset
+    static inline int saveSlotIndex = 0; ///< the current save slot
     /// The packaged asset; fetched by `Load` and `GetData`. Holds the class defaults until then.
     static CampaignData data;
     /// Sound output of `Upgrade`; null plays nothing (tests set their own).

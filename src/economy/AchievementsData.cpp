@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-const std::array<engine::EnumName<AchievementsData::AchievementType>, AchievementsData::ACHIEVEMENT_TYPE_COUNT>
+const std::array<engine::EnumName<AchievementsData::AchievementType>,
+                 AchievementsData::ACHIEVEMENT_TYPE_COUNT>
     AchievementsData::ACHIEVEMENT_TYPE_NAMES = {{
         {AchievementType::FINISH_NORMAL, "FINISH_NORMAL"},
         {AchievementType::FINISH_HARD, "FINISH_HARD"},
@@ -113,7 +114,8 @@ void Add(AchievementType type, std::string_view title, std::string_view descript
     row.name = title;
     row.description = description;
     row.googlePlayId = GOOGLE_PLAY_IDS[static_cast<int>(type)];
-    AchievementsData::achievements.insert_or_assign(std::string(AchievementsData::TypeName(type)), std::move(row));
+    AchievementsData::achievements.insert_or_assign(std::string(AchievementsData::TypeName(type)),
+                                                    std::move(row));
 }
 
 // Damage reports of Load are logged once per distinct stored text: without a record the data stays
@@ -137,16 +139,22 @@ void AchievementsData::InitAchievementDescriptions()
     Add(AchievementType::FINISH_NORMAL, "Finish on Normal", "Finish the game on normal difficulty");
     Add(AchievementType::FINISH_HARD, "Finish on Hard", "Finish the game on hard difficulty");
     Add(AchievementType::FINISH_INSANE, "Finish on Insane", "Finish the game on insane difficulty");
-    Add(AchievementType::FIRST_KILL_AS_RURIDUZUZE, "First Kill As Ruriduzuze", "Kill an enemy unit while controlling a Ruriduzuze");
-    Add(AchievementType::FIRST_KILL_AS_ARCHER, "First Kill As Dudidari", "Kill an enemy unit while controlling a Dudidari");
-    Add(AchievementType::FIRST_KILL_AS_ZOVUVAZI, "First Kill As Zovuvazi", "Kill an enemy unit while controlling a Zovuvazi");
-    Add(AchievementType::FIRST_KILL_AS_ZAVAZEZO, "First Kill As Zavazezo", "Kill an enemy unit while controlling a Zavazezo");
-    Add(AchievementType::FIRST_KILL_AS_GIANT, "First Kill As Giant", "Kill an enemy unit while controlling a Giant");
+    Add(AchievementType::FIRST_KILL_AS_RURIDUZUZE, "First Kill As Ruriduzuze",
+        "Kill an enemy unit while controlling a Ruriduzuze");
+    Add(AchievementType::FIRST_KILL_AS_ARCHER, "First Kill As Dudidari",
+        "Kill an enemy unit while controlling a Dudidari");
+    Add(AchievementType::FIRST_KILL_AS_ZOVUVAZI, "First Kill As Zovuvazi",
+        "Kill an enemy unit while controlling a Zovuvazi");
+    Add(AchievementType::FIRST_KILL_AS_ZAVAZEZO, "First Kill As Zavazezo",
+        "Kill an enemy unit while controlling a Zavazezo");
+    Add(AchievementType::FIRST_KILL_AS_GIANT, "First Kill As Giant",
+        "Kill an enemy unit while controlling a Giant");
     Add(AchievementType::DAMAGE_FROM_BEHIND, "Damage From Behind", "Damage a unit from behind");
     Add(AchievementType::THROW_A_SPEAR, "Throw A Spear", "Throw a spear while controlling the Zovuvazi");
     Add(AchievementType::SWORD_JUMP, "Sword Jump", "Perform a Ruriduzuze jump attack");
     Add(AchievementType::DROP_OFF_GOLD, "Drop Off Gold", "Drop off full bag of gold as the Miner");
-    Add(AchievementType::MAX_POPULATION, "Max Population", "Build units to reach the max population limit within the game");
+    Add(AchievementType::MAX_POPULATION, "Max Population",
+        "Build units to reach the max population limit within the game");
     Add(AchievementType::EIGHT_MINERS, "Full Economy", "Build 8 miners to have a full working economy");
     Add(AchievementType::PHALANX, "Phalanx", "Have 8 Zovuvazis stand together in a formation");
     Add(AchievementType::ARCHER_CLAN, "Archer Clan", "Build 12 archers");
@@ -157,14 +165,19 @@ void AchievementsData::InitAchievementDescriptions()
     Add(AchievementType::FULL_ZAVAZEZO, "Max Zavazezo", "Unlock all Zavazezo upgrades");
     Add(AchievementType::FULL_STATUE, "Max Statue", "Unlock all Statue upgrades");
     Add(AchievementType::FULL_GIANT, "Max Giant", "Unlock all Giant upgrades");
-    Add(AchievementType::DONT_NEED_NO_UPGRADES, "Don't Need No Upgrades", "Finish campaign without spending a single upgrade point");
+    Add(AchievementType::DONT_NEED_NO_UPGRADES, "Don't Need No Upgrades",
+        "Finish campaign without spending a single upgrade point");
     Add(AchievementType::WIN_NORMAL_CROWN, "Win Normal Crown", "Win Crown Of Rodazara on Normal Difficulty");
     Add(AchievementType::WIN_HARD_CROWN, "Win Hard Crown", "Win Crown Of Rodazara on Hard Difficulty");
     Add(AchievementType::WIN_INSANE_CROWN, "Win Insane Crown", "Win Crown Of Rodazara on Insane Difficulty");
-    Add(AchievementType::UNLOCK_DUDIDARI_AVATAR, "Unlock Dudidari Avatar", "Unlock Dudidari avatar within the Crown Of Rodazara.");
-    Add(AchievementType::UNLOCK_ZOVUVAZI_AVATAR, "Unlock Zovuvazi Avatar", "Unlock Zovuvazi avatar within the Crown Of Rodazara.");
-    Add(AchievementType::UNLOCK_ZAVAZEZO_AVATAR, "Unlock Zavazezo Avatar", "Unlock Zavazezo avatar within the Crown Of Rodazara.");
-    Add(AchievementType::UNLOCK_GIANT_AVATAR, "Unlock Giant Avatar", "Unlock Giant avatar within the Crown Of Rodazara.");
+    Add(AchievementType::UNLOCK_DUDIDARI_AVATAR, "Unlock Dudidari Avatar",
+        "Unlock Dudidari avatar within the Crown Of Rodazara.");
+    Add(AchievementType::UNLOCK_ZOVUVAZI_AVATAR, "Unlock Zovuvazi Avatar",
+        "Unlock Zovuvazi avatar within the Crown Of Rodazara.");
+    Add(AchievementType::UNLOCK_ZAVAZEZO_AVATAR, "Unlock Zavazezo Avatar",
+        "Unlock Zavazezo avatar within the Crown Of Rodazara.");
+    Add(AchievementType::UNLOCK_GIANT_AVATAR, "Unlock Giant Avatar",
+        "Unlock Giant avatar within the Crown Of Rodazara.");
     Add(AchievementType::UNLOCK_ALL_AVATARS, "Unlock All Avatars", "Unlock All Avatars");
     Add(AchievementType::ENDLESS_DEAD_1_DAY, "Survived 1 Night", "Survived 1 Night");
     Add(AchievementType::ENDLESS_DEAD_5_DAY, "Survived 5 Nights", "Survived 5 Nights");
@@ -173,8 +186,10 @@ void AchievementsData::InitAchievementDescriptions()
     Add(AchievementType::ENDLESS_DEAD_KILL_100, "100 Zombies Killed", "100 Zombies Killed");
     Add(AchievementType::ENDLESS_DEAD_KILL_1000, "1000 Zombies Killed", "1000 Zombies Killed");
     Add(AchievementType::ENDLESS_DEAD_BARRICADE, "Barricade", "Construct a barricade in Zaruduz Urizu mode.");
-    Add(AchievementType::ENDLESS_DEAD_KILL_ZAD_WITH_USER, "Killing the Zad", "While controlling a unit kill the Dead-Zad.");
-    Add(AchievementType::ENDLESS_DEAD_DOVIREZ_LIVES, "Dovirez Lives!", "Dovirez the Zovuvazi survives 10 nights.");
+    Add(AchievementType::ENDLESS_DEAD_KILL_ZAD_WITH_USER, "Killing the Zad",
+        "While controlling a unit kill the Dead-Zad.");
+    Add(AchievementType::ENDLESS_DEAD_DOVIREZ_LIVES, "Dovirez Lives!",
+        "Dovirez the Zovuvazi survives 10 nights.");
 }
 
 std::string_view AchievementsData::TypeName(AchievementType type)
@@ -222,10 +237,11 @@ bool AchievementsData::Load()
         {
             if (!member.value.IsBool())
             {
-                ReportDamage(text, fmt::format("{}:{}:{}: field 'achievementsUnlocked.{}': expected a bool, got {}; "
-                                               "the entry is dropped",
-                                               SAVE_KEY, member.value.GetLine(), member.value.GetColumn(),
-                                               member.key, member.value.TypeName()));
+                ReportDamage(
+                    text, fmt::format("{}:{}:{}: field 'achievementsUnlocked.{}': expected a bool, got {}; "
+                                      "the entry is dropped",
+                                      SAVE_KEY, member.value.GetLine(), member.value.GetColumn(), member.key,
+                                      member.value.TypeName()));
                 continue;
             }
             result.insert_or_assign(member.key, member.value.AsBool());
@@ -291,7 +307,8 @@ std::optional<AchievementsData::AchievementType> AchievementsData::TakePendingAn
     return next;
 }
 
-// tests ------------------------------------------------------------------------------------------------------
+// tests
+// ------------------------------------------------------------------------------------------------------
 
 void AchievementsData::ResetToProgramStart()
 {

@@ -85,9 +85,10 @@ TEST_F(CampaignDataTest, FreshInstallHasNoSaveAndTheFirstLoadWritesALevelOneReco
     CampaignData::SetDifficulty(2);
     EXPECT_TRUE(CampaignData::Load());
     EXPECT_TRUE(CampaignData::DoesACampaignSaveExist());
-    EXPECT_EQ(Stored(), R"({"level":1,"difficulty":2,"upgradePoints":0,"time":0,"hasShownAttackTip":false,)"
-                        R"("hasShownDefendTip":false,"isCampaignFinished":false,"finishedCampaignLevelSelected":13,)"
-                        R"("isTrackingTotalPlayTime":false,"totalTime":0,"upgrades":{}})");
+    EXPECT_EQ(Stored(),
+              R"({"level":1,"difficulty":2,"upgradePoints":0,"time":0,"hasShownAttackTip":false,)"
+              R"("hasShownDefendTip":false,"isCampaignFinished":false,"finishedCampaignLevelSelected":13,)"
+              R"("isTrackingTotalPlayTime":false,"totalTime":0,"upgrades":{}})");
 }
 
 TEST_F(CampaignDataTest, EachSlotHasItsOwnKeyAndOnlyTheCampaignSlotsCountAsACampaignSave)
@@ -348,7 +349,8 @@ TEST_F(CampaignDataTest, UnsavedChangesGiveWayToTheStoredRecordOnTheNextQuery)
     EXPECT_EQ(CampaignData::level, 5);
 }
 
-// campaign progress ------------------------------------------------------------------------------------------
+// campaign progress
+// ------------------------------------------------------------------------------------------
 
 TEST_F(CampaignDataTest, WinningLevelThreeGivesTheFirstSwordLevelForFree)
 {
@@ -437,8 +439,8 @@ TEST_F(CampaignDataTest, UnitKindsUnlockAtTheirLevelsAndAllOnceTheCampaignIsFini
         UnitType type;
         int unlockLevel;
     } cases[] = {
-        {UnitType::MINER, 1},     {UnitType::ARCHER, 2},    {UnitType::RURIDUZUZE, 4}, {UnitType::ZOVUVAZI, 5},
-        {UnitType::ZAVAZEZO, 7},  {UnitType::GIANT, 10},    {UnitType::STATUE, 0},     {UnitType::ZOMBIE, 0},
+        {UnitType::MINER, 1},      {UnitType::ARCHER, 2}, {UnitType::RURIDUZUZE, 4}, {UnitType::ZOVUVAZI, 5},
+        {UnitType::ZAVAZEZO, 7},   {UnitType::GIANT, 10}, {UnitType::STATUE, 0},     {UnitType::ZOMBIE, 0},
         {UnitType::GIANT_BOSS, 0}, {UnitType::ZEZAZ, 0},
     };
     for (const auto& c : cases)
@@ -449,7 +451,8 @@ TEST_F(CampaignDataTest, UnitKindsUnlockAtTheirLevelsAndAllOnceTheCampaignIsFini
         for (int level = 1; level <= 12; ++level)
         {
             CampaignData::level = level;
-            EXPECT_EQ(CampaignData::IsUnitUnlocked(c.type), c.unlockLevel != 0 && level >= c.unlockLevel) << level;
+            EXPECT_EQ(CampaignData::IsUnitUnlocked(c.type), c.unlockLevel != 0 && level >= c.unlockLevel)
+                << level;
         }
         CampaignData::level = 1;
         CampaignData::isCampaignFinished = true;
@@ -457,7 +460,8 @@ TEST_F(CampaignDataTest, UnitKindsUnlockAtTheirLevelsAndAllOnceTheCampaignIsFini
     }
 }
 
-// upgrades ---------------------------------------------------------------------------------------------------
+// upgrades
+// ---------------------------------------------------------------------------------------------------
 
 TEST_F(CampaignDataTest, EveryUpgradeKeyHasItsTitleDescriptionAndMaximum)
 {
@@ -559,7 +563,8 @@ TEST_F(CampaignDataTest, SpendingAPointTakesOneFromTheStoredRecordAndRaisesNothi
     EXPECT_TRUE(playedSounds.empty());
 }
 
-// difficulty -------------------------------------------------------------------------------------------------
+// difficulty
+// -------------------------------------------------------------------------------------------------
 
 TEST_F(CampaignDataTest, TheModifierSetFollowsTheModeAndTheDifficulty)
 {
@@ -570,9 +575,9 @@ TEST_F(CampaignDataTest, TheModifierSetFollowsTheModeAndTheDifficulty)
         int difficulty;
         Modifiers expected;
     } cases[] = {
-        {0, 0, {0.5f, 0.6f, 1.5f, 0}},     {1, 1, {1.1f, 1.2f, 1.3f, 1}},   {2, 2, {2.f, 2.5f, 0.5f, 3}},
-        {0, 3, {2.f, 2.5f, 0.5f, 3}},      {0, -1, {2.f, 2.5f, 0.5f, 3}},   {10, 0, {0.7f, 0.75f, 1.25f, 4}},
-        {10, 1, {1.4f, 1.45f, 1.05f, 5}},  {10, 7, {3.f, 3.5f, 0.25f, 6}},  {11, 1, {1.1f, 1.2f, 1.3f, 1}},
+        {0, 0, {0.5f, 0.6f, 1.5f, 0}},    {1, 1, {1.1f, 1.2f, 1.3f, 1}},  {2, 2, {2.f, 2.5f, 0.5f, 3}},
+        {0, 3, {2.f, 2.5f, 0.5f, 3}},     {0, -1, {2.f, 2.5f, 0.5f, 3}},  {10, 0, {0.7f, 0.75f, 1.25f, 4}},
+        {10, 1, {1.4f, 1.45f, 1.05f, 5}}, {10, 7, {3.f, 3.5f, 0.25f, 6}}, {11, 1, {1.1f, 1.2f, 1.3f, 1}},
     };
     for (const auto& c : cases)
     {

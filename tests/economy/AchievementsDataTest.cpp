@@ -136,7 +136,8 @@ TEST_F(AchievementsDataTest, AnUnlockIsStoredReportedLoggedAndAnnounced)
     EXPECT_TRUE(log.Mentions("Unlock: PHALANX"));
     const std::vector<std::string> reports = ReportedAchievements();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(AchievementsData::GetAchievement(Type::PHALANX).googlePlayId), std::string::npos);
+    EXPECT_NE(reports[0].find(AchievementsData::GetAchievement(Type::PHALANX).googlePlayId),
+              std::string::npos);
     EXPECT_EQ(TakeAllAnnouncements(), std::vector<Type>{Type::PHALANX});
     EXPECT_EQ(AchievementsData::TakePendingAnnouncement(), std::nullopt);
 }
@@ -188,7 +189,8 @@ TEST_F(AchievementsDataTest, AnAchievementStoredAsLockedCanStillBeUnlocked)
     EXPECT_FALSE(AchievementsData::IsUnlocked(Type::PHALANX));
     AchievementsData::Unlock(Type::PHALANX);
     EXPECT_TRUE(AchievementsData::IsUnlocked(Type::PHALANX));
-    EXPECT_EQ(Stored(), R"({"achievementsUnlocked":{"ARCHER_CLAN":true,"GOLDEN_STATUE":true,"PHALANX":true}})");
+    EXPECT_EQ(Stored(),
+              R"({"achievementsUnlocked":{"ARCHER_CLAN":true,"GOLDEN_STATUE":true,"PHALANX":true}})");
     EXPECT_EQ(TakeAllAnnouncements(), std::vector<Type>{Type::PHALANX});
 }
 
