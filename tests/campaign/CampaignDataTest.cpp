@@ -169,6 +169,20 @@ TEST_F(CampaignDataTest, SaveLoadSaveGivesTheSameBytesAndTheSameProgress)
     EXPECT_EQ(json.Find("upgrades")->Members()[0].key, "miner_bag");
 }
 
+TEST_F(CampaignDataTest, EverySaveReachesTheFileAtOnce)
+{
+    test_support::TempFolder folder;
+    PreferenceStore onDisk(folder / "prefs.db");
+    PreferenceStore::instance = &onDisk;
+    CampaignData::Load();
+    CampaignData::NextLevel();
+    // A second connection sees only what has been committed to the file.
+    PreferenceStore reader(folder / "prefs.db");
+    EXPECT_EQ(reader.GetString("campaign0"), onDisk.GetString("campaign0"));
+    EXPECT_NE(reader.GetString("campaign0").find(R"("level":2)"), std::string::npos);
+    PreferenceStore::instance = &store;
+}
+
 TEST_F(CampaignDataTest, ANewSlotDoesNotInheritPlayTimeFromTheSlotUsedBefore)
 {
     CampaignData::Load();

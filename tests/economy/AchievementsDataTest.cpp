@@ -142,6 +142,18 @@ TEST_F(AchievementsDataTest, AnUnlockIsStoredReportedLoggedAndAnnounced)
     EXPECT_EQ(AchievementsData::TakePendingAnnouncement(), std::nullopt);
 }
 
+TEST_F(AchievementsDataTest, AnUnlockReachesTheFileAtOnce)
+{
+    PreferenceStore onDisk(dataHome / "prefs.db");
+    PreferenceStore::instance = &onDisk;
+    AchievementsData::Unlock(Type::THROW_A_SPEAR);
+    // A second connection sees only what has been committed to the file.
+    PreferenceStore reader(dataHome / "prefs.db");
+    EXPECT_EQ(reader.GetString(AchievementsData::SAVE_KEY),
+              R"({"achievementsUnlocked":{"THROW_A_SPEAR":true}})");
+    PreferenceStore::instance = &store;
+}
+
 TEST_F(AchievementsDataTest, UnlockingTwiceAnnouncesReportsAndSavesOnce)
 {
     AchievementsData::Unlock(Type::ARCHER_CLAN);
