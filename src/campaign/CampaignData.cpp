@@ -171,11 +171,12 @@ std::map<std::string, int, std::less<>> ReadUpgrades(const engine::Json& object,
 // record many times a battle and would otherwise repeat the same lines.
 std::string lastReportedDamagedText;
 
-void ReportDamagedRecord(const std::string& storedText, const std::string& message)
+void ReportDamagedRecord(std::string_view key, const std::string& storedText, const std::string& message)
 {
-    if (storedText == lastReportedDamagedText)
+    std::string report = fmt::format("{}={}", key, storedText);
+    if (report == lastReportedDamagedText)
         return;
-    lastReportedDamagedText = storedText;
+    lastReportedDamagedText = std::move(report);
     engine::LogError(message);
 }
 
@@ -414,16 +415,17 @@ bool CampaignData::Load()
         if (!error.empty())
         {
             isSound = false;
-            ReportDamagedRecord(text, fmt::format("{}; the save slot reads as a new campaign until it is "
-                                                  "saved again",
-                                                  error));
+            ReportDamagedRecord(key, text,
+                                fmt::format("{}; the save slot reads as a new campaign until it is "
+                                            "saved again",
+                                            error));
         }
         else if (level < FIRST_LEVEL || level > static_cast<int>(levels.size()))
         {
             // There is no level to load outside 1..12; keep the rest of the record.
             const int stored = level;
             level = std::clamp(level, FIRST_LEVEL, static_cast<int>(levels.size()));
-            ReportDamagedRecord(text,
+            ReportDamagedRecord(key, text,
                                 fmt::format("{}: field 'level': expected 1 to {}, got {}; playing level {}",
                                             key, levels.size(), stored, level));
         }
