@@ -4,7 +4,9 @@
 #include "platform/Json.h"
 #include "platform/JsonReader.h"
 #include "platform/Localization.h"
+#include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/SoundManager.h"
 #include "platform/PreferenceStore.h"
 #include "platform/RecordSerializer.h"
 
@@ -206,7 +208,12 @@ int StoredInt(int slot, std::string_view member, int fallback)
 void PlayUiSound(std::string_view soundName)
 {
     if (CampaignData::uiSoundPlayer)
+    {
         CampaignData::uiSoundPlayer(soundName);
+        return;
+    }
+    const engine::Vec3 at = engine::Camera::main ? engine::Camera::main->Position() : engine::Vec3{};
+    engine::SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1, engine::SoundManager::MIXER_GROUP::UI);
 }
 
 void ReadModifierSet(engine::JsonReader& root, std::string_view name, CampaignData::DifficultyModifiers& out)

@@ -53,7 +53,8 @@ public:
     };
 
     /// Plays a user-interface sound by name ("Error", "ArmoryUpgrade", "ArmoryUpgradeMax") at full
-    /// volume on the UI channel. The app points `uiSoundPlayer` at its sound manager.
+    /// volume on the UI channel. Null (the default) plays it through the sound manager at the camera;
+    /// tests set their own to hear which sounds were asked for.
     using UiSoundPlayer = void (*)(std::string_view soundName);
     /// Told when `SetSaveSlot` switches to another slot (the campaign map redraws its trail).
     using SaveSlotChangedListener = void (*)();
