@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
@@ -7,15 +8,12 @@
 #include "platform/SoundManager.h"
 #include "platform/WavFile.h"
 
-#include "AllocationCounter.h"
-
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
@@ -24,10 +22,13 @@ namespace
 /// A sounds folder with a few short clips in three sounds, made once.
 std::filesystem::path BenchSoundsFolder()
 {
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("torvane_sound_bench_" + std::to_string(getpid()));
+    static const std::filesystem::path folder = []
+    {
+        auto path =
+            std::filesystem::temp_directory_path() / ("torvane_sound_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
-        for (const char* name : {"FootstepGrass_1", "FootstepGrass_2", "FootstepGrass_3", "StrikeGeneric_1", "Death_1"})
+        for (const char* name :
+             {"FootstepGrass_1", "FootstepGrass_2", "FootstepGrass_3", "StrikeGeneric_1", "Death_1"})
         {
             std::string error;
             WavFile::Write(path / (std::string(name) + ".wav"),
@@ -52,15 +53,19 @@ void BM_PlayRandomSound(benchmark::State& state)
         // A battle's mix: steps on and off screen, blows that cut steps off, and a typo'd name.
         const float x = static_cast<float>(i % 40 - 20);
         alloc_counter::Start();
-        SoundManager::PlayRandomSound("FootstepGrass", {x, -3.f, -3.f}, 1.f, true, 200, SoundManager::MIXER_GROUP::DUCK2);
-        SoundManager::PlayRandomSound("StrikeGeneric", {x, -3.f, -3.f}, 0.3f, false, 128, SoundManager::MIXER_GROUP::DUCK2);
-        SoundManager::PlayRandomSound("NoSuchSound", {x, -3.f, -3.f}, 1.f, false, 1, SoundManager::MIXER_GROUP::UI);
+        SoundManager::PlayRandomSound("FootstepGrass", {x, -3.f, -3.f}, 1.f, true, 200,
+                                      SoundManager::MIXER_GROUP::DUCK2);
+        SoundManager::PlayRandomSound("StrikeGeneric", {x, -3.f, -3.f}, 0.3f, false, 128,
+                                      SoundManager::MIXER_GROUP::DUCK2);
+        SoundManager::PlayRandomSound("NoSuchSound", {x, -3.f, -3.f}, 1.f, false, 1,
+                                      SoundManager::MIXER_GROUP::UI);
         allocations += alloc_counter::Stop();
         if (++i % 64 == 0)
             AudioMixer::Main().Advance(4410); // voices finish now and then, as in play
     }
     state.SetItemsProcessed(state.iterations() * 3);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     SoundManager::SetScreenQuery(nullptr, nullptr);
     FrameLoop::Reset();
     SoundManager::ResetClassState();
@@ -96,7 +101,8 @@ void BM_MixerRenderTwentyVoices(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 1024);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     FrameLoop::Reset();
 }
 BENCHMARK(BM_MixerRenderTwentyVoices);

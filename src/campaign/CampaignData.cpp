@@ -1,14 +1,14 @@
 #include "campaign/CampaignData.h"
 
 #include "platform/Assets.h"
+#include "platform/Camera.h"
 #include "platform/Json.h"
 #include "platform/JsonReader.h"
 #include "platform/Localization.h"
-#include "platform/Camera.h"
 #include "platform/Log.h"
-#include "platform/SoundManager.h"
 #include "platform/PreferenceStore.h"
 #include "platform/RecordSerializer.h"
+#include "platform/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -213,7 +213,8 @@ void PlayUiSound(std::string_view soundName)
         return;
     }
     const engine::Vec3 at = engine::Camera::main ? engine::Camera::main->Position() : engine::Vec3{};
-    engine::SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1, engine::SoundManager::MIXER_GROUP::UI);
+    engine::SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1,
+                                          engine::SoundManager::MIXER_GROUP::UI);
 }
 
 void ReadModifierSet(engine::JsonReader& root, std::string_view name, CampaignData::DifficultyModifiers& out)

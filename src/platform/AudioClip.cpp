@@ -5,11 +5,13 @@
 namespace engine
 {
 
-AudioClip AudioClip::FromInt16(std::string_view name, int sampleRate, int channels, std::vector<std::int16_t> samples)
+AudioClip AudioClip::FromInt16(std::string_view name, int sampleRate, int channels,
+                               std::vector<std::int16_t> samples)
 {
     TORVANE_ASSERT(channels == 1 || channels == 2, "an audio clip has one or two channels");
     TORVANE_ASSERT(sampleRate > 0, "an audio clip needs a positive sample rate");
-    TORVANE_ASSERT(samples.size() % static_cast<std::size_t>(channels) == 0, "samples must fill whole frames");
+    TORVANE_ASSERT(samples.size() % static_cast<std::size_t>(channels) == 0,
+                   "samples must fill whole frames");
     AudioClip clip;
     clip.name = name;
     clip.sampleRate = sampleRate;
@@ -20,11 +22,13 @@ AudioClip AudioClip::FromInt16(std::string_view name, int sampleRate, int channe
     return clip;
 }
 
-AudioClip AudioClip::FromFloat(std::string_view name, int sampleRate, int channels, std::vector<float> samples)
+AudioClip AudioClip::FromFloat(std::string_view name, int sampleRate, int channels,
+                               std::vector<float> samples)
 {
     TORVANE_ASSERT(channels == 1 || channels == 2, "an audio clip has one or two channels");
     TORVANE_ASSERT(sampleRate > 0, "an audio clip needs a positive sample rate");
-    TORVANE_ASSERT(samples.size() % static_cast<std::size_t>(channels) == 0, "samples must fill whole frames");
+    TORVANE_ASSERT(samples.size() % static_cast<std::size_t>(channels) == 0,
+                   "samples must fill whole frames");
     AudioClip clip;
     clip.name = name;
     clip.sampleRate = sampleRate;

@@ -27,9 +27,11 @@ public:
     // making clips
     /// A clip of 16-bit samples. Preconditions: `channels` is 1 or 2, `sampleRate` > 0 and
     /// `samples.size()` is a multiple of `channels`.
-    static AudioClip FromInt16(std::string_view name, int sampleRate, int channels, std::vector<std::int16_t> samples);
+    static AudioClip FromInt16(std::string_view name, int sampleRate, int channels,
+                               std::vector<std::int16_t> samples);
     /// A clip of float samples (nominally in [-1, 1]). Same preconditions as FromInt16.
-    static AudioClip FromFloat(std::string_view name, int sampleRate, int channels, std::vector<float> samples);
+    static AudioClip FromFloat(std::string_view name, int sampleRate, int channels,
+                               std::vector<float> samples);
 
     // identity and shape
     /// The clip's name (for clips read from a file, the file name without ".wav").
@@ -51,7 +53,8 @@ public:
     float Sample(std::int64_t frame, int channel) const
     {
         const std::int64_t i = frame * channels + channel;
-        return format == SampleFormat::INT16 ? static_cast<float>(int16Samples[i]) * (1.f / 32768.f) : floatSamples[i];
+        return format == SampleFormat::INT16 ? static_cast<float>(int16Samples[i]) * (1.f / 32768.f)
+                                             : floatSamples[i];
     }
     /// The raw 16-bit samples (empty for a float clip).
     const std::vector<std::int16_t>& Int16Samples() const { return int16Samples; }

@@ -39,11 +39,11 @@ constexpr DuckRule DUCK_RULES[] = {
     {C::DUCK1, C::DUCK2, 0.5f}, {C::DUCK1, C::DUCK3, 0.6f}, {C::DUCK1, C::MUSIC, 0.5f},
     {C::DUCK2, C::DUCK3, 0.4f}, {C::DUCK2, C::MUSIC, 0.3f}, {C::DUCK3, C::MUSIC, 0.15f},
 };
-constexpr float DUCK_THRESHOLD = 0.25f;       // output peak at which a ducker ducks fully
+constexpr float DUCK_THRESHOLD = 0.25f; // output peak at which a ducker ducks fully
 constexpr float ENVELOPE_RELEASE_SECONDS = 0.2f;
 constexpr float DUCK_ATTACK_SECONDS = 0.015f;
 constexpr float DUCK_RELEASE_SECONDS = 0.3f;
-constexpr float PAN_DEPTH = 0.7f;             // a source far to one side still reaches the other ear a little
+constexpr float PAN_DEPTH = 0.7f; // a source far to one side still reaches the other ear a little
 constexpr int MIX_ORDER[] = {2, 3, 4, 0, 1, 5}; // DUCK1, DUCK2, DUCK3, UI, DEFAULT, MUSIC
 
 constexpr AudioMixer::Volumes FULL = {1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
@@ -66,7 +66,10 @@ float SoftClip(float x)
 }
 } // namespace
 
-float AudioMixerGroup::Volume() const { return mixer->ChannelVolumeNow(index); }
+float AudioMixerGroup::Volume() const
+{
+    return mixer->ChannelVolumeNow(index);
+}
 
 AudioMixer& AudioMixer::Main()
 {
@@ -137,7 +140,8 @@ void AudioMixer::SetSnapshot(std::string_view snapshotName, const Volumes& volum
 
 bool AudioMixer::HasSnapshot(std::string_view snapshotName) const
 {
-    return std::any_of(snapshots.begin(), snapshots.end(), [&](const Snapshot& s) { return s.name == snapshotName; });
+    return std::any_of(snapshots.begin(), snapshots.end(),
+                       [&](const Snapshot& s) { return s.name == snapshotName; });
 }
 
 bool AudioMixer::TransitionTo(std::string_view snapshotName, float seconds)
@@ -160,7 +164,10 @@ bool AudioMixer::TransitionTo(std::string_view snapshotName, float seconds)
     return false;
 }
 
-std::string_view AudioMixer::CurrentSnapshotName() const { return snapshots[currentSnapshot].name; }
+std::string_view AudioMixer::CurrentSnapshotName() const
+{
+    return snapshots[currentSnapshot].name;
+}
 
 float AudioMixer::ChannelVolumeNow(int channel) const
 {
@@ -177,11 +184,20 @@ void AudioMixer::SetListenerQuery(ListenerQuery query, void* context)
     listenerContext = context;
 }
 
-void AudioMixer::SetPanWidth(float worldUnits) { panWidth = std::isfinite(worldUnits) && worldUnits > 0.f ? worldUnits : 12.f; }
+void AudioMixer::SetPanWidth(float worldUnits)
+{
+    panWidth = std::isfinite(worldUnits) && worldUnits > 0.f ? worldUnits : 12.f;
+}
 
-void AudioMixer::SetMasterVolume(float volume) { masterVolume = std::isfinite(volume) ? Clamp(volume, 0.f, 1.f) : 0.f; }
+void AudioMixer::SetMasterVolume(float volume)
+{
+    masterVolume = std::isfinite(volume) ? Clamp(volume, 0.f, 1.f) : 0.f;
+}
 
-void AudioMixer::Register(AudioSource* source) { sources.push_back(source); }
+void AudioMixer::Register(AudioSource* source)
+{
+    sources.push_back(source);
+}
 
 void AudioMixer::Unregister(AudioSource* source)
 {
@@ -192,7 +208,8 @@ void AudioMixer::Unregister(AudioSource* source)
 
 int AudioMixer::PlayingSourceCount() const
 {
-    return static_cast<int>(std::count_if(sources.begin(), sources.end(), [](const AudioSource* s) { return s->IsPlaying(); }));
+    return static_cast<int>(
+        std::count_if(sources.begin(), sources.end(), [](const AudioSource* s) { return s->IsPlaying(); }));
 }
 
 void AudioMixer::Render(float* interleavedStereo, int frames)
@@ -312,7 +329,8 @@ void AudioMixer::RenderBlock(float* out, int frames)
     }
 
     std::fill(out, out + 2 * frames, 0.f);
-    auto addBus = [&](const float* bus, float from, float to) {
+    auto addBus = [&](const float* bus, float from, float to)
+    {
         const float d = (to - from) / frames;
         float g = from;
         float peak = 0.f;
@@ -333,7 +351,8 @@ void AudioMixer::RenderBlock(float* out, int frames)
         float target = 1.f;
         for (const DuckRule& rule : DUCK_RULES)
             if (static_cast<int>(rule.ducked) == c)
-                target *= 1.f - rule.depth * std::min(1.f, groups[static_cast<int>(rule.ducker)].envelope / DUCK_THRESHOLD);
+                target *= 1.f - rule.depth * std::min(1.f, groups[static_cast<int>(rule.ducker)].envelope /
+                                                               DUCK_THRESHOLD);
         g.duckGain += (target - g.duckGain) * (target < g.duckGain ? duckAttack : duckRelease);
         const float gain = ChannelVolumeNow(c) * g.duckGain;
         const float peak = addBus(buses[c].data(), g.appliedGain, gain);

@@ -33,9 +33,9 @@ private:
     std::string name;
     AudioMixer* mixer = nullptr;
     int index = 0;
-    float duckGain = 1.f;        // smoothed gain from ducking
-    float appliedGain = 1.f;     // volume x duck gain at the end of the last rendered block
-    float envelope = 0.f;        // peak follower of the channel's output, drives ducking of others
+    float duckGain = 1.f;    // smoothed gain from ducking
+    float appliedGain = 1.f; // volume x duck gain at the end of the last rendered block
+    float envelope = 0.f;    // peak follower of the channel's output, drives ducking of others
 };
 
 /// The mixer: five effect channels (the sound player's mixer groups) and a music channel, four
@@ -141,17 +141,17 @@ private:
 
     std::array<AudioMixerGroup, CHANNEL_COUNT> groups;
     std::vector<Snapshot> snapshots;
-    std::vector<AudioSource*> sources;        // registration order; not owned
+    std::vector<AudioSource*> sources; // registration order; not owned
     Volumes fadeFrom{};
     Volumes fadeTo{};
     double fadeStartRealSeconds = 0.0;
     float fadeSeconds = 0.f;
-    int currentSnapshot = 0;                  // index into snapshots
+    int currentSnapshot = 0; // index into snapshots
     ListenerQuery listenerQuery = nullptr;
     void* listenerContext = nullptr;
     float panWidth = 12.f;
     float masterVolume = 1.f;
-    float directGain = 1.f;                   // ramp state of the bus of sources with no channel
+    float directGain = 1.f; // ramp state of the bus of sources with no channel
     // Scratch buses: one per channel plus one for sources routed to no channel. Stereo interleaved.
     std::array<std::array<float, 2 * BLOCK_FRAMES>, CHANNEL_COUNT + 1> buses{};
 };

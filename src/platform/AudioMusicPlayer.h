@@ -23,7 +23,8 @@ public:
     /// Starts `clip` looping at `volume` (0..1), fading it in and whatever played before out over
     /// `crossFadeSeconds` (0: at once). The clip already playing just moves to the new volume,
     /// unless `shouldRestart`, which starts it again from the top. Null: the same as Stop.
-    void Play(const AudioClip* clip, float crossFadeSeconds = 1.f, float volume = 1.f, bool shouldRestart = false);
+    void Play(const AudioClip* clip, float crossFadeSeconds = 1.f, float volume = 1.f,
+              bool shouldRestart = false);
     /// Fades the music out over `fadeSeconds` of real time, then stops it.
     void Stop(float fadeSeconds = 1.f);
     /// The clip being faded in or playing (null when stopped or fading out to silence).
@@ -37,10 +38,10 @@ public:
 
 private:
     AudioSource* decks[2] = {nullptr, nullptr};
-    float fadeFrom[2] = {0.f, 0.f};  // deck volumes when the fade began
-    float fadeTo[2] = {0.f, 0.f};    // deck volumes at its end
+    float fadeFrom[2] = {0.f, 0.f}; // deck volumes when the fade began
+    float fadeTo[2] = {0.f, 0.f};   // deck volumes at its end
     float fadeSeconds = 0.f;
-    float fadeElapsedSeconds = 0.f;  // real seconds since the fade began
+    float fadeElapsedSeconds = 0.f; // real seconds since the fade began
     int activeDeck = 0;
     const AudioClip* currentClip = nullptr;
 };

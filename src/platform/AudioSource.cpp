@@ -16,7 +16,10 @@ AudioSource::AudioSource(const AudioSource& other)
 {
 }
 
-AudioSource::~AudioSource() { Unregister(); }
+AudioSource::~AudioSource()
+{
+    Unregister();
+}
 
 void AudioSource::SetClip(const AudioClip* newClip)
 {
@@ -24,9 +27,15 @@ void AudioSource::SetClip(const AudioClip* newClip)
     clip = newClip;
 }
 
-void AudioSource::SetVolume(float newVolume) { volume = std::isfinite(newVolume) ? Clamp(newVolume, 0.f, 1.f) : 0.f; }
+void AudioSource::SetVolume(float newVolume)
+{
+    volume = std::isfinite(newVolume) ? Clamp(newVolume, 0.f, 1.f) : 0.f;
+}
 
-void AudioSource::SetPriority(int newPriority) { priority = std::clamp(newPriority, 0, 256); }
+void AudioSource::SetPriority(int newPriority)
+{
+    priority = std::clamp(newPriority, 0, 256);
+}
 
 void AudioSource::Play()
 {
@@ -45,7 +54,10 @@ void AudioSource::Pause()
         isPaused = true;
 }
 
-void AudioSource::UnPause() { isPaused = false; }
+void AudioSource::UnPause()
+{
+    isPaused = false;
+}
 
 void AudioSource::Stop()
 {
@@ -54,7 +66,10 @@ void AudioSource::Stop()
     positionFrames = 0.0;
 }
 
-double AudioSource::PlaybackSeconds() const { return clip ? positionFrames / clip->SampleRate() : 0.0; }
+double AudioSource::PlaybackSeconds() const
+{
+    return clip ? positionFrames / clip->SampleRate() : 0.0;
+}
 
 void AudioSource::SetPlaybackSeconds(double seconds)
 {
@@ -74,9 +89,15 @@ void AudioSource::Awake()
         Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable()
+{
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Unregister(); }
+void AudioSource::OnDestroy()
+{
+    Unregister();
+}
 
 void AudioSource::Unregister()
 {

@@ -86,12 +86,12 @@ private:
     bool shouldPlayOnAwake = false;
 
     // live state (not copied)
-    double positionFrames = 0.0;  // in frames of the clip
-    float appliedLeft = 0.f;      // gains at the end of the last rendered block, for ramps
+    double positionFrames = 0.0; // in frames of the clip
+    float appliedLeft = 0.f;     // gains at the end of the last rendered block, for ramps
     float appliedRight = 0.f;
     bool isPlaying = false;
     bool isPaused = false;
-    bool hasFreshStart = false;   // first block after Play: no ramp from the old gains
+    bool hasFreshStart = false; // first block after Play: no ramp from the old gains
     bool isRegistered = false;
 };
 

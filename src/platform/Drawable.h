@@ -56,11 +56,13 @@ private:
 };
 
 /// Base that gives a drawable kind its Clone().
-template <class T>
-class DrawableOf : public Drawable
+template <class T> class DrawableOf : public Drawable
 {
 public:
-    std::unique_ptr<Behaviour> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Behaviour> Clone() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 /// The draw pass.

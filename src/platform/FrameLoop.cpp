@@ -34,8 +34,8 @@ constexpr double STEP_SLACK_SECONDS = 1e-7;
 
 void FrameLoop::RunFrame(float realSeconds)
 {
-    const float real = loop.deterministicFrameSeconds > 0.f ? loop.deterministicFrameSeconds
-                                                            : std::max(realSeconds, 0.f);
+    const float real =
+        loop.deterministicFrameSeconds > 0.f ? loop.deterministicFrameSeconds : std::max(realSeconds, 0.f);
     loop.isInFrame = true;
     Time::frameCount++;
     Time::realTime += real;
@@ -83,9 +83,15 @@ void FrameLoop::SetDeterministicFrameTime(float frameSeconds)
     loop.deterministicFrameSeconds = frameSeconds > 0.f ? frameSeconds : 0.f;
 }
 
-float FrameLoop::DeterministicFrameTime() { return loop.deterministicFrameSeconds; }
+float FrameLoop::DeterministicFrameTime()
+{
+    return loop.deterministicFrameSeconds;
+}
 
-void FrameLoop::SetMaxFrameSeconds(float seconds) { loop.maxFrameSeconds = std::max(seconds, Time::FIXED_STEP_SECONDS); }
+void FrameLoop::SetMaxFrameSeconds(float seconds)
+{
+    loop.maxFrameSeconds = std::max(seconds, Time::FIXED_STEP_SECONDS);
+}
 
 void FrameLoop::SetPhysicsStepHook(PhysicsStepHook hook, void* context)
 {
@@ -93,13 +99,25 @@ void FrameLoop::SetPhysicsStepHook(PhysicsStepHook hook, void* context)
     loop.physicsContext = context;
 }
 
-void FrameLoop::NotifyApplicationPause(bool isPaused) { World::NotifyApplicationPause(isPaused); }
+void FrameLoop::NotifyApplicationPause(bool isPaused)
+{
+    World::NotifyApplicationPause(isPaused);
+}
 
-bool FrameLoop::IsInFrame() { return loop.isInFrame; }
+bool FrameLoop::IsInFrame()
+{
+    return loop.isInFrame;
+}
 
-void FrameLoop::RequestQuit() { loop.isQuitRequested = true; }
+void FrameLoop::RequestQuit()
+{
+    loop.isQuitRequested = true;
+}
 
-bool FrameLoop::IsQuitRequested() { return loop.isQuitRequested; }
+bool FrameLoop::IsQuitRequested()
+{
+    return loop.isQuitRequested;
+}
 
 void FrameLoop::Reset()
 {

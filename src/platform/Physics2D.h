@@ -50,11 +50,11 @@ class Rigidbody2D final : public BehaviourOf<Rigidbody2D>, private ContactForwar
 public:
     // template state
     BodyType bodyType = BodyType::DYNAMIC;
-    float linearDrag = 0.f;       // per second
+    float linearDrag = 0.f; // per second
     float gravityScale = 1.f;
     bool isRotationFixed = true;
     bool isBullet = false;
-    float massKg = 0.f;           // 0: from the colliders' density
+    float massKg = 0.f; // 0: from the colliders' density
 
     Rigidbody2D() = default;
     Rigidbody2D(const Rigidbody2D& o);
@@ -103,8 +103,8 @@ class BoxCollider2D final : public BehaviourOf<BoxCollider2D>, private ContactFo
 {
 public:
     // template state
-    Vec2 size{1.f, 1.f};          // metres, before the object's scale
-    Vec2 offset;                  // metres, in the object's frame
+    Vec2 size{1.f, 1.f}; // metres, before the object's scale
+    Vec2 offset;         // metres, in the object's frame
     bool isTrigger = false;
     float density = 1.f;
     float friction = 0.2f;

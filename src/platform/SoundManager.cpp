@@ -53,8 +53,8 @@ void SoundManager::Init()
     hasInit = true;
 }
 
-void SoundManager::PlayRandomSound(std::string_view sound, Vec3 position, float volumeModifier, bool onlyIfOnScreen,
-                                   int priority, MIXER_GROUP mixerGroup)
+void SoundManager::PlayRandomSound(std::string_view sound, Vec3 position, float volumeModifier,
+                                   bool onlyIfOnScreen, int priority, MIXER_GROUP mixerGroup)
 {
     if (!hasInit)
     {
@@ -108,11 +108,16 @@ AudioMixerGroup* SoundManager::GetMixerGroup(MIXER_GROUP group)
         return nullptr;
     switch (group)
     {
-    case MIXER_GROUP::UI: return instance->UIMixerGroup;
-    case MIXER_GROUP::DEFAULT: return instance->defaultMixerGroup;
-    case MIXER_GROUP::DUCK1: return instance->duck1MixerGroup;
-    case MIXER_GROUP::DUCK2: return instance->duck2MixerGroup;
-    case MIXER_GROUP::DUCK3: return instance->duck3MixerGroup;
+    case MIXER_GROUP::UI:
+        return instance->UIMixerGroup;
+    case MIXER_GROUP::DEFAULT:
+        return instance->defaultMixerGroup;
+    case MIXER_GROUP::DUCK1:
+        return instance->duck1MixerGroup;
+    case MIXER_GROUP::DUCK2:
+        return instance->duck2MixerGroup;
+    case MIXER_GROUP::DUCK3:
+        return instance->duck3MixerGroup;
     }
     return nullptr;
 }
@@ -208,14 +213,17 @@ void SoundManager::LoadClipTable()
     {
         const std::filesystem::path& p = it->path();
         std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (ext == ".wav" && it->is_regular_file())
             files.push_back(p);
     }
     if (error)
-        LogWarning(fmt::format("Sound player: cannot read the sounds folder {}: {}", folder.string(), error.message()));
+        LogWarning(fmt::format("Sound player: cannot read the sounds folder {}: {}", folder.string(),
+                               error.message()));
     // File-name order, so a variant index means the same clip on every machine.
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     for (const std::filesystem::path& file : files)
     {
         std::string message;

@@ -57,8 +57,8 @@ public:
     /// `onlyIfOnScreen`; only x counts) and sounds less important than every busy voice play
     /// nothing. `priority`: 0 most important .. 255 least. `volumeModifier` is the voice's volume,
     /// clamped to [0, 1]. Allocates nothing.
-    static void PlayRandomSound(std::string_view sound, Vec3 position, float volumeModifier, bool onlyIfOnScreen,
-                                int priority, MIXER_GROUP mixerGroup);
+    static void PlayRandomSound(std::string_view sound, Vec3 position, float volumeModifier,
+                                bool onlyIfOnScreen, int priority, MIXER_GROUP mixerGroup);
     /// The channel for a group value; null for a value outside the enumeration or without a player.
     static AudioMixerGroup* GetMixerGroup(MIXER_GROUP group);
 
@@ -105,7 +105,7 @@ private:
 
     /// Sound name to its clips, in file-name order. Transparent compare: lookups by string_view.
     std::map<std::string, std::vector<const AudioClip*>, std::less<>> sounds;
-    std::vector<AudioSource*> audioSources;            // the voices, children of the player
+    std::vector<AudioSource*> audioSources;              // the voices, children of the player
     std::vector<std::shared_ptr<const AudioClip>> clips; // owns the clips; shared so copies stay valid
 };
 

@@ -19,7 +19,10 @@ constexpr std::uint16_t FORMAT_PCM = 1;
 constexpr std::uint16_t FORMAT_FLOAT = 3;
 constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
 
-std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t ReadU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t ReadU32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -60,7 +63,8 @@ struct Format
 };
 } // namespace
 
-std::optional<AudioClip> WavFile::Read(const std::filesystem::path& path, std::string& error, std::string_view clipName)
+std::optional<AudioClip> WavFile::Read(const std::filesystem::path& path, std::string& error,
+                                       std::string_view clipName)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -76,7 +80,8 @@ std::optional<AudioClip> WavFile::Read(const std::filesystem::path& path, std::s
 std::optional<AudioClip> WavFile::Parse(std::span<const std::uint8_t> bytes, std::string_view fileLabel,
                                         std::string_view clipName, std::string& error)
 {
-    auto fail = [&](std::string what) {
+    auto fail = [&](std::string what)
+    {
         error = fmt::format("{}: {}", fileLabel, what);
         return std::nullopt;
     };
@@ -84,28 +89,33 @@ std::optional<AudioClip> WavFile::Parse(std::span<const std::uint8_t> bytes, std
     if (size < 12)
         return fail(fmt::format("truncated RIFF header: the file is {} bytes, expected at least 12", size));
     if (std::memcmp(bytes.data(), "RIFF", 4) != 0)
-        return fail(fmt::format("not a RIFF file: bytes 0-3 are \"{}\", expected \"RIFF\"", ChunkName(bytes.data())));
+        return fail(
+            fmt::format("not a RIFF file: bytes 0-3 are \"{}\", expected \"RIFF\"", ChunkName(bytes.data())));
     if (std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return fail(fmt::format("not a WAVE file: bytes 8-11 are \"{}\", expected \"WAVE\"", ChunkName(bytes.data() + 8)));
+        return fail(fmt::format("not a WAVE file: bytes 8-11 are \"{}\", expected \"WAVE\"",
+                                ChunkName(bytes.data() + 8)));
 
     std::optional<Format> format;
     std::size_t pos = 12;
     while (pos < size)
     {
         if (size - pos < 8)
-            return fail(fmt::format("truncated chunk header at byte {}: {} bytes left, expected 8", pos, size - pos));
+            return fail(
+                fmt::format("truncated chunk header at byte {}: {} bytes left, expected 8", pos, size - pos));
         const std::uint8_t* head = bytes.data() + pos;
         const std::string id = ChunkName(head);
         const std::uint64_t chunkSize = ReadU32(head + 4);
         const std::size_t body = pos + 8;
         if (chunkSize > size - body)
-            return fail(fmt::format("\"{}\" chunk at byte {} declares {} bytes but only {} remain in the file", id, pos,
-                                    chunkSize, size - body));
+            return fail(
+                fmt::format("\"{}\" chunk at byte {} declares {} bytes but only {} remain in the file", id,
+                            pos, chunkSize, size - body));
         const std::uint8_t* p = bytes.data() + body;
         if (id == "fmt ")
         {
             if (chunkSize < 16)
-                return fail(fmt::format("\"fmt \" chunk at byte {} is {} bytes, expected at least 16", pos, chunkSize));
+                return fail(fmt::format("\"fmt \" chunk at byte {} is {} bytes, expected at least 16", pos,
+                                        chunkSize));
             Format f;
             f.tag = ReadU16(p);
             f.channels = ReadU16(p + 2);
@@ -115,36 +125,43 @@ std::optional<AudioClip> WavFile::Parse(std::span<const std::uint8_t> bytes, std
             if (f.tag == FORMAT_EXTENSIBLE && chunkSize >= 40)
                 f.tag = ReadU16(p + 24); // the first two bytes of the sub-format GUID are the plain tag
             if (f.tag != FORMAT_PCM && f.tag != FORMAT_FLOAT)
-                return fail(fmt::format("unsupported format tag {} in the \"fmt \" chunk at byte {}, expected 1 (PCM) or 3 (float)",
+                return fail(fmt::format("unsupported format tag {} in the \"fmt \" chunk at byte {}, "
+                                        "expected 1 (PCM) or 3 (float)",
                                         f.tag, pos));
             if (f.channels != 1 && f.channels != 2)
-                return fail(fmt::format("unsupported channel count {} at byte {}, expected 1 or 2", f.channels, body + 2));
+                return fail(fmt::format("unsupported channel count {} at byte {}, expected 1 or 2",
+                                        f.channels, body + 2));
             if (f.sampleRate <= 0 || f.sampleRate > 384000)
-                return fail(fmt::format("sample rate {} at byte {} is out of range, expected 1 to 384000", f.sampleRate, body + 4));
+                return fail(fmt::format("sample rate {} at byte {} is out of range, expected 1 to 384000",
+                                        f.sampleRate, body + 4));
             const int expectedBits = f.tag == FORMAT_PCM ? 16 : 32;
             if (f.bitsPerSample != expectedBits)
-                return fail(fmt::format("unsupported {} bits per sample at byte {}, expected {} for format tag {}",
-                                        f.bitsPerSample, body + 14, expectedBits, f.tag));
+                return fail(
+                    fmt::format("unsupported {} bits per sample at byte {}, expected {} for format tag {}",
+                                f.bitsPerSample, body + 14, expectedBits, f.tag));
             if (blockAlign != f.channels * f.bitsPerSample / 8)
-                return fail(fmt::format("block align {} at byte {} does not match {} channels of {} bits", blockAlign,
-                                        body + 12, f.channels, f.bitsPerSample));
+                return fail(fmt::format("block align {} at byte {} does not match {} channels of {} bits",
+                                        blockAlign, body + 12, f.channels, f.bitsPerSample));
             format = f;
         }
         else if (id == "data")
         {
             if (!format)
                 return fail(fmt::format("\"data\" chunk at byte {} comes before the \"fmt \" chunk", pos));
-            const std::size_t frameBytes = static_cast<std::size_t>(format->channels * format->bitsPerSample / 8);
+            const std::size_t frameBytes =
+                static_cast<std::size_t>(format->channels * format->bitsPerSample / 8);
             if (chunkSize % frameBytes != 0)
-                return fail(fmt::format("\"data\" chunk at byte {} is {} bytes, not a whole number of {}-byte frames",
-                                        pos, chunkSize, frameBytes));
+                return fail(
+                    fmt::format("\"data\" chunk at byte {} is {} bytes, not a whole number of {}-byte frames",
+                                pos, chunkSize, frameBytes));
             const std::size_t count = chunkSize / (format->bitsPerSample / 8);
             if (format->tag == FORMAT_PCM)
             {
                 std::vector<std::int16_t> samples(count);
                 for (std::size_t i = 0; i < count; ++i)
                     samples[i] = static_cast<std::int16_t>(ReadU16(p + 2 * i));
-                return AudioClip::FromInt16(clipName, format->sampleRate, format->channels, std::move(samples));
+                return AudioClip::FromInt16(clipName, format->sampleRate, format->channels,
+                                            std::move(samples));
             }
             std::vector<float> samples(count);
             for (std::size_t i = 0; i < count; ++i)
@@ -153,7 +170,8 @@ std::optional<AudioClip> WavFile::Parse(std::span<const std::uint8_t> bytes, std
                 float v;
                 std::memcpy(&v, &bits, 4);
                 if (!std::isfinite(v))
-                    return fail(fmt::format("sample {} of the \"data\" chunk (byte {}) is not a finite number", i, body + 4 * i));
+                    return fail(fmt::format(
+                        "sample {} of the \"data\" chunk (byte {}) is not a finite number", i, body + 4 * i));
                 samples[i] = v;
             }
             return AudioClip::FromFloat(clipName, format->sampleRate, format->channels, std::move(samples));

@@ -1,7 +1,5 @@
 #include "shell/App.h"
 
-#include "shell/Scenes.h"
-
 #include "platform/Assets.h"
 #include "platform/AudioMixer.h"
 #include "platform/Camera.h"
@@ -25,6 +23,7 @@
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
+#include "shell/Scenes.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -68,9 +67,11 @@ void StartSound()
         sounds = ExecutableFolder() / "generated" / "Sounds";
     SoundManager::SetSoundsFolder(sounds);
     SoundManager::SetScreenQuery(
-        [](void*) {
-            return Camera::main ? SoundManager::ScreenSpan{Camera::main->Position().x, Camera::main->ViewWidth()}
-                                : SoundManager::ScreenSpan{0.f, 1e9f};
+        [](void*)
+        {
+            return Camera::main
+                       ? SoundManager::ScreenSpan{Camera::main->Position().x, Camera::main->ViewWidth()}
+                       : SoundManager::ScreenSpan{0.f, 1e9f};
         },
         nullptr);
     AudioMixer::Main().SetListenerQuery([](void*) { return Camera::main ? Camera::main->Position().x : 0.f; },
@@ -241,13 +242,15 @@ int RunWindowed(const AppOptions& options, InputScript& script)
     audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
     EventPump pump(window.get());
     pump.SetPauseCallback(
-        [](void* device) {
+        [](void* device)
+        {
             static_cast<AudioDevice*>(device)->SetPaused(true);
             FrameLoop::NotifyApplicationPause(true);
         },
         &audio);
     pump.SetResumeCallback(
-        [](void* device) {
+        [](void* device)
+        {
             static_cast<AudioDevice*>(device)->SetPaused(false);
             FrameLoop::NotifyApplicationPause(false);
         },
@@ -306,8 +309,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     }
     int w = 0, h = 0;
     char x = 0;
-    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 320 || h < 240 ||
-        w > 8192 || h > 8192)
+    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+        h < 240 || w > 8192 || h > 8192)
     {
         fmt::print(stderr, "--size: expected WIDTHxHEIGHT between 320x240 and 8192x8192, got '{}'\n", size);
         return 2;

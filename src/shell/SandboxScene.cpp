@@ -1,8 +1,6 @@
 // The Sandbox: a small scene that shows what the engine layer can do, and the scene ./play.sh opens
 // until the menus exist. It is also the scene the screenshot and scripted-input tests drive.
 
-#include "shell/Scenes.h"
-
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/FrameLoop.h"
@@ -12,6 +10,7 @@
 #include "platform/SceneManager.h"
 #include "platform/SoundManager.h"
 #include "platform/Time.h"
+#include "shell/Scenes.h"
 
 #include <cmath>
 #include <string>
@@ -35,8 +34,9 @@ public:
         const Vec2 skyTop{view.min.x, view.max.y};
         canvas.FillGradientRect(skyTop, {view.max.x, -1.f}, Color::FromRgba8(0x6f, 0xa8, 0xdc),
                                 Color::FromRgba8(0xd8, 0xe8, 0xf0), GradientDirection::VERTICAL);
-        canvas.FillGradientRect({view.min.x, -1.f}, {view.max.x, view.min.y}, Color::FromRgba8(0x7c, 0xa9, 0x4a),
-                                Color::FromRgba8(0x4f, 0x73, 0x2c), GradientDirection::VERTICAL);
+        canvas.FillGradientRect({view.min.x, -1.f}, {view.max.x, view.min.y},
+                                Color::FromRgba8(0x7c, 0xa9, 0x4a), Color::FromRgba8(0x4f, 0x73, 0x2c),
+                                GradientDirection::VERTICAL);
     }
 };
 
@@ -131,4 +131,7 @@ void BuildSandbox()
 }
 } // namespace
 
-void RegisterSandboxScene() { SceneManager::Register("Sandbox", &BuildSandbox); }
+void RegisterSandboxScene()
+{
+    SceneManager::Register("Sandbox", &BuildSandbox);
+}

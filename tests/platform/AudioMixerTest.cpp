@@ -1,11 +1,11 @@
-#include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
 
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSource.h"
+#include "platform/GameObject.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -228,11 +228,9 @@ TEST_F(AudioMixerTest, ClipsEndOrLoopAtTheirLengthAtAnySampleRate)
         bool isPlayingAfter;
     };
     const Case cases[] = {
-        {44100, 1000, false, 999, true},
-        {44100, 1000, false, 1001, false},
+        {44100, 1000, false, 999, true},   {44100, 1000, false, 1001, false},
         {22050, 1000, false, 1990, true}, // half rate: lasts twice as many output frames
-        {22050, 1000, false, 2010, false},
-        {44100, 1000, true, 5000, true},
+        {22050, 1000, false, 2010, false}, {44100, 1000, true, 5000, true},
     };
     for (const Case& c : cases)
     {
@@ -302,7 +300,8 @@ TEST_F(AudioMixerTest, LoudDuckGroupsLowerTheMusicAndQuieterGroupsButNotTheInter
     duck1->Stop();
 
     Render(2 * 44100);
-    EXPECT_GT(mixer.Group(Channel::MUSIC).DuckGain(), 0.95f) << "the music comes back within two seconds of the blow";
+    EXPECT_GT(mixer.Group(Channel::MUSIC).DuckGain(), 0.95f)
+        << "the music comes back within two seconds of the blow";
 }
 
 TEST_F(AudioMixerTest, ASourceWithNoChannelGoesStraightToTheOutput)

@@ -1,11 +1,11 @@
+#include "platform/AudioMusicPlayer.h"
+
+#include "EngineFixture.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
-#include "platform/AudioMusicPlayer.h"
 #include "platform/AudioSource.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ protected:
 
     AudioMusicPlayer* player = nullptr;
     AudioClip menu = AudioClip::FromInt16("MenuTheme", 22050, 2, std::vector<std::int16_t>(2 * 22050, 100));
-    AudioClip battle = AudioClip::FromInt16("BattleTheme1", 22050, 2, std::vector<std::int16_t>(2 * 22050, 100));
+    AudioClip battle =
+        AudioClip::FromInt16("BattleTheme1", 22050, 2, std::vector<std::int16_t>(2 * 22050, 100));
 };
 } // namespace
 

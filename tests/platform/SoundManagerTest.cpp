@@ -1,15 +1,15 @@
+#include "platform/SoundManager.h"
+
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
-#include "platform/SoundManager.h"
 #include "platform/WavFile.h"
 #include "platform/World.h"
-
-#include "AllocationCounter.h"
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,8 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
@@ -36,13 +35,15 @@ public:
     SoundFolder()
     {
         // One folder per process: test programs run side by side under ctest.
-        path = std::filesystem::temp_directory_path() / ("torvane_sound_manager_test_" + std::to_string(getpid()));
+        path = std::filesystem::temp_directory_path() /
+               ("torvane_sound_manager_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         for (const char* name : {"Death_1", "Death_2", "Click", "Get_a_Star_1"})
         {
             std::string error;
-            const AudioClip clip = AudioClip::FromInt16(name, 44100, 1, std::vector<std::int16_t>(4410, 1000));
+            const AudioClip clip =
+                AudioClip::FromInt16(name, 44100, 1, std::vector<std::int16_t>(4410, 1000));
             EXPECT_TRUE(WavFile::Write(path / (std::string(name) + ".wav"), clip, error)) << error;
         }
         std::ofstream(path / "Broken_1.wav") << "not a wave file";
@@ -154,7 +155,8 @@ TEST_F(SoundManagerTest, ClipsAreGroupedByTheirNameUpToTheLastUnderscore)
         int variants;
     };
     const Case cases[] = {
-        {"Death", 2}, {"Click", 1}, {"Get_a_Star", 1}, {"Get_a", 0}, {"Death_1", 0}, {"Broken", 0}, {"notes", 0},
+        {"Death", 2},   {"Click", 1},  {"Get_a_Star", 1}, {"Get_a", 0},
+        {"Death_1", 0}, {"Broken", 0}, {"notes", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SoundManager::VariantCount(c.sound), c.variants) << c.sound;
@@ -180,8 +182,8 @@ TEST_F(SoundManagerTest, OnlyIfOnScreenPlaysUpToTheScreenEdgesInclusive)
         {6.f, 0.f, true, true},
         {std::nextafter(14.f, 100.f), 0.f, true, false},
         {std::nextafter(6.f, -100.f), 0.f, true, false},
-        {10.f, 500.f, true, true},  // y does not count
-        {100.f, 0.f, false, true},  // not asked to check
+        {10.f, 500.f, true, true}, // y does not count
+        {100.f, 0.f, false, true}, // not asked to check
     };
     for (const Case& c : cases)
     {
@@ -270,7 +272,8 @@ TEST_F(SoundManagerTest, VariantsArePickedAtRandomWithoutTouchingTheGameRandomSo
         SoundManager::instance->AudioSources()[0]->Stop();
     }
     EXPECT_EQ(heard, (std::set<std::string>{"Death_1", "Death_2"}));
-    EXPECT_EQ(Random::Game().NextBits(), probe.NextBits()) << "a replay must not depend on which sounds were heard";
+    EXPECT_EQ(Random::Game().NextBits(), probe.NextBits())
+        << "a replay must not depend on which sounds were heard";
 }
 
 TEST_F(SoundManagerTest, ThePlayerSurvivesASceneChange)

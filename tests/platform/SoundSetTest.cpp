@@ -1,24 +1,22 @@
+#include "EngineFixture.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/Log.h"
 #include "platform/SoundManager.h"
 #include "platform/WavFile.h"
 
-#include "EngineFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
+#include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -98,7 +96,8 @@ protected:
 TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
 {
     ASSERT_EQ(RunSynth(second), 0);
-    for (const char* file : {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/BattleTheme1.wav"})
+    for (const char* file :
+         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/BattleTheme1.wav"})
     {
         const std::vector<char> a = Bytes(first / file);
         ASSERT_FALSE(a.empty()) << file;
@@ -109,18 +108,63 @@ TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
 TEST_F(SoundSetTest, EverySoundTheGameAsksForHasAClip)
 {
     static constexpr const char* NAMES[] = {
-        "Spawn", "Death", "Pain", "ImpactFlesh", "ImpactStone", "ImpactGeneric", "ImpactShield", "StrikeGeneric",
-        "StrikeShield", "BlockGeneric", "DrawBow", "ShootBow", "ArrowImpact", "PickAxe", "CashGold", "GiantThump",
-        "FootstepGrass", "FootstepGiant", "FootstepBossGiant", "StatueDestroy", "BarricadeDestroy", "SummonMinion",
-        "SpawnMinion", "Stun", "Rage", "ZovuvaziMadness", "MinerGoldRush", "ArrowVolley", "StatueTurret",
-        "GoldenZovuvazi", "SummonElite", "DeadsRiseDirt", "Thunder", "EndExplosion", "UnitSelected", "ScrollOpen",
-        "Error", "Click", "UnitCreate", "UnitBuild-Cancel", "Attack", "Defend", "ManTheFort", "SpellActivate",
-        "ArmoryUpgrade", "ArmoryUpgradeMax", "Eliminate", "Get_a_Star", "Open_Chest_key_turn",
-        "Open_Chest_After_Open", "pop_sparkle", "Popin", "FlagArrived",
+        "Spawn",
+        "Death",
+        "Pain",
+        "ImpactFlesh",
+        "ImpactStone",
+        "ImpactGeneric",
+        "ImpactShield",
+        "StrikeGeneric",
+        "StrikeShield",
+        "BlockGeneric",
+        "DrawBow",
+        "ShootBow",
+        "ArrowImpact",
+        "PickAxe",
+        "CashGold",
+        "GiantThump",
+        "FootstepGrass",
+        "FootstepGiant",
+        "FootstepBossGiant",
+        "StatueDestroy",
+        "BarricadeDestroy",
+        "SummonMinion",
+        "SpawnMinion",
+        "Stun",
+        "Rage",
+        "ZovuvaziMadness",
+        "MinerGoldRush",
+        "ArrowVolley",
+        "StatueTurret",
+        "GoldenZovuvazi",
+        "SummonElite",
+        "DeadsRiseDirt",
+        "Thunder",
+        "EndExplosion",
+        "UnitSelected",
+        "ScrollOpen",
+        "Error",
+        "Click",
+        "UnitCreate",
+        "UnitBuild-Cancel",
+        "Attack",
+        "Defend",
+        "ManTheFort",
+        "SpellActivate",
+        "ArmoryUpgrade",
+        "ArmoryUpgradeMax",
+        "Eliminate",
+        "Get_a_Star",
+        "Open_Chest_key_turn",
+        "Open_Chest_After_Open",
+        "pop_sparkle",
+        "Popin",
+        "FlagArrived",
     };
     // Sounds the game picks at random each time get more than one variant.
-    static constexpr const char* VARIED[] = {"Death", "Pain", "ImpactFlesh", "StrikeGeneric", "FootstepGrass",
-                                             "ShootBow", "ArrowImpact", "PickAxe"};
+    static constexpr const char* VARIED[] = {"Death",         "Pain",     "ImpactFlesh", "StrikeGeneric",
+                                             "FootstepGrass", "ShootBow", "ArrowImpact", "PickAxe"};
     SoundManager::SetSoundsFolder(first);
     SoundManager::Init();
     for (const char* name : NAMES)
@@ -146,7 +190,8 @@ TEST_F(SoundSetTest, ClipsAreCleanAndEvenlyLoud)
             peak = std::max(peak, std::fabs(clip->Sample(i, 0)));
         EXPECT_GT(peak, 0.15f) << clip->Name() << " is nearly silent";
         EXPECT_LT(peak, 0.9f) << clip->Name() << " leaves no headroom";
-        EXPECT_LT(std::fabs(clip->Sample(clip->FrameCount() - 1, 0)), 0.01f) << clip->Name() << " ends with a click";
+        EXPECT_LT(std::fabs(clip->Sample(clip->FrameCount() - 1, 0)), 0.01f)
+            << clip->Name() << " ends with a click";
     }
     EXPECT_GT(clipCount, 0);
 }

@@ -62,11 +62,8 @@ TEST_F(SoundSettingsDataTest, StoredSwitchesNameTheirSnapshot)
         const char* snapshot;
     };
     const Case cases[] = {
-        {1, 1, "MusicWithEffects"},
-        {1, 0, "MusicWithNoEffects"},
-        {0, 1, "EffectsWithNoMusic"},
-        {0, 0, "NoMusicNoEffects"},
-        {2, 1, "EffectsWithNoMusic"}, // only 1 means on
+        {1, 1, "MusicWithEffects"}, {1, 0, "MusicWithNoEffects"}, {0, 1, "EffectsWithNoMusic"},
+        {0, 0, "NoMusicNoEffects"}, {2, 1, "EffectsWithNoMusic"}, // only 1 means on
     };
     for (const Case& c : cases)
     {

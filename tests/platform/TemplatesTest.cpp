@@ -1,13 +1,12 @@
 #include "platform/Templates.h"
 
+#include "EngineFixture.h"
+#include "LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
-
-#include "EngineFixture.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +66,10 @@ TEST_F(TemplatesTest, BrokenTemplatesAreRefusedWithFilePositionAndField)
         const char* alsoLogged; // a warning that comes with the error
     };
     const Case cases[] = {
-        {"Effects/UnknownBehaviour", "Effects/UnknownBehaviour.json:3:15: field 'behaviours[0].type': unknown behaviour type 'SetInActiveAfterTim'", ""},
+        {"Effects/UnknownBehaviour",
+         "Effects/UnknownBehaviour.json:3:15: field 'behaviours[0].type': unknown behaviour type "
+         "'SetInActiveAfterTim'",
+         ""},
         {"Effects/MissingWait", "field 'behaviours[0].secondsToWait'", "secondToWait"},
         {"Effects/Nowhere", "Effects/Nowhere.json", ""},
     };

@@ -5,21 +5,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
 namespace
 {
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(TORVANE_FIXTURES_DIR) / "wav" / name; }
+std::filesystem::path Fixture(const char* name)
+{
+    return std::filesystem::path(TORVANE_FIXTURES_DIR) / "wav" / name;
+}
 
 /// A small WAVE image with one extra chunk between "fmt " and "data", for chunk-walking tests.
 std::vector<std::uint8_t> WithOddListChunk(const AudioClip& clip)
 {
     std::vector<std::uint8_t> bytes = WavFile::Encode(clip);
-    const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0}; // 3 bytes + pad
+    const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 3,   0,
+                                            0,   0,   'a', 'b', 'c', 0}; // 3 bytes + pad
     bytes.insert(bytes.begin() + 36, list.begin(), list.end());
     return bytes;
 }
@@ -37,7 +40,8 @@ TEST(WavFile, SixteenBitClipsSurviveAWriteAndReadByteForByte)
         {1, 44100, {0, 1, -1, 32767, -32768, 1234}},
         {2, 22050, {100, -100, 32767, -32768, 0, 7}},
     };
-    const auto dir = std::filesystem::temp_directory_path() / ("torvane_wav_roundtrip_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("torvane_wav_roundtrip_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (const Case& c : cases)
     {
@@ -98,7 +102,8 @@ TEST(WavFile, MalformedFilesGiveAnErrorNamingTheFileAndTheFault)
 
 TEST(WavFile, UnsupportedShapesInMemoryAreRejectedWithTheReason)
 {
-    auto image = [](std::uint16_t tag, std::uint16_t channels, std::uint16_t bits) {
+    auto image = [](std::uint16_t tag, std::uint16_t channels, std::uint16_t bits)
+    {
         std::vector<std::uint8_t> b = WavFile::Encode(AudioClip::FromInt16("s", 44100, 1, {0, 0}));
         b[20] = static_cast<std::uint8_t>(tag);
         b[22] = static_cast<std::uint8_t>(channels);

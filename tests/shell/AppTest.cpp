@@ -1,9 +1,8 @@
 #include "shell/App.h"
 
+#include "LogCapture.h"
 #include "platform/Log.h"
 #include "platform/sdl/Image.h"
-
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,9 @@ class AppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -64,7 +64,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsSkyGroundTitleAndTheScriptedTouch)
     EXPECT_EQ(image.heightPx, 720);
     EXPECT_TRUE(IsNear(image.At(40, 40), Color::FromRgba8(0x6f, 0xa8, 0xdc))) << "sky at the top";
     EXPECT_TRUE(IsNear(image.At(1200, 700), Color::FromRgba8(0x4f, 0x73, 0x2c))) << "ground at the bottom";
-    EXPECT_TRUE(IsNear(image.At(300 + 36, 500), Color::FromRgba8(0xff, 0xd5, 0x4a))) << "ring under the finger";
+    EXPECT_TRUE(IsNear(image.At(300 + 36, 500), Color::FromRgba8(0xff, 0xd5, 0x4a)))
+        << "ring under the finger";
     // The title is white letters with a dark outline somewhere along the top middle.
     int whitePixels = 0;
     for (int x = 480; x < 800; ++x)

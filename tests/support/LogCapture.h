@@ -13,11 +13,9 @@ public:
     LogCapture()
     {
         engine::SetLogQuiet(true);
-        engine::SetLogSink(
-            [](engine::LogLevel, std::string_view text, void* ctx) {
-                static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-            },
-            &lines);
+        engine::SetLogSink([](engine::LogLevel, std::string_view text, void* ctx)
+                           { static_cast<std::vector<std::string>*>(ctx)->emplace_back(text); },
+                           &lines);
     }
     ~LogCapture()
     {

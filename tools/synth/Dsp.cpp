@@ -9,10 +9,14 @@ float WaveAt(Wave wave, float phase)
 {
     switch (wave)
     {
-    case Wave::SINE: return std::sin(2.f * PI * phase);
-    case Wave::TRIANGLE: return phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase;
-    case Wave::SAW: return 2.f * phase - 1.f;
-    case Wave::SQUARE: return phase < 0.5f ? 1.f : -1.f;
+    case Wave::SINE:
+        return std::sin(2.f * PI * phase);
+    case Wave::TRIANGLE:
+        return phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase;
+    case Wave::SAW:
+        return 2.f * phase - 1.f;
+    case Wave::SQUARE:
+        return phase < 0.5f ? 1.f : -1.f;
     }
     return 0.f;
 }
@@ -59,11 +63,14 @@ void Reserve(Signal& signal, std::size_t frames)
 
 namespace
 {
-std::size_t Frames(float seconds, int sampleRate) { return static_cast<std::size_t>(std::max(0.f, seconds) * sampleRate); }
+std::size_t Frames(float seconds, int sampleRate)
+{
+    return static_cast<std::size_t>(std::max(0.f, seconds) * sampleRate);
+}
 } // namespace
 
-void AddTone(Signal& out, int sampleRate, float startSeconds, float seconds, float startHz, float endHz, Wave wave,
-             float amplitude, float attack, float decay, float vibratoSemitones, float vibratoHz)
+void AddTone(Signal& out, int sampleRate, float startSeconds, float seconds, float startHz, float endHz,
+             Wave wave, float amplitude, float attack, float decay, float vibratoSemitones, float vibratoHz)
 {
     const std::size_t start = Frames(startSeconds, sampleRate);
     const std::size_t n = Frames(seconds, sampleRate);
@@ -99,8 +106,8 @@ void AddNoise(Signal& out, int sampleRate, Rng& rng, float startSeconds, float s
     }
 }
 
-void AddPartials(Signal& out, int sampleRate, float startSeconds, float seconds, float baseHz, const float* ratios,
-                 const float* gains, int count, float amplitude, float decay)
+void AddPartials(Signal& out, int sampleRate, float startSeconds, float seconds, float baseHz,
+                 const float* ratios, const float* gains, int count, float amplitude, float decay)
 {
     for (int k = 0; k < count; ++k)
         // Higher partials die sooner, as in struck metal.
@@ -108,8 +115,8 @@ void AddPartials(Signal& out, int sampleRate, float startSeconds, float seconds,
                 amplitude * gains[k], 0.001f, decay / (1.f + 0.35f * k));
 }
 
-void AddPluck(Signal& out, int sampleRate, Rng& rng, float startSeconds, float seconds, float hz, float amplitude,
-              float brightness)
+void AddPluck(Signal& out, int sampleRate, Rng& rng, float startSeconds, float seconds, float hz,
+              float amplitude, float brightness)
 {
     const std::size_t start = Frames(startSeconds, sampleRate);
     const std::size_t n = Frames(seconds, sampleRate);

@@ -64,7 +64,10 @@ public:
         HIGH_PASS,
         BAND_PASS,
     };
-    Biquad(Kind kind, float cutoffHz, float q, int sampleRate) : kind(kind), sampleRate(sampleRate) { Set(cutoffHz, q); }
+    Biquad(Kind kind, float cutoffHz, float q, int sampleRate) : kind(kind), sampleRate(sampleRate)
+    {
+        Set(cutoffHz, q);
+    }
     /// Moves the cutoff (for sweeps); keeps the filter's memory.
     void Set(float cutoffHz, float q);
     float Process(float x)
@@ -85,7 +88,10 @@ private:
 };
 
 /// Exponential interpolation from `a` to `b` at t in [0, 1] (pitch and cutoff sweeps sound even).
-inline float ExpLerp(float a, float b, float t) { return a * std::pow(b / a, t); }
+inline float ExpLerp(float a, float b, float t)
+{
+    return a * std::pow(b / a, t);
+}
 
 /// Attack-decay envelope at `seconds` from the note's start: a linear rise over `attack`, then an
 /// exponential fall with time constant `decay`.
@@ -103,20 +109,21 @@ void Reserve(Signal& signal, std::size_t frames);
 
 /// Adds an oscillator note: pitch sweeps exponentially from `startHz` to `endHz` over `seconds`,
 /// shaped by AttackDecay(attack, decay), with optional vibrato (depth in semitones at `vibratoHz`).
-void AddTone(Signal& out, int sampleRate, float startSeconds, float seconds, float startHz, float endHz, Wave wave,
-             float amplitude, float attack, float decay, float vibratoSemitones = 0.f, float vibratoHz = 5.f);
+void AddTone(Signal& out, int sampleRate, float startSeconds, float seconds, float startHz, float endHz,
+             Wave wave, float amplitude, float attack, float decay, float vibratoSemitones = 0.f,
+             float vibratoHz = 5.f);
 
 /// Adds filtered noise: cutoff sweeps from `startCutoffHz` to `endCutoffHz`, shaped by AttackDecay.
 void AddNoise(Signal& out, int sampleRate, Rng& rng, float startSeconds, float seconds, Biquad::Kind kind,
               float startCutoffHz, float endCutoffHz, float q, float amplitude, float attack, float decay);
 
 /// Adds a struck bell or metal: inharmonic partials (ratios to `baseHz`) each with its own decay.
-void AddPartials(Signal& out, int sampleRate, float startSeconds, float seconds, float baseHz, const float* ratios,
-                 const float* gains, int count, float amplitude, float decay);
+void AddPartials(Signal& out, int sampleRate, float startSeconds, float seconds, float baseHz,
+                 const float* ratios, const float* gains, int count, float amplitude, float decay);
 
 /// Adds a plucked string (Karplus-Strong) at `hz`, decaying over about `seconds`.
-void AddPluck(Signal& out, int sampleRate, Rng& rng, float startSeconds, float seconds, float hz, float amplitude,
-              float brightness);
+void AddPluck(Signal& out, int sampleRate, Rng& rng, float startSeconds, float seconds, float hz,
+              float amplitude, float brightness);
 
 /// Runs a low-pass filter over the whole signal.
 void LowPass(Signal& signal, int sampleRate, float cutoffHz, float q = 0.707f);

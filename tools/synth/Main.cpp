@@ -9,7 +9,8 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Generates Torvane's sound effects and music loops as WAVE files"};
     std::string outFolder;
-    app.add_option("out-folder", outFolder, "Folder to write the clips into (created if missing)")->required();
+    app.add_option("out-folder", outFolder, "Folder to write the clips into (created if missing)")
+        ->required();
     CLI11_PARSE(app, argc, argv);
 
     std::string error;

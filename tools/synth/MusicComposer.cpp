@@ -20,12 +20,15 @@ constexpr int MR = MUSIC_SAMPLE_RATE;
 constexpr int STEPS_PER_BAR = 16;
 constexpr float TAIL_SECONDS = 3.f;
 
-float Hz(int midi) { return 440.f * std::pow(2.f, (midi - 69) / 12.f); }
+float Hz(int midi)
+{
+    return 440.f * std::pow(2.f, (midi - 69) / 12.f);
+}
 
 struct Track
 {
     Signal mono;
-    float pan;  // -1 left .. 1 right
+    float pan; // -1 left .. 1 right
     float gain;
 };
 
@@ -77,7 +80,8 @@ void WritePhrase(const ThemeRecipe& t, int c, int firstStep, Rng& rng, std::vect
     ChordNotes(t, c, 12, chord);
     // The melody walks over scale degrees; a degree d is note root + 12 + scale[d % 7] + 12 * (d / 7).
     auto noteOf = [&](int degree) { return t.rootMidi + 12 + scale[degree % 7] + 12 * (degree / 7); };
-    auto nearestChordDegree = [&](int degree) {
+    auto nearestChordDegree = [&](int degree)
+    {
         int best = degree;
         int bestDistance = 100;
         for (int d = std::max(0, degree - 3); d <= degree + 3; ++d)
@@ -127,11 +131,32 @@ const std::vector<ThemeRecipe>& ThemeRecipes()
         // D dorian: Dm Bb F C
         {"MenuTheme.wav", ThemeStyle::CALM, 96.f, 16, 50, {0, 8, 3, 10}, {true, false, false, false}, 11},
         // A minor: Am F G Em
-        {"BattleTheme1.wav", ThemeStyle::BATTLE, 132.f, 16, 57, {0, 8, 10, 7}, {true, false, false, true}, 23},
+        {"BattleTheme1.wav",
+         ThemeStyle::BATTLE,
+         132.f,
+         16,
+         57,
+         {0, 8, 10, 7},
+         {true, false, false, true},
+         23},
         // E minor: Em C D Bm
-        {"BattleTheme2.wav", ThemeStyle::BATTLE, 120.f, 16, 52, {0, 8, 10, 7}, {true, false, false, true}, 37},
+        {"BattleTheme2.wav",
+         ThemeStyle::BATTLE,
+         120.f,
+         16,
+         52,
+         {0, 8, 10, 7},
+         {true, false, false, true},
+         37},
         // C minor: Cm Ab Bb G
-        {"GiantBossTheme.wav", ThemeStyle::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41},
+        {"GiantBossTheme.wav",
+         ThemeStyle::BOSS,
+         144.f,
+         16,
+         48,
+         {0, 8, 10, 7},
+         {true, false, false, false},
+         41},
     };
     return themes;
 }
@@ -198,8 +223,10 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
         ChordNotes(t, chordAt(bar), -12, chord);
         if (t.style == ThemeStyle::CALM)
         {
-            AddTone(bass.mono, MR, at(s0), at(8), Hz(chord[0]), Hz(chord[0]), Wave::TRIANGLE, 0.7f, 0.01f, 0.6f);
-            AddTone(bass.mono, MR, at(s0 + 8), at(8), Hz(chord[2] - 12), Hz(chord[2] - 12), Wave::TRIANGLE, 0.6f, 0.01f, 0.6f);
+            AddTone(bass.mono, MR, at(s0), at(8), Hz(chord[0]), Hz(chord[0]), Wave::TRIANGLE, 0.7f, 0.01f,
+                    0.6f);
+            AddTone(bass.mono, MR, at(s0 + 8), at(8), Hz(chord[2] - 12), Hz(chord[2] - 12), Wave::TRIANGLE,
+                    0.6f, 0.01f, 0.6f);
         }
         else
         {
@@ -207,8 +234,8 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
             {
                 const int note = step % 8 == 6 ? chord[0] + 12 : chord[0];
                 for (float detune : {1.f, 1.005f})
-                    AddTone(bass.mono, MR, at(s0 + step), at(2), Hz(note) * detune, Hz(note) * detune, Wave::SAW, 0.3f,
-                            0.003f, 0.12f);
+                    AddTone(bass.mono, MR, at(s0 + step), at(2), Hz(note) * detune, Hz(note) * detune,
+                            Wave::SAW, 0.3f, 0.003f, 0.12f);
             }
         }
         // pad: one chord per two bars, held
@@ -219,10 +246,10 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
             const Wave wave = t.style == ThemeStyle::CALM ? Wave::TRIANGLE : Wave::SAW;
             for (int k = 0; k < 3; ++k)
             {
-                AddTone(padLeft.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 0.997f, Hz(pad[k]) * 0.997f,
-                        wave, 0.12f, 0.4f, 4.f, 0.08f, 4.5f);
-                AddTone(padRight.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 1.003f, Hz(pad[k]) * 1.003f,
-                        wave, 0.12f, 0.4f, 4.f, 0.08f, 5.5f);
+                AddTone(padLeft.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 0.997f,
+                        Hz(pad[k]) * 0.997f, wave, 0.12f, 0.4f, 4.f, 0.08f, 4.5f);
+                AddTone(padRight.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 1.003f,
+                        Hz(pad[k]) * 1.003f, wave, 0.12f, 0.4f, 4.f, 0.08f, 5.5f);
             }
         }
     }
@@ -249,8 +276,8 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
             AddPluck(lead.mono, MR, rng, when, seconds + 0.6f, Hz(n.midi), 0.5f, 0.5f);
         else
             for (float detune : {1.f, 1.004f})
-                AddTone(lead.mono, MR, when, seconds, Hz(n.midi) * detune, Hz(n.midi) * detune, Wave::SAW, 0.18f, 0.02f,
-                        0.5f, 0.12f, 5.5f);
+                AddTone(lead.mono, MR, when, seconds, Hz(n.midi) * detune, Hz(n.midi) * detune, Wave::SAW,
+                        0.18f, 0.02f, 0.5f, 0.12f, 5.5f);
     }
     if (t.style != ThemeStyle::CALM)
     {

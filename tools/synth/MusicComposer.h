@@ -29,11 +29,11 @@ struct ThemeRecipe
     const char* fileName; // "<name>.wav"
     ThemeStyle style;
     float beatsPerMinute;
-    int bars;             // a multiple of 8
-    int rootMidi;         // the key's root note
-    int chordRoots[4];    // semitones above the root
+    int bars;          // a multiple of 8
+    int rootMidi;      // the key's root note
+    int chordRoots[4]; // semitones above the root
     bool isChordMinor[4];
-    unsigned seed;        // for the melody
+    unsigned seed; // for the melody
 };
 
 /// The game's music: a menu theme, two battle themes and the giant boss theme.

@@ -23,7 +23,8 @@ float P(int variant)
 void Thud(Signal& s, Rng& r, float at, float hz, float seconds, float amp)
 {
     AddTone(s, SR, at, seconds, hz * 2.2f, hz, Wave::SINE, amp, 0.002f, seconds / 4.f);
-    AddNoise(s, SR, r, at, seconds * 0.6f, K::LOW_PASS, 1200.f, 300.f, 0.8f, amp * 0.6f, 0.001f, seconds / 8.f);
+    AddNoise(s, SR, r, at, seconds * 0.6f, K::LOW_PASS, 1200.f, 300.f, 0.8f, amp * 0.6f, 0.001f,
+             seconds / 8.f);
 }
 void Whoosh(Signal& s, Rng& r, float at, float seconds, float fromHz, float toHz, float amp)
 {
@@ -192,7 +193,8 @@ Signal FootstepGrass(int v, Rng& r)
 {
     Signal s;
     AddNoise(s, SR, r, 0.f, 0.07f, K::BAND_PASS, 3500.f * P(v), 2500.f, 1.2f, 0.8f, 0.004f, 0.015f);
-    AddNoise(s, SR, r, 0.03f + 0.01f * v, 0.06f, K::BAND_PASS, 2800.f * P(v), 2000.f, 1.2f, 0.5f, 0.004f, 0.012f);
+    AddNoise(s, SR, r, 0.03f + 0.01f * v, 0.06f, K::BAND_PASS, 2800.f * P(v), 2000.f, 1.2f, 0.5f, 0.004f,
+             0.012f);
     AddNoise(s, SR, r, 0.f, 0.05f, K::LOW_PASS, 400.f, 200.f, 0.8f, 0.6f, 0.002f, 0.015f);
     return s;
 }
@@ -228,7 +230,8 @@ Signal BarricadeDestroy(int v, Rng& r)
     {
         const float at = 0.09f * i + r.Range(0.f, 0.05f);
         AddTone(s, SR, at, 0.15f, r.Range(180.f, 320.f) * P(v), 140.f, Wave::TRIANGLE, 0.5f, 0.001f, 0.035f);
-        AddNoise(s, SR, r, at, 0.12f, K::BAND_PASS, r.Range(900.f, 2200.f), 700.f, 2.5f, 0.5f, 0.0005f, 0.03f);
+        AddNoise(s, SR, r, at, 0.12f, K::BAND_PASS, r.Range(900.f, 2200.f), 700.f, 2.5f, 0.5f, 0.0005f,
+                 0.03f);
     }
     AddNoise(s, SR, r, 0.f, 0.9f, K::LOW_PASS, 1500.f, 300.f, 0.7f, 0.4f, 0.01f, 0.3f);
     return s;
@@ -237,8 +240,8 @@ Signal SummonMinion(int v, Rng& r)
 {
     Signal s;
     for (int k = 0; k < 3; ++k)
-        AddTone(s, SR, 0.f, 0.9f, 220.f * (1.f + 0.013f * k), 440.f * (1.f + 0.011f * k), Wave::SINE, 0.3f, 0.3f,
-                0.3f, 0.6f, 5.f + k);
+        AddTone(s, SR, 0.f, 0.9f, 220.f * (1.f + 0.013f * k), 440.f * (1.f + 0.011f * k), Wave::SINE, 0.3f,
+                0.3f, 0.3f, 0.6f, 5.f + k);
     AddNoise(s, SR, r, 0.f, 0.9f, K::BAND_PASS, 400.f, 1600.f, 3.f, 0.3f, 0.4f, 0.2f);
     return s;
 }
@@ -254,7 +257,8 @@ Signal Stun(int v, Rng& r)
     Signal s;
     AddTone(s, SR, 0.f, 0.5f, 900.f, 300.f, Wave::SQUARE, 0.25f, 0.002f, 0.15f, 3.f, 28.f);
     for (int i = 0; i < 12; ++i)
-        AddNoise(s, SR, r, r.Range(0.f, 0.4f), 0.03f, K::HIGH_PASS, 3000.f, 3000.f, 0.7f, 0.5f, 0.0003f, 0.006f);
+        AddNoise(s, SR, r, r.Range(0.f, 0.4f), 0.03f, K::HIGH_PASS, 3000.f, 3000.f, 0.7f, 0.5f, 0.0003f,
+                 0.006f);
     LowPass(s, SR, 6000.f);
     return s;
 }
@@ -270,7 +274,8 @@ Signal ZovuvaziMadness(int v, Rng& r)
 {
     Signal s;
     for (int k = 0; k < 4; ++k)
-        Voice(s, r, 0.05f * k, 0.9f, 130.f * (1.f + 0.06f * k), 210.f * (1.f + 0.05f * k), 700.f + 150.f * k, 0.35f);
+        Voice(s, r, 0.05f * k, 0.9f, 130.f * (1.f + 0.06f * k), 210.f * (1.f + 0.05f * k), 700.f + 150.f * k,
+              0.35f);
     Thud(s, r, 0.f, 70.f, 0.4f, 0.5f);
     Saturate(s, 2.f);
     return s;
@@ -318,8 +323,8 @@ Signal Fanfare(const float* notes, const float* starts, int count, float length)
     Signal s;
     for (int i = 0; i < count; ++i)
         for (float detune : {1.f, 1.004f, 0.996f})
-            AddTone(s, SR, starts[i], length - starts[i], notes[i] * detune, notes[i] * detune, Wave::SAW, 0.2f, 0.03f,
-                    0.35f, 0.15f, 5.f);
+            AddTone(s, SR, starts[i], length - starts[i], notes[i] * detune, notes[i] * detune, Wave::SAW,
+                    0.2f, 0.03f, 0.35f, 0.15f, 5.f);
     LowPass(s, SR, 2200.f);
     return s;
 }
@@ -336,8 +341,8 @@ Signal DeadsRiseDirt(int v, Rng& r)
     Signal s;
     AddNoise(s, SR, r, 0.f, 0.9f, K::LOW_PASS, 300.f, 1400.f * P(v), 0.8f, 0.9f, 0.25f, 0.2f);
     for (int i = 0; i < 16; ++i) // grit
-        AddNoise(s, SR, r, r.Range(0.1f, 0.8f), 0.02f, K::BAND_PASS, r.Range(1500.f, 4000.f), 1500.f, 2.f, 0.25f,
-                 0.0005f, 0.005f);
+        AddNoise(s, SR, r, r.Range(0.1f, 0.8f), 0.02f, K::BAND_PASS, r.Range(1500.f, 4000.f), 1500.f, 2.f,
+                 0.25f, 0.0005f, 0.005f);
     return s;
 }
 Signal Thunder(int v, Rng& r)
@@ -377,8 +382,8 @@ Signal ScrollOpen(int v, Rng& r)
     Signal s;
     AddNoise(s, SR, r, 0.f, 0.55f, K::BAND_PASS, 1200.f, 3500.f, 1.5f, 0.7f, 0.1f, 0.2f);
     for (int i = 0; i < 10; ++i) // the paper's flutter
-        AddNoise(s, SR, r, 0.04f * i + r.Range(0.f, 0.02f), 0.03f, K::BAND_PASS, 2500.f, 2500.f, 2.f, 0.3f, 0.003f,
-                 0.008f);
+        AddNoise(s, SR, r, 0.04f * i + r.Range(0.f, 0.02f), 0.03f, K::BAND_PASS, 2500.f, 2500.f, 2.f, 0.3f,
+                 0.003f, 0.008f);
     return s;
 }
 Signal Error(int v, Rng& r)
@@ -402,7 +407,10 @@ Signal UnitCreate(int v, Rng& r)
     AddTone(s, SR, 0.08f, 0.15f, 1320.f, 1320.f, Wave::SINE, 0.4f, 0.003f, 0.05f);
     return s;
 }
-Signal UnitBuildCancel(int v, Rng& r) { return Blip(700.f, 350.f, 0.18f, Wave::TRIANGLE, 0.6f); }
+Signal UnitBuildCancel(int v, Rng& r)
+{
+    return Blip(700.f, 350.f, 0.18f, Wave::TRIANGLE, 0.6f);
+}
 Signal Horn(const float* notes, int count, float noteSeconds)
 {
     Signal s;
@@ -495,7 +503,10 @@ Signal PopSparkle(int v, Rng& r)
         Bell(s, 0.04f + 0.035f * i, r.Range(2500.f, 4500.f), 0.2f, 0.15f);
     return s;
 }
-Signal Popin(int v, Rng& r) { return Blip(350.f, 1100.f, 0.09f, Wave::SINE, 0.8f); }
+Signal Popin(int v, Rng& r)
+{
+    return Blip(350.f, 1100.f, 0.09f, Wave::SINE, 0.8f);
+}
 Signal FlagArrived(int v, Rng& r)
 {
     Signal s;
@@ -592,6 +603,9 @@ Signal MakeEffect(const EffectRecipe& recipe, int variant)
     return s;
 }
 
-std::string EffectFileName(const EffectRecipe& recipe, int variant) { return fmt::format("{}_{}.wav", recipe.name, variant + 1); }
+std::string EffectFileName(const EffectRecipe& recipe, int variant)
+{
+    return fmt::format("{}_{}.wav", recipe.name, variant + 1);
+}
 
 } // namespace synth

@@ -2,7 +2,6 @@
 
 #include "MusicComposer.h"
 #include "SoundRecipes.h"
-
 #include "platform/AudioClip.h"
 #include "platform/WavFile.h"
 
@@ -42,7 +41,8 @@ bool GenerateSoundSet(const std::filesystem::path& outFolder, std::string& error
             interleaved[2 * i] = music.left[i];
             interleaved[2 * i + 1] = music.right[i];
         }
-        const engine::AudioClip clip = engine::AudioClip::FromFloat(theme.fileName, MUSIC_SAMPLE_RATE, 2, std::move(interleaved));
+        const engine::AudioClip clip =
+            engine::AudioClip::FromFloat(theme.fileName, MUSIC_SAMPLE_RATE, 2, std::move(interleaved));
         if (!engine::WavFile::Write(outFolder / "Music" / theme.fileName, clip, error))
             return false;
         ++filesWritten;

@@ -16,7 +16,10 @@ constexpr int RATE = AudioMixer::OutputSampleRate();
 constexpr int FRAME_BYTES = 2 * static_cast<int>(sizeof(float));
 } // namespace
 
-AudioDevice::~AudioDevice() { Close(); }
+AudioDevice::~AudioDevice()
+{
+    Close();
+}
 
 bool AudioDevice::Open(AudioMixer& m)
 {
@@ -24,7 +27,8 @@ bool AudioDevice::Open(AudioMixer& m)
     if (deviceId != 0)
         return true;
     // Room for a full queue after a long stall, so Pump never allocates.
-    buffer.assign(static_cast<std::size_t>(2 * RATE * TARGET_QUEUED_SECONDS) + 2 * AudioMixer::BLOCK_FRAMES, 0.f);
+    buffer.assign(static_cast<std::size_t>(2 * RATE * TARGET_QUEUED_SECONDS) + 2 * AudioMixer::BLOCK_FRAMES,
+                  0.f);
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0)
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -43,9 +43,9 @@ public:
 
 private:
     AudioMixer* mixer = nullptr;
-    std::uint32_t deviceId = 0;      // SDL_AudioDeviceID, 0 when none
-    std::vector<float> buffer;       // interleaved stereo, sized once at Open
-    double silentFramesOwed = 0.0;   // fraction of a frame carried between silent pumps
+    std::uint32_t deviceId = 0;       // SDL_AudioDeviceID, 0 when none
+    std::vector<float> buffer;        // interleaved stereo, sized once at Open
+    double silentFramesOwed = 0.0;    // fraction of a frame carried between silent pumps
     bool hasInitialisedAudio = false; // we started SDL's audio subsystem and must quit it
 };
 
