@@ -572,7 +572,12 @@ def forest():
             front.append(polygon([(x - wdt * 0.5, base), (x - wdt * 0.42, top), (x + wdt * 0.42, top), (x + wdt * 0.5, base),
                                   (x + wdt * 0.85, base - 0.1), (x - wdt * 0.9, base - 0.1)], "#34302a"))
             front.append(rect(x - wdt * 0.42 + 0.04, base, x - wdt * 0.42 + 0.1, top, "#433d34"))  # lit edge
-            crowns = [(x + rng.uniform(-1.0, 1.0), rng.uniform(2.6, 5.4), rng.uniform(0.7, 1.3)) for _ in range(4)]
+            crowns = []
+            for _ in range(4):
+                cr = rng.uniform(0.7, 1.3)
+                # crowns stay over the hills: the hills are what the layer's width is measured by
+                cx = min(max(x + rng.uniform(-1.0, 1.0), -hw + cr), hw - cr)
+                crowns.append((cx, rng.uniform(2.6, 5.4), cr))
             for cx, cy, cr in crowns:
                 front.append(disc(cx, cy, cr, "#2d3d31"))
             for cx, cy, cr in crowns:  # leaves catching the light from above
