@@ -29,7 +29,10 @@ constexpr int GRADIENT_BANDS = 16;   // flat bands of a traced gradient
 constexpr float AXIS_TOLERANCE = 1e-5f;
 constexpr float DEGENERATE_DETERMINANT = 1e-12f;
 
-bool IsNear(float a, float b, float scale) { return std::fabs(a - b) <= AXIS_TOLERANCE * scale; }
+bool IsNear(float a, float b, float scale)
+{
+    return std::fabs(a - b) <= AXIS_TOLERANCE * scale;
+}
 
 void Enlarge(WorldRect& bounds, bool& hasAny, Vec2 p, float pad)
 {
@@ -44,7 +47,10 @@ void Enlarge(WorldRect& bounds, bool& hasAny, Vec2 p, float pad)
     bounds.max = {std::max(bounds.max.x, r.max.x), std::max(bounds.max.y, r.max.y)};
 }
 
-std::unique_ptr<Behaviour> MakeShapeRenderer(JsonReader& reader) { return ShapeRenderer::FromJson(reader); }
+std::unique_ptr<Behaviour> MakeShapeRenderer(JsonReader& reader)
+{
+    return ShapeRenderer::FromJson(reader);
+}
 } // namespace
 
 void ShapeRenderer::SetArt(std::shared_ptr<const VectorArt> newArt)
@@ -114,12 +120,14 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
     c.color = shape.color;
     c.colorTo = shape.colorTo;
     c.firstPoint = static_cast<std::uint32_t>(worldPoints.size());
-    const auto finish = [&](CommandKind kind) {
+    const auto finish = [&](CommandKind kind)
+    {
         c.kind = kind;
         c.pointCount = static_cast<std::uint32_t>(worldPoints.size()) - c.firstPoint;
         commands.push_back(c);
     };
-    const auto traceEllipse = [&](Vec2 center, float radius) {
+    const auto traceEllipse = [&](Vec2 center, float radius)
+    {
         for (int i = 0; i < ELLIPSE_SEGMENTS; ++i)
         {
             const float angle = 2.f * PI * static_cast<float>(i) / ELLIPSE_SEGMENTS;
@@ -168,7 +176,8 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
         for (int corner = 0; corner < 4; ++corner)
             for (int i = 0; i <= ARC_SEGMENTS; ++i)
             {
-                const float angle = (static_cast<float>(corner) - 1.f + static_cast<float>(i) / ARC_SEGMENTS) * 0.5f * PI;
+                const float angle =
+                    (static_cast<float>(corner) - 1.f + static_cast<float>(i) / ARC_SEGMENTS) * 0.5f * PI;
                 worldPoints.push_back(map(centers[corner] + Vec2{std::cos(angle), std::sin(angle)} * radius));
             }
         finish(CommandKind::POLYGON);
@@ -328,10 +337,11 @@ std::unique_ptr<Behaviour> ShapeRenderer::FromJson(JsonReader& reader)
         const std::string layerName = reader.String("sortingLayer", "Stage");
         const int layer = SortingLayers::IndexOf(layerName);
         if (layer < 0)
-            reader.AddError("sortingLayer",
-                            fmt::format("unknown sorting layer '{}'; expected one of Background, Middleground, Stage, "
-                                        "Foreground, Overlay",
-                                        layerName));
+            reader.AddError(
+                "sortingLayer",
+                fmt::format("unknown sorting layer '{}'; expected one of Background, Middleground, Stage, "
+                            "Foreground, Overlay",
+                            layerName));
         else
             renderer->sortingLayer = layer;
     }

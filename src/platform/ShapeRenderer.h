@@ -104,8 +104,9 @@ private:
 /// Which renderers a scenery measurement counts.
 struct RendererBoundsFilter
 {
-    std::string_view excludedTag; ///< renderers on objects with this tag are left out (e.g. "NotInBounds"); empty: none
-    float minimumWidth = 0.f;     ///< when > 0, only renderers wider than this (world units) count
+    std::string_view
+        excludedTag; ///< renderers on objects with this tag are left out (e.g. "NotInBounds"); empty: none
+    float minimumWidth = 0.f; ///< when > 0, only renderers wider than this (world units) count
 };
 
 /// A zero-size box at the world origin enlarged by the world bounds of every drawable on `root` and

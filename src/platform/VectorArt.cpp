@@ -86,7 +86,8 @@ bool ReadPoints(JsonReader& r, std::size_t minimumCount, std::vector<Vec2>& out)
     }
     if (numbers.size() / 2 < minimumCount)
     {
-        r.AddError("points", fmt::format("expected at least {} points, got {}", minimumCount, numbers.size() / 2));
+        r.AddError("points",
+                   fmt::format("expected at least {} points, got {}", minimumCount, numbers.size() / 2));
         return false;
     }
     for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
@@ -104,8 +105,8 @@ bool ReadBox(JsonReader& r, std::vector<Vec2>& out)
         return false;
     if (!(hi.x > lo.x && hi.y > lo.y))
     {
-        r.AddError("max", fmt::format("expected a corner right of and above min ({}, {}), got ({}, {})", lo.x, lo.y,
-                                      hi.x, hi.y));
+        r.AddError("max", fmt::format("expected a corner right of and above min ({}, {}), got ({}, {})", lo.x,
+                                      lo.y, hi.x, hi.y));
         return false;
     }
     out.push_back(lo);
@@ -159,7 +160,8 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
         isOk = ReadPositive(r, "width", shape.size) & ReadColor(r, "color", shape.color);
         break;
     case ShapeKind::POLYLINE:
-        isOk = ReadPoints(r, 2, points) & ReadPositive(r, "width", shape.size) & ReadColor(r, "color", shape.color);
+        isOk = ReadPoints(r, 2, points) & ReadPositive(r, "width", shape.size) &
+               ReadColor(r, "color", shape.color);
         shape.isClosed = r.Bool("isClosed", false);
         break;
     case ShapeKind::VERTICAL_GRADIENT:
@@ -218,7 +220,8 @@ VectorArt VectorArt::Read(JsonReader& reader, std::string_view key)
 bool VectorArt::GetBounds(WorldRect& bounds) const
 {
     bool hasAny = false;
-    auto add = [&](Vec2 p, float pad) {
+    auto add = [&](Vec2 p, float pad)
+    {
         const WorldRect r{{p.x - pad, p.y - pad}, {p.x + pad, p.y + pad}};
         if (!hasAny)
             bounds = r;

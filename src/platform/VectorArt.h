@@ -34,11 +34,11 @@ struct VectorShape
     Color color;                  ///< fill or line colour; the "top" or "left" end of a gradient
     Color colorTo;                ///< gradients only: the "bottom" or "right" end
     std::uint32_t firstPoint = 0; ///< index into VectorArt::points
-    std::uint32_t pointCount = 0; ///< polygon and polyline: their points; rects: min, max; disc, ring: centre;
-                                  ///< stroke: from, to
-    float size = 0.f;             ///< disc and ring radius, stroke and polyline width, rounded corner radius
-    float ringWidth = 0.f;        ///< ring only: width of the line
-    bool isClosed = false;        ///< polyline only: joins the last point to the first
+    std::uint32_t pointCount = 0; ///< polygon and polyline: their points; rects: min, max; disc, ring:
+                                  ///< centre; stroke: from, to
+    float size = 0.f;      ///< disc and ring radius, stroke and polyline width, rounded corner radius
+    float ringWidth = 0.f; ///< ring only: width of the line
+    bool isClosed = false; ///< polyline only: joins the last point to the first
 };
 
 /// A list of authored vector shapes drawn in order (later ones cover earlier ones), as read from a
@@ -46,7 +46,8 @@ struct VectorShape
 ///
 /// JSON form (an array of shape objects; colours are "#rrggbb" or "#rrggbbaa" hex texts):
 ///
-///     [ { "kind": "verticalGradient", "min": [-16, -6], "max": [16, 6], "top": "#6f9fd0", "bottom": "#c8dbe6" },
+///     [ { "kind": "verticalGradient", "min": [-16, -6], "max": [16, 6], "top": "#6f9fd0", "bottom":
+///     "#c8dbe6" },
 ///       { "kind": "polygon", "points": [-16, -1, 0, 2.5, 16, -1], "color": "#7a8fa6" },
 ///       { "kind": "disc", "center": [4, 3], "radius": 0.8, "color": "#fff4d0" },
 ///       { "kind": "polyline", "points": [0, 0, 1, 0.2, 2, 0], "width": 0.05, "color": "#40603080" } ]

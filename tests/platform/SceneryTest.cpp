@@ -2,17 +2,15 @@
 // lays out the way the level's scenery rules expect (background centred on the camera, middle ground
 // sliding with parallax, foreground deciding the playable width).
 
-#include "platform/ShapeRenderer.h"
-
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "platform/Assets.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ShapeRenderer.h"
 #include "platform/Templates.h"
-
-#include "AllocationCounter.h"
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +51,13 @@ protected:
         RegisterSceneryBehaviours();
         Assets::SetDataFolder(TORVANE_ASSETS_DIR);
         SetLogQuiet(true);
-        SetLogSink([](LogLevel level, std::string_view text, void* ctx) {
-            if (level != LogLevel::INFO)
-                static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-        }, &problems);
+        SetLogSink(
+            [](LogLevel level, std::string_view text, void* ctx)
+            {
+                if (level != LogLevel::INFO)
+                    static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
+            },
+            &problems);
     }
     void TearDown() override
     {
@@ -105,11 +106,14 @@ protected:
 
 std::string Describe(const WorldRect& r)
 {
-    return "[" + std::to_string(r.min.x) + ", " + std::to_string(r.min.y) + "] .. [" + std::to_string(r.max.x) + ", " +
-           std::to_string(r.max.y) + "]";
+    return "[" + std::to_string(r.min.x) + ", " + std::to_string(r.min.y) + "] .. [" +
+           std::to_string(r.max.x) + ", " + std::to_string(r.max.y) + "]";
 }
 
-float Luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luminance(Color c)
+{
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 float Area(const VectorArt& art, const VectorShape& shape)
 {
@@ -190,7 +194,8 @@ TEST_F(SceneryTest, ForegroundBoundsAreThePlayableWidthAndLeaveOutNotInBoundsChi
         const WorldRect playable = MeasureRendererBounds(*foreground, {"NotInBounds", 0.f});
         EXPECT_NEAR(playable.min.x, -PLAYABLE_HALF_WIDTH, 1e-3f) << theme << " " << Describe(playable);
         EXPECT_NEAR(playable.max.x, PLAYABLE_HALF_WIDTH, 1e-3f) << theme << " " << Describe(playable);
-        EXPECT_LE(playable.min.y, CAMERA_Y - ORTHOGRAPHIC_SIZE) << theme << ": the ground stops above the screen's bottom";
+        EXPECT_LE(playable.min.y, CAMERA_Y - ORTHOGRAPHIC_SIZE)
+            << theme << ": the ground stops above the screen's bottom";
 
         const WorldRect everything = MeasureRendererBounds(*foreground);
         EXPECT_LT(everything.min.x, -PLAYABLE_HALF_WIDTH - 1.f)
@@ -218,7 +223,8 @@ TEST_F(SceneryTest, BackgroundSkyCoversTheBattleViewFrom4By3To21By9)
             Camera camera;
             PlaceCamera(camera, aspect, 0.f);
             EXPECT_TRUE(Covers(sky, camera.ViewBounds()))
-                << theme << " at " << aspect.name << ": sky " << Describe(sky) << ", view " << Describe(camera.ViewBounds());
+                << theme << " at " << aspect.name << ": sky " << Describe(sky) << ", view "
+                << Describe(camera.ViewBounds());
         }
         const auto* skyRenderer = background->FindChild("Sky")->GetComponent<ShapeRenderer>();
         for (const VectorShape& shape : skyRenderer->Art()->shapes)
@@ -249,13 +255,17 @@ TEST_F(SceneryTest, MiddlegroundCoversTheViewWhereverParallaxSlidesIt)
             const float viewWidth = camera.ViewWidth();
             for (int step = 0; step <= 20; ++step)
             {
-                const float cameraX = Lerp(field.min.x + viewWidth / 2, field.max.x - viewWidth / 2, step / 20.f);
+                const float cameraX =
+                    Lerp(field.min.x + viewWidth / 2, field.max.x - viewWidth / 2, step / 20.f);
                 PlaceCamera(camera, aspect, cameraX);
-                const float p = Clamp01((cameraX - (field.min.x + viewWidth / 2)) / (field.Size().x - viewWidth));
+                const float p =
+                    Clamp01((cameraX - (field.min.x + viewWidth / 2)) / (field.Size().x - viewWidth));
                 const float layerX = movingMinX + p * movingWidth;
                 const WorldRect view = camera.ViewBounds();
-                EXPECT_LE(hills.min.x + layerX, view.min.x + 0.06f) << theme << " " << aspect.name << " at x " << cameraX;
-                EXPECT_GE(hills.max.x + layerX, view.max.x - 0.06f) << theme << " " << aspect.name << " at x " << cameraX;
+                EXPECT_LE(hills.min.x + layerX, view.min.x + 0.06f)
+                    << theme << " " << aspect.name << " at x " << cameraX;
+                EXPECT_GE(hills.max.x + layerX, view.max.x - 0.06f)
+                    << theme << " " << aspect.name << " at x " << cameraX;
             }
         }
         // The hills rise above the ground's far edge and reach down behind it: no gap shows the sky.
@@ -275,8 +285,8 @@ TEST_F(SceneryTest, BandIsLighterAtItsFarEdgeThanAtItsNearEdge)
         for (const VectorShape& shape : ground->Art()->shapes)
         {
             const auto p = ground->Art()->PointsOf(shape);
-            if (shape.kind == ShapeKind::VERTICAL_GRADIENT && std::fabs(p[0].y - BATTLEFIELD_BOTTOM) < 1e-3f &&
-                std::fabs(p[1].y - BATTLEFIELD_TOP) < 1e-3f)
+            if (shape.kind == ShapeKind::VERTICAL_GRADIENT &&
+                std::fabs(p[0].y - BATTLEFIELD_BOTTOM) < 1e-3f && std::fabs(p[1].y - BATTLEFIELD_TOP) < 1e-3f)
                 band = &shape;
         }
         ASSERT_NE(band, nullptr) << theme << ": no gradient spans the depth band";
@@ -287,7 +297,8 @@ TEST_F(SceneryTest, BandIsLighterAtItsFarEdgeThanAtItsNearEdge)
 TEST_F(SceneryTest, NoLargeAreaIsPureWhiteOrPureRed)
 {
     // Team colours (blue-ish friends, red-ish enemies) and white effects must stand out on every theme.
-    const auto isGlaring = [](Color c) {
+    const auto isGlaring = [](Color c)
+    {
         const bool isWhite = c.r > 0.94f && c.g > 0.94f && c.b > 0.94f;
         const bool isRed = c.r > 0.7f && c.g < 0.35f && c.b < 0.35f;
         return c.a > 0.5f && (isWhite || isRed);
@@ -303,10 +314,13 @@ TEST_F(SceneryTest, NoLargeAreaIsPureWhiteOrPureRed)
                 {
                     if (Area(*r->Art(), shape) < 1.f)
                         continue;
-                    EXPECT_FALSE(isGlaring(shape.color)) << theme << "/" << layerName << " " << r->Object().Name();
-                    if (shape.kind == ShapeKind::VERTICAL_GRADIENT || shape.kind == ShapeKind::HORIZONTAL_GRADIENT)
+                    EXPECT_FALSE(isGlaring(shape.color))
+                        << theme << "/" << layerName << " " << r->Object().Name();
+                    if (shape.kind == ShapeKind::VERTICAL_GRADIENT ||
+                        shape.kind == ShapeKind::HORIZONTAL_GRADIENT)
                     {
-                        EXPECT_FALSE(isGlaring(shape.colorTo)) << theme << "/" << layerName << " " << r->Object().Name();
+                        EXPECT_FALSE(isGlaring(shape.colorTo))
+                            << theme << "/" << layerName << " " << r->Object().Name();
                     }
                 }
         }

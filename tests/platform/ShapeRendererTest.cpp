@@ -1,5 +1,6 @@
 #include "platform/ShapeRenderer.h"
 
+#include "EngineFixture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Json.h"
@@ -7,8 +8,6 @@
 #include "platform/Log.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Templates.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,8 @@ namespace
 constexpr float EPS = 1e-4f;
 
 /// One of each shape kind, in a known order.
-constexpr const char* EVERY_KIND = R"({ "type": "ShapeRenderer", "sortingLayer": "Middleground", "orderInLayer": 7,
+constexpr const char* EVERY_KIND =
+    R"({ "type": "ShapeRenderer", "sortingLayer": "Middleground", "orderInLayer": 7,
   "shapes": [
     { "kind": "verticalGradient", "min": [-2, -1], "max": [2, 1], "top": "#102030", "bottom": "#405060" },
     { "kind": "horizontalGradient", "min": [0, 0], "max": [1, 1], "left": "#ff000080", "right": "#0000ff" },
@@ -80,9 +80,9 @@ TEST_F(ShapeRendererTest, DrawsEveryShapeInAuthoredOrderPlacedByItsObject)
     EXPECT_EQ(r->orderInLayer, 7);
 
     const auto drawn = Drawn(*r);
-    const Kind expectedKinds[] = {Kind::GRADIENT_RECT, Kind::GRADIENT_RECT, Kind::POLYGON, Kind::RECT,
-                                  Kind::ROUNDED_RECT,  Kind::DISC,          Kind::RING,    Kind::STROKE,
-                                  Kind::POLYLINE};
+    const Kind expectedKinds[] = {Kind::GRADIENT_RECT, Kind::GRADIENT_RECT, Kind::POLYGON,
+                                  Kind::RECT,          Kind::ROUNDED_RECT,  Kind::DISC,
+                                  Kind::RING,          Kind::STROKE,        Kind::POLYLINE};
     ASSERT_EQ(drawn.size(), std::size(expectedKinds));
     for (std::size_t i = 0; i < drawn.size(); ++i)
     {
@@ -92,7 +92,8 @@ TEST_F(ShapeRendererTest, DrawsEveryShapeInAuthoredOrderPlacedByItsObject)
     // world = position + 2 * local
     ExpectNear(drawn[0].points[0], {6.f, 0.f}, "gradient min");
     ExpectNear(drawn[0].points[1], {14.f, 4.f}, "gradient max");
-    EXPECT_EQ(drawn[0].color, Color::FromRgba8(0x10, 0x20, 0x30)) << "vertical gradient starts at its top colour";
+    EXPECT_EQ(drawn[0].color, Color::FromRgba8(0x10, 0x20, 0x30))
+        << "vertical gradient starts at its top colour";
     EXPECT_EQ(drawn[1].color, Color::FromRgba8(0xff, 0x00, 0x00, 0x80)) << "eight digits carry alpha";
     ExpectNear(drawn[2].points[2], {11.f, 4.f}, "polygon apex");
     ExpectNear(drawn[5].points[0], {12.f, 4.f}, "disc centre");
@@ -110,7 +111,8 @@ TEST_F(ShapeRendererTest, NegativeXScaleMirrorsShapesAndHorizontalGradients)
     ShapeRenderer* r = Make(EVERY_KIND, {0.f, 0.f, 0.f}, {-1.f, 1.f, 1.f});
     const auto drawn = Drawn(*r);
     ASSERT_EQ(drawn.size(), 9u);
-    EXPECT_EQ(drawn[0].color, Color::FromRgba8(0x10, 0x20, 0x30)) << "a vertical gradient keeps its top at the top";
+    EXPECT_EQ(drawn[0].color, Color::FromRgba8(0x10, 0x20, 0x30))
+        << "a vertical gradient keeps its top at the top";
     EXPECT_EQ(drawn[1].color, Color::FromRgba8(0x00, 0x00, 0xff))
         << "mirrored, the authored right end is now on the left, where the canvas starts";
     ExpectNear(drawn[2].points[1], {-1.f, 0.f}, "polygon point mirrored");
@@ -198,18 +200,42 @@ TEST_F(ShapeRendererTest, TransformsThatAreNotAPlainScaleKeepTheShapesTrue)
         std::size_t expectedCommands;
     };
     const Case cases[] = {
-        {"rotated rect", R"({ "kind": "rect", "min": [0, 0], "max": [2, 1], "color": "#808080" })", {1, 1, 1}, 90.f,
-         Kind::POLYGON, 1},
-        {"rotated rounded rect", R"({ "kind": "roundedRect", "min": [0, 0], "max": [2, 1], "cornerRadius": 0.2, "color": "#808080" })",
-         {1, 1, 1}, 30.f, Kind::POLYGON, 1},
-        {"rotated gradient", R"({ "kind": "verticalGradient", "min": [0, 0], "max": [2, 1], "top": "#000000", "bottom": "#ffffff" })",
-         {1, 1, 1}, 45.f, Kind::POLYGON, 16},
-        {"rotated disc", R"({ "kind": "disc", "center": [1, 0], "radius": 0.5, "color": "#808080" })", {1, 1, 1}, 30.f,
-         Kind::DISC, 1},
-        {"squashed disc", R"({ "kind": "disc", "center": [1, 0], "radius": 0.5, "color": "#808080" })", {2, 1, 1}, 0.f,
-         Kind::POLYGON, 1},
-        {"squashed ring", R"({ "kind": "ring", "center": [0, 0], "radius": 1, "width": 0.1, "color": "#808080" })",
-         {1, 3, 1}, 0.f, Kind::POLYLINE, 1},
+        {"rotated rect",
+         R"({ "kind": "rect", "min": [0, 0], "max": [2, 1], "color": "#808080" })",
+         {1, 1, 1},
+         90.f,
+         Kind::POLYGON,
+         1},
+        {"rotated rounded rect",
+         R"({ "kind": "roundedRect", "min": [0, 0], "max": [2, 1], "cornerRadius": 0.2, "color": "#808080" })",
+         {1, 1, 1},
+         30.f,
+         Kind::POLYGON,
+         1},
+        {"rotated gradient",
+         R"({ "kind": "verticalGradient", "min": [0, 0], "max": [2, 1], "top": "#000000", "bottom": "#ffffff" })",
+         {1, 1, 1},
+         45.f,
+         Kind::POLYGON,
+         16},
+        {"rotated disc",
+         R"({ "kind": "disc", "center": [1, 0], "radius": 0.5, "color": "#808080" })",
+         {1, 1, 1},
+         30.f,
+         Kind::DISC,
+         1},
+        {"squashed disc",
+         R"({ "kind": "disc", "center": [1, 0], "radius": 0.5, "color": "#808080" })",
+         {2, 1, 1},
+         0.f,
+         Kind::POLYGON,
+         1},
+        {"squashed ring",
+         R"({ "kind": "ring", "center": [0, 0], "radius": 1, "width": 0.1, "color": "#808080" })",
+         {1, 3, 1},
+         0.f,
+         Kind::POLYLINE,
+         1},
     };
     for (const Case& c : cases)
     {
@@ -303,10 +329,13 @@ protected:
         RegisterSceneryBehaviours();
         Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/shapes");
         SetLogQuiet(true);
-        SetLogSink([](LogLevel level, std::string_view text, void* ctx) {
-            auto* self = static_cast<ShapeTemplatesTest*>(ctx);
-            (level == LogLevel::WARNING ? self->warnings : self->errors).emplace_back(text);
-        }, this);
+        SetLogSink(
+            [](LogLevel level, std::string_view text, void* ctx)
+            {
+                auto* self = static_cast<ShapeTemplatesTest*>(ctx);
+                (level == LogLevel::WARNING ? self->warnings : self->errors).emplace_back(text);
+            },
+            this);
     }
     void TearDown() override
     {
@@ -336,11 +365,14 @@ TEST_F(ShapeTemplatesTest, MalformedShapesAreRefusedNamingFileAndField)
         const char* message; // part of the error line after the file name
     };
     const Case cases[] = {
-        {"BadColor", "field 'behaviours[0].shapes[1].color': expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"#12345\""},
+        {"BadColor", "field 'behaviours[0].shapes[1].color': expected a colour \"#rrggbb\" or \"#rrggbbaa\", "
+                     "got \"#12345\""},
         {"UnknownKind", "field 'behaviours[0].shapes[0].kind'"},
-        {"OddPointCount", "field 'behaviours[0].shapes[0].points': expected pairs of numbers (x, y), got 5 numbers"},
+        {"OddPointCount",
+         "field 'behaviours[0].shapes[0].points': expected pairs of numbers (x, y), got 5 numbers"},
         {"TooFewPoints", "field 'behaviours[0].shapes[0].points': expected at least 3 points, got 2"},
-        {"NegativeRadius", "field 'behaviours[0].shapes[0].radius': expected a number greater than 0, got -1"},
+        {"NegativeRadius",
+         "field 'behaviours[0].shapes[0].radius': expected a number greater than 0, got -1"},
         {"InvertedRect", "field 'behaviours[0].shapes[0].max': expected a corner right of and above min"},
         {"MissingGradientEnd", "field 'behaviours[0].shapes[0].bottom'"},
         {"ColorNotText", "field 'behaviours[0].shapes[0].color'"},
@@ -354,8 +386,9 @@ TEST_F(ShapeTemplatesTest, MalformedShapesAreRefusedNamingFileAndField)
         EXPECT_EQ(Templates::Load(c.file), nullptr) << c.file << " was accepted";
         const std::string expected = std::string(c.file) + ".json:";
         EXPECT_TRUE(HasLine(errors, expected)) << c.file << ": the error does not name the file";
-        EXPECT_TRUE(HasLine(errors, c.message)) << c.file << " did not report: " << c.message
-                                                << (errors.empty() ? "" : "\n  first error: " + errors.front());
+        EXPECT_TRUE(HasLine(errors, c.message))
+            << c.file << " did not report: " << c.message
+            << (errors.empty() ? "" : "\n  first error: " + errors.front());
     }
 }
 
