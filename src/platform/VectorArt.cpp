@@ -98,11 +98,11 @@ bool ReadPoints(JsonReader& r, std::size_t minimumCount, std::vector<Vec2>& out)
 /// "min" and "max" corners with max > min on both axes.
 bool ReadBox(JsonReader& r, std::vector<Vec2>& out)
 {
-    const bool hasBoth = r.Has("min") && r.Has("max");
+    const std::size_t errorsBefore = r.GetErrors().size();
     const Vec2 lo = r.RequireVec2("min");
     const Vec2 hi = r.RequireVec2("max");
-    if (!hasBoth)
-        return false;
+    if (r.GetErrors().size() != errorsBefore)
+        return false; // missing or not a point: already reported
     if (!(hi.x > lo.x && hi.y > lo.y))
     {
         r.AddError("max", fmt::format("expected a corner right of and above min ({}, {}), got ({}, {})", lo.x,

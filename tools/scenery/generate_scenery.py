@@ -297,6 +297,10 @@ def ground_layer(theme, rng):
     def details(x0, x1, density):
         s = []
         d = theme["details"]
+        # the field behind the band: small and sparse, shrinking with distance like the figures do
+        for _ in range(int((x1 - x0) * 0.6 * density)):
+            y = rng.uniform(BATTLEFIELD_TOP + 0.15, FAR_EDGE_Y - 0.25)
+            s.extend(d(rng, rng.uniform(x0 + 0.3, x1 - 0.3), y, battlefield_scale(y) * 0.8, "edge"))
         # along the far edge: a dense fringe
         x = x0 + 0.2
         while x < x1 - 0.2:
