@@ -426,7 +426,9 @@ void UiToggle::Awake()
 
 void UiToggle::Start()
 {
-    ShowValue();
+    // Marked started only after this returns, so tell the animator directly.
+    if (UiAnimator* animator = Object().GetComponent<UiAnimator>())
+        animator->SetBool("isOn", isOn);
 }
 
 void UiToggle::OnDisable()
@@ -469,6 +471,9 @@ void UiToggle::Apply(bool on, bool shouldNotify)
 
 void UiToggle::ShowValue()
 {
+    // Before Start the toggle may not be on an object yet (a layout being read); Start shows it.
+    if (!HasStarted())
+        return;
     if (UiAnimator* animator = Object().GetComponent<UiAnimator>())
         animator->SetBool("isOn", isOn);
 }
