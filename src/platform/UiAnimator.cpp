@@ -68,6 +68,12 @@ int UiAnimator::IndexOfName(const std::vector<std::string>& names, std::string_v
 
 void UiAnimator::Awake()
 {
+    isResolved = false;
+}
+
+void UiAnimator::Resolve()
+{
+    isResolved = true;
     resolved.clear();
     triggerNames.clear();
     flagNames.clear();
@@ -131,6 +137,8 @@ void UiAnimator::Awake()
 
 void UiAnimator::Start()
 {
+    if (!isResolved)
+        Resolve();
     graphics.reserve(16);
     basePosition = ObjectTransform().LocalPosition();
     baseScale = ObjectTransform().LocalScale();
@@ -149,6 +157,8 @@ void UiAnimator::OnDisable()
 
 void UiAnimator::SetTrigger(std::string_view name)
 {
+    if (!isResolved)
+        Resolve();
     const int i = IndexOfName(triggerNames, name);
     if (i >= 0)
         triggerSet[static_cast<std::size_t>(i)] = 1;
@@ -163,6 +173,8 @@ void UiAnimator::ResetTrigger(std::string_view name)
 
 void UiAnimator::SetBool(std::string_view name, bool value)
 {
+    if (!isResolved)
+        Resolve();
     const int i = IndexOfName(flagNames, name);
     if (i >= 0)
         flagValues[static_cast<std::size_t>(i)] = value ? 1 : 0;
@@ -182,6 +194,8 @@ std::string_view UiAnimator::CurrentStateName() const
 
 void UiAnimator::Play(std::string_view name)
 {
+    if (!isResolved)
+        Resolve();
     const int i = IndexOfState(name);
     if (i >= 0)
         Enter(i);
@@ -200,6 +214,8 @@ void UiAnimator::Update()
 
 void UiAnimator::Step(float seconds)
 {
+    if (!isResolved)
+        Resolve();
     if (currentState < 0)
         return;
     for (const ResolvedTransition& t : resolved)

@@ -77,7 +77,7 @@ struct UiAnimatorTransition
 /// their state triggers ("Pressed", ...) whether or not an animator uses them.
 ///
 /// Runs on real time by default (`usesRealTime`), so menus shown while the game is paused animate.
-/// State and parameter names are turned into indices at Awake; nothing allocates per frame.
+/// State and parameter names are turned into indices at Start; nothing allocates per frame.
 class UiAnimator final : public BehaviourOf<UiAnimator>
 {
 public:
@@ -121,6 +121,9 @@ private:
         bool flagValue = true;
     };
 
+    /// Turns names into indices; runs at Start or at the first call that needs it, so code that builds an
+    /// animator may fill in its states after adding it.
+    void Resolve();
     int IndexOfState(std::string_view name) const;
     int IndexOfName(const std::vector<std::string>& names, std::string_view name) const;
     void Enter(int stateIndex);
@@ -141,6 +144,7 @@ private:
     Vec3 basePosition;
     Vec3 baseScale{1.f, 1.f, 1.f};
     bool hasBase = false;
+    bool isResolved = false;
 };
 
 } // namespace engine
