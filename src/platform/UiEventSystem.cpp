@@ -97,9 +97,15 @@ void UiEventSystem::OnDisable()
 {
     for (Finger& f : fingers)
     {
-        if (f.isActive && IsUsable(f.pressed))
-            f.pressed->OnPointerCancel();
+        const Finger held = f;
         f = Finger{};
+        if (!held.isActive)
+            continue;
+        const UiPointerEvent e{held.fingerId, held.pressPositionPx, {}, held.pressPositionPx};
+        if (held.isDragging && IsUsable(held.dragged))
+            held.dragged->OnEndDrag(e);
+        if (IsUsable(held.pressed))
+            held.pressed->OnPointerCancel();
     }
     if (Input::current)
         Input::current->SetPointerOverUiQuery(nullptr, nullptr);

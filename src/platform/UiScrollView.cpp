@@ -132,6 +132,15 @@ void UiScrollView::OnEndDrag(const UiPointerEvent& e)
         velocity = 0.f;
 }
 
+void UiScrollView::OnDisable()
+{
+    // Hidden mid-drag: the event system forgets the finger, so let go here too.
+    isDragging = false;
+    dragFinger = -1;
+    velocity = 0.f;
+    UiGraphic::OnDisable();
+}
+
 void UiScrollView::Update()
 {
     if (isDragging)

@@ -76,6 +76,7 @@ public:
     void OnDrag(const UiPointerEvent& e) override;
     void OnEndDrag(const UiPointerEvent& e) override;
     void Update() override;
+    void OnDisable() override;
     void Draw(Canvas& canvas) override;
 
 private:

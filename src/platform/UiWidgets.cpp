@@ -149,6 +149,19 @@ void DrawFilled(Canvas& canvas, const UiShapePart& part, const UiScreenRect& r, 
     }
 }
 
+/// Logs a warning when the control on `object` is smaller than a finger.
+void WarnIfTooSmallForAFinger(const GameObject& object, std::string_view kind)
+{
+    const UiRect* rect = object.GetComponent<UiRect>();
+    if (!rect)
+        return;
+    const Vec2 size = rect->DesignSize();
+    if (size.x < UiButton::MIN_FINGER_POINTS || size.y < UiButton::MIN_FINGER_POINTS)
+        LogWarning(fmt::format("{} '{}' is {:.0f} x {:.0f} points: a finger needs at least {:.0f} x {:.0f}", kind,
+                               object.Name(), size.x, size.y, UiButton::MIN_FINGER_POINTS,
+                               UiButton::MIN_FINGER_POINTS));
+}
+
 void SetAnimatorTrigger(const GameObject& object, std::string_view trigger)
 {
     if (UiAnimator* animator = object.GetComponent<UiAnimator>())
@@ -342,11 +355,7 @@ void UiButton::SetInteractable(bool interactable)
 void UiButton::Start()
 {
     pressCount = 0;
-    const UiRect* rect = Object().GetComponent<UiRect>();
-    const Vec2 size = rect ? rect->DesignSize() : Vec2{MIN_FINGER_POINTS, MIN_FINGER_POINTS};
-    if (size.x < MIN_FINGER_POINTS || size.y < MIN_FINGER_POINTS)
-        LogWarning(fmt::format("button '{}' is {:.0f} x {:.0f} points: a finger needs at least 44 x 44",
-                               Object().Name(), size.x, size.y));
+    WarnIfTooSmallForAFinger(Object(), "button");
     ShowState();
 }
 
@@ -426,6 +435,7 @@ void UiToggle::Awake()
 
 void UiToggle::Start()
 {
+    WarnIfTooSmallForAFinger(Object(), "toggle");
     // Marked started only after this returns, so tell the animator directly.
     if (UiAnimator* animator = Object().GetComponent<UiAnimator>())
         animator->SetBool("isOn", isOn);

@@ -147,7 +147,8 @@ public:
         PRESSED,
         DISABLED,
     };
-    /// Smallest comfortable size for a finger, in design points; a smaller button logs a warning at start.
+    /// Smallest comfortable size for a finger, in design points; a smaller button or toggle logs a
+    /// warning at start.
     static constexpr float MIN_FINGER_POINTS = 44.f;
     /// "Normal", "Pressed" or "Disabled".
     static std::string_view StateName(State state);

@@ -433,3 +433,19 @@ TEST_F(UiScrollTest, ADragThatStartsOnAButtonScrollsAndDoesNotClick)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(releases, 0) << "taps on controls are not battlefield releases";
 }
+
+TEST_F(UiScrollTest, AViewHiddenMidDragScrollsAgainWhenShown)
+{
+    view->isInertial = false;
+    view->SetNormalizedPosition(0.5f);
+    Down(1, {800, 360});
+    Move(1, {700, 360});
+    view->Object().SetActive(false);
+    Up(1, {600, 360});
+    Idle();
+    view->Object().SetActive(true);
+    EXPECT_FALSE(view->IsDragging());
+    const float before = view->NormalizedPosition();
+    Gesture(2, {{800, 360}, {780, 360}, {580, 360}});
+    EXPECT_NEAR(view->NormalizedPosition(), before + 0.1f, 1e-4f);
+}

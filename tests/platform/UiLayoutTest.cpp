@@ -284,3 +284,16 @@ TEST_F(UiLayoutTest, ColoursReadAsHexWithOptionalAlpha)
         }
     }
 }
+
+TEST_F(UiLayoutTest, ControlsSmallerThanAFingerAreReportedAtStart)
+{
+    GameObject* root = GameObject::Create("Hud");
+    root->AddComponent<UiCanvas>()->SetScreenSizePx(1280, 720);
+    AddRect(GameObject::Create("Tiny", root), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {30, 60})->Object().AddComponent<UiButton>();
+    AddRect(GameObject::Create("Stance", root), {0, 0}, {0, 0}, {0, 0}, {0, 100}, {96, 40})->Object().AddComponent<UiToggle>();
+    AddRect(GameObject::Create("Roomy", root), {0, 0}, {0, 0}, {0, 0}, {0, 200}, {96, 96})->Object().AddComponent<UiButton>();
+    FrameLoop::RunFrames(1);
+    EXPECT_TRUE(Logged("button 'Tiny' is 30 x 60 points"));
+    EXPECT_TRUE(Logged("toggle 'Stance' is 96 x 40 points"));
+    EXPECT_FALSE(Logged("'Roomy'"));
+}
