@@ -32,10 +32,14 @@ public:
     void DrawPolyline(std::span<const engine::Vec2>, float, engine::Color, bool) override { ++calls; }
     void FillDisc(engine::Vec2, float, engine::Color) override { ++calls; }
     void DrawRing(engine::Vec2, float, float, engine::Color) override { ++calls; }
-    void FillPolygon(std::span<const engine::Vec2> points, engine::Color) override { calls += points.size() > 0; }
+    void FillPolygon(std::span<const engine::Vec2> points, engine::Color) override
+    {
+        calls += points.size() > 0;
+    }
     void FillRect(engine::Vec2, engine::Vec2, engine::Color) override { ++calls; }
     void FillRoundedRect(engine::Vec2, engine::Vec2, float, engine::Color) override { ++calls; }
-    void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color, engine::GradientDirection) override
+    void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color,
+                          engine::GradientDirection) override
     {
         ++calls;
     }
@@ -101,7 +105,8 @@ void BM_UiDrawHundredWidgets(benchmark::State& state)
         engine::DrawSystem::DrawAll(canvas);
         allocations += alloc_counter::Stop();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["drawCalls"] =
         benchmark::Counter(static_cast<double>(canvas.calls), benchmark::Counter::kAvgIterations);
     engine::FrameLoop::Reset();
@@ -117,12 +122,14 @@ void BM_UiFrameWithTwoFingers(benchmark::State& state)
     BuildHud();
     NullCanvas canvas;
     int frame = 0;
-    const auto step = [&] {
+    const auto step = [&]
+    {
         input.BeginFrame(1.f / 60.f);
         const int phase = frame % 4;
         const float x = 34.f + 50.f * static_cast<float>(frame % 25);
-        input.OnTouch(1, phase == 0 ? engine::TouchAction::DOWN : (phase == 2 ? engine::TouchAction::UP
-                                                                               : engine::TouchAction::MOVE),
+        input.OnTouch(1,
+                      phase == 0 ? engine::TouchAction::DOWN
+                                 : (phase == 2 ? engine::TouchAction::UP : engine::TouchAction::MOVE),
                       {x, 300.f});
         input.OnTouch(2, frame % 30 == 0 ? engine::TouchAction::DOWN : engine::TouchAction::MOVE,
                       {640.f + 300.f * std::sin(static_cast<float>(frame) * 0.1f), 650.f});
@@ -139,7 +146,8 @@ void BM_UiFrameWithTwoFingers(benchmark::State& state)
         step();
         allocations += alloc_counter::Stop();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     engine::FrameLoop::Reset();
 }
 BENCHMARK(BM_UiFrameWithTwoFingers);

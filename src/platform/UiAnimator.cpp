@@ -81,8 +81,8 @@ void UiAnimator::Resolve()
     defaultIndex = defaultState.empty() ? (states.empty() ? -1 : 0) : IndexOfState(defaultState);
     if (defaultIndex < 0 && !states.empty())
     {
-        LogWarning(fmt::format("animator on '{}': no state '{}'; starting in '{}'", Object().Name(), defaultState,
-                               states.front().name));
+        LogWarning(fmt::format("animator on '{}': no state '{}'; starting in '{}'", Object().Name(),
+                               defaultState, states.front().name));
         defaultIndex = 0;
     }
     for (const UiAnimatorState& s : states)
@@ -90,8 +90,8 @@ void UiAnimator::Resolve()
         int exit = s.exitState.empty() ? defaultIndex : IndexOfState(s.exitState);
         if (exit < 0)
         {
-            LogWarning(fmt::format("animator on '{}': state '{}' exits to unknown state '{}'", Object().Name(),
-                                   s.name, s.exitState));
+            LogWarning(fmt::format("animator on '{}': state '{}' exits to unknown state '{}'",
+                                   Object().Name(), s.name, s.exitState));
             exit = defaultIndex;
         }
         exitIndices.push_back(exit);
@@ -294,7 +294,8 @@ void UiAnimator::Apply()
             break;
         }
     }
-    ObjectTransform().SetLocalPosition({basePosition.x + position[0], basePosition.y + position[1], basePosition.z});
+    ObjectTransform().SetLocalPosition(
+        {basePosition.x + position[0], basePosition.y + position[1], basePosition.z});
     ObjectTransform().SetLocalScale({baseScale.x * scale[0], baseScale.y * scale[1], baseScale.z});
     const Color tint{color[0], color[1], color[2], color[3] * alpha[0]};
     // Gathered again each time (into kept capacity): children come and go.

@@ -132,12 +132,12 @@ private:
 
     // live state, not saved (built at Awake)
     std::vector<ResolvedTransition> resolved;
-    std::vector<int> exitIndices;              // per state: where it goes when it ends
+    std::vector<int> exitIndices; // per state: where it goes when it ends
     std::vector<std::string> triggerNames;
     std::vector<std::uint8_t> triggerSet;
     std::vector<std::string> flagNames;
     std::vector<std::uint8_t> flagValues;
-    std::vector<UiGraphic*> graphics;          // tinted widgets: this object and its children
+    std::vector<UiGraphic*> graphics; // tinted widgets: this object and its children
     int currentState = -1;
     int defaultIndex = -1;
     float stateTimeSeconds = 0.f;

@@ -20,8 +20,7 @@ bool IsUsable(const UiGraphic* g)
 }
 
 /// The first widget from `hit` up through its parents that passes `accepts`, or null.
-template <class Accepts>
-UiGraphic* FindHandler(UiGraphic* hit, Accepts accepts)
+template <class Accepts> UiGraphic* FindHandler(UiGraphic* hit, Accepts accepts)
 {
     if (!hit)
         return nullptr;

@@ -83,9 +83,9 @@ private:
 
     // live state, not saved
     std::array<Finger, Input::MAX_TOUCHES + 1> fingers{};
-    std::vector<Drawable*> drawOrder;   // scratch for DrawSystem::CollectInOrder
-    std::vector<UiGraphic*> targets;    // raycast targets, top-most first
-    std::int64_t targetsFrame = -1;     // frame the list was built in
+    std::vector<Drawable*> drawOrder; // scratch for DrawSystem::CollectInOrder
+    std::vector<UiGraphic*> targets;  // raycast targets, top-most first
+    std::int64_t targetsFrame = -1;   // frame the list was built in
 };
 
 } // namespace engine

@@ -22,8 +22,7 @@ struct UiPointerEvent
 /// A small list of plain callbacks for a widget event (click, value changed, ...). Holds at most
 /// CAPACITY listeners inside itself, so adding one and raising the event allocate nothing. Screen
 /// code adds listeners to the live widget after instantiating its layout.
-template <class... Args>
-class UiEvent
+template <class... Args> class UiEvent
 {
 public:
     static constexpr int CAPACITY = 4;
@@ -67,8 +66,8 @@ class UiGraphic : public Drawable
 {
 public:
     // template state
-    Color color = Color::White();  ///< main colour of the widget
-    bool isRaycastTarget = true;   ///< can be found under a finger (false: fingers pass through)
+    Color color = Color::White(); ///< main colour of the widget
+    bool isRaycastTarget = true;  ///< can be found under a finger (false: fingers pass through)
     /// Counts as a control for `Input::IsPointerOverUi`: a finger on it is not a battlefield touch.
     /// The invisible battlefield scroll view sets this false.
     bool isControl = true;
@@ -111,11 +110,13 @@ protected:
 };
 
 /// Base that gives a widget kind its Clone(): `class UiPanel final : public UiGraphicOf<UiPanel>`.
-template <class T>
-class UiGraphicOf : public UiGraphic
+template <class T> class UiGraphicOf : public UiGraphic
 {
 public:
-    std::unique_ptr<Behaviour> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Behaviour> Clone() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 } // namespace engine

@@ -13,9 +13,8 @@
 
 #include <fmt/format.h>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace engine
@@ -68,10 +67,18 @@ const EnumName<UiAnimatedProperty> PROPERTY_NAMES[] = {
     {UiAnimatedProperty::ALPHA, "ALPHA"},
 };
 const EnumName<Ease> EASE_NAMES[] = {
-    {Ease::LINEAR, "LINEAR"},           {Ease::IN_QUAD, "IN_QUAD"},         {Ease::OUT_QUAD, "OUT_QUAD"},
-    {Ease::IN_OUT_QUAD, "IN_OUT_QUAD"}, {Ease::IN_CUBIC, "IN_CUBIC"},       {Ease::OUT_CUBIC, "OUT_CUBIC"},
-    {Ease::IN_OUT_CUBIC, "IN_OUT_CUBIC"}, {Ease::IN_OUT_SINE, "IN_OUT_SINE"}, {Ease::IN_BACK, "IN_BACK"},
-    {Ease::OUT_BACK, "OUT_BACK"},       {Ease::OUT_ELASTIC, "OUT_ELASTIC"}, {Ease::OUT_BOUNCE, "OUT_BOUNCE"},
+    {Ease::LINEAR, "LINEAR"},
+    {Ease::IN_QUAD, "IN_QUAD"},
+    {Ease::OUT_QUAD, "OUT_QUAD"},
+    {Ease::IN_OUT_QUAD, "IN_OUT_QUAD"},
+    {Ease::IN_CUBIC, "IN_CUBIC"},
+    {Ease::OUT_CUBIC, "OUT_CUBIC"},
+    {Ease::IN_OUT_CUBIC, "IN_OUT_CUBIC"},
+    {Ease::IN_OUT_SINE, "IN_OUT_SINE"},
+    {Ease::IN_BACK, "IN_BACK"},
+    {Ease::OUT_BACK, "OUT_BACK"},
+    {Ease::OUT_ELASTIC, "OUT_ELASTIC"},
+    {Ease::OUT_BOUNCE, "OUT_BOUNCE"},
 };
 
 constexpr std::string_view COLOR_HELP = "expected a colour written \"#rrggbb\" or \"#rrggbbaa\"";
@@ -89,8 +96,7 @@ Color ReadColor(JsonReader& r, std::string_view key, Color defaultValue)
 }
 
 /// Reads an array of [x, y] (or [x, y, z] when `allowsZ`) points; errors name the element.
-template <class Out>
-void ReadPoints(JsonReader& r, std::string_view key, bool allowsZ, Out&& add)
+template <class Out> void ReadPoints(JsonReader& r, std::string_view key, bool allowsZ, Out&& add)
 {
     if (!r.Has(key))
         return;
@@ -109,7 +115,8 @@ void ReadPoints(JsonReader& r, std::string_view key, bool allowsZ, Out&& add)
             isNumeric = isNumeric && p[c].IsNumber();
         if (!isNumeric)
         {
-            r.AddError(key, fmt::format("point {} must be [x, y]{} numbers", i, allowsZ ? " or [x, y, z]" : ""));
+            r.AddError(key,
+                       fmt::format("point {} must be [x, y]{} numbers", i, allowsZ ? " or [x, y, z]" : ""));
             return;
         }
         add(Vec3{p[0].AsFloat(), p[1].AsFloat(), p.Size() == 3 ? p[2].AsFloat() : 0.f});
@@ -323,8 +330,12 @@ UiAnimatorTrack ReadTrack(JsonReader& tr)
         {
             const std::vector<float> v = kr.FloatArray("value");
             if (v.size() != width)
-                kr.AddError("value", fmt::format("a {} key needs {} number{}", NameOfEnum(std::span<const EnumName<UiAnimatedProperty>>(PROPERTY_NAMES), track.property),
-                                                 width, width == 1 ? "" : "s"));
+                kr.AddError(
+                    "value",
+                    fmt::format("a {} key needs {} number{}",
+                                NameOfEnum(std::span<const EnumName<UiAnimatedProperty>>(PROPERTY_NAMES),
+                                           track.property),
+                                width, width == 1 ? "" : "s"));
             for (std::size_t i = 0; i < v.size() && i < 4; ++i)
                 key.value[i] = v[i];
         }
@@ -355,7 +366,8 @@ std::unique_ptr<Behaviour> MakeUiAnimator(JsonReader& r)
                 sr.AddError("name", fmt::format("a second state named '{}'", state.name));
         a->states.push_back(std::move(state));
     }
-    const auto isState = [&](const std::string& name) {
+    const auto isState = [&](const std::string& name)
+    {
         for (const UiAnimatorState& s : a->states)
             if (s.name == name)
                 return true;
@@ -404,8 +416,10 @@ std::unique_ptr<Behaviour> MakeLineRenderer(JsonReader& r)
     l->sortingLayer = SortingLayers::IndexOf(layer);
     if (l->sortingLayer < 0)
     {
-        r.AddError("sortingLayer", fmt::format("unknown sorting layer '{}': expected Background, Middleground, "
-                                               "Stage, Foreground or Overlay", layer));
+        r.AddError("sortingLayer",
+                   fmt::format("unknown sorting layer '{}': expected Background, Middleground, "
+                               "Stage, Foreground or Overlay",
+                               layer));
         l->sortingLayer = SortingLayers::STAGE;
     }
     l->orderInLayer = r.Int("orderInLayer", l->orderInLayer);
@@ -480,7 +494,8 @@ GameObject* FindWidgetObject(const GameObject& root, std::string_view name)
     return nullptr;
 }
 
-void LogMissingWidget(const GameObject& root, std::string_view name, const std::type_info& kind, bool hasObject)
+void LogMissingWidget(const GameObject& root, std::string_view name, const std::type_info& kind,
+                      bool hasObject)
 {
     int status = 0;
     char* demangled = abi::__cxa_demangle(kind.name(), nullptr, nullptr, &status);
@@ -489,7 +504,8 @@ void LogMissingWidget(const GameObject& root, std::string_view name, const std::
     if (hasObject)
         LogError(fmt::format("layout '{}': widget '{}' has no {}", root.Name(), name, kindName));
     else
-        LogError(fmt::format("layout '{}' has no widget named '{}' (looking for a {})", root.Name(), name, kindName));
+        LogError(fmt::format("layout '{}' has no widget named '{}' (looking for a {})", root.Name(), name,
+                             kindName));
 }
 
 } // namespace engine

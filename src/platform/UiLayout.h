@@ -27,14 +27,13 @@ GameObject* FindWidgetObject(const GameObject& root, std::string_view name);
 /// widgets this way after instantiating a layout: `FindWidget<UiButton>(*hud, "PauseButton")`.
 /// Returns null, with an error in the log naming the layout and the widget, when there is no such
 /// object or it has no T. Not for per-frame use: look widgets up once and keep the pointers.
-template <class T>
-T* FindWidget(const GameObject& root, std::string_view name);
+template <class T> T* FindWidget(const GameObject& root, std::string_view name);
 
 /// Logs that `root` lacks widget `name` of kind `kind`. Used by FindWidget.
-void LogMissingWidget(const GameObject& root, std::string_view name, const std::type_info& kind, bool hasObject);
+void LogMissingWidget(const GameObject& root, std::string_view name, const std::type_info& kind,
+                      bool hasObject);
 
-template <class T>
-T* FindWidget(const GameObject& root, std::string_view name)
+template <class T> T* FindWidget(const GameObject& root, std::string_view name)
 {
     GameObject* object = FindWidgetObject(root, name);
     T* widget = object ? object->GetComponent<T>() : nullptr;

@@ -27,7 +27,8 @@ struct Placement
 Vec2 DefaultScreenSizePx()
 {
     if (Camera::main)
-        return {static_cast<float>(Camera::main->ScreenWidthPx()), static_cast<float>(Camera::main->ScreenHeightPx())};
+        return {static_cast<float>(Camera::main->ScreenWidthPx()),
+                static_cast<float>(Camera::main->ScreenHeightPx())};
     return {1280.f, 720.f};
 }
 
@@ -61,7 +62,8 @@ Placement Place(const GameObject& object)
     const Vec3 local = object.GetTransform().LocalPosition();
     const Vec2 size{(a1.x - a0.x) + r->sizeDelta.x * s.x, (a1.y - a0.y) + r->sizeDelta.y * s.y};
     const Vec2 offset = r->anchoredPosition + local.XY();
-    const Vec2 pivotPoint{Lerp(a0.x, a1.x, r->pivot.x) + offset.x * s.x, Lerp(a0.y, a1.y, r->pivot.y) + offset.y * s.y};
+    const Vec2 pivotPoint{Lerp(a0.x, a1.x, r->pivot.x) + offset.x * s.x,
+                          Lerp(a0.y, a1.y, r->pivot.y) + offset.y * s.y};
     const Vec3 k = object.GetTransform().LocalScale();
     const Vec2 min{pivotPoint.x - size.x * r->pivot.x * k.x, pivotPoint.y - size.y * r->pivot.y * k.y};
     const Vec2 max{min.x + size.x * k.x, min.y + size.y * k.y};

@@ -20,7 +20,10 @@ struct UiScreenRect
     /// The point at fractions `f` of the rectangle ((0, 0) top-left, (1, 1) bottom-right).
     constexpr Vec2 PointAt(Vec2 f) const { return {Lerp(min.x, max.x, f.x), Lerp(min.y, max.y, f.y)}; }
     /// True when `p` lies inside or on the edge.
-    constexpr bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    constexpr bool Contains(Vec2 p) const
+    {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 /// How a UiCanvas turns design points into screen pixels.
@@ -63,7 +66,8 @@ public:
     /// Pixels per design point for the current screen size (> 0).
     float ScaleFactor() const;
     /// The scale rule on its own, for a screen of `widthPx` x `heightPx` pixels.
-    static float ScaleFor(Vec2 screenSizePx, Vec2 referenceResolution, UiScaleMode mode, float matchWidthOrHeight);
+    static float ScaleFor(Vec2 screenSizePx, Vec2 referenceResolution, UiScaleMode mode,
+                          float matchWidthOrHeight);
 
 private:
     int screenWidthPx = 0; // 0: follow the main camera

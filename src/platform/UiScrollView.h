@@ -84,8 +84,8 @@ private:
     void SetOffset(float offsetPoints, bool shouldNotify);
 
     // live state (design points)
-    float offset = 0.f;           // how far the content has moved left
-    float velocity = 0.f;         // points per second
+    float offset = 0.f;   // how far the content has moved left
+    float velocity = 0.f; // points per second
     float dragStartOffset = 0.f;
     float dragStartX = 0.f;       // pixels
     float lastFingerX = 0.f;      // pixels, the dragging finger's latest x

@@ -113,8 +113,8 @@ void DrawWhole(Canvas& canvas, const UiShapePart& part, const UiScreenRect& r, C
     }
 }
 
-void DrawFilled(Canvas& canvas, const UiShapePart& part, const UiScreenRect& r, Color c, UiImage::FillMethod method,
-                float amount)
+void DrawFilled(Canvas& canvas, const UiShapePart& part, const UiScreenRect& r, Color c,
+                UiImage::FillMethod method, float amount)
 {
     ClipBuffer polygon;
     ClipBuffer a;
@@ -157,8 +157,8 @@ void WarnIfTooSmallForAFinger(const GameObject& object, std::string_view kind)
         return;
     const Vec2 size = rect->DesignSize();
     if (size.x < UiButton::MIN_FINGER_POINTS || size.y < UiButton::MIN_FINGER_POINTS)
-        LogWarning(fmt::format("{} '{}' is {:.0f} x {:.0f} points: a finger needs at least {:.0f} x {:.0f}", kind,
-                               object.Name(), size.x, size.y, UiButton::MIN_FINGER_POINTS,
+        LogWarning(fmt::format("{} '{}' is {:.0f} x {:.0f} points: a finger needs at least {:.0f} x {:.0f}",
+                               kind, object.Name(), size.x, size.y, UiButton::MIN_FINGER_POINTS,
                                UiButton::MIN_FINGER_POINTS));
 }
 
@@ -281,8 +281,9 @@ void UiText::Draw(Canvas& canvas)
     drawnSizePx = style.sizePx;
     Vec2 anchor;
     anchor.x = align == TextAlign::LEFT ? r.min.x : (align == TextAlign::RIGHT ? r.max.x : r.Center().x);
-    anchor.y = verticalAlign == TextVerticalAlign::TOP ? r.min.y
-               : (verticalAlign == TextVerticalAlign::BOTTOM ? r.max.y : r.Center().y);
+    anchor.y = verticalAlign == TextVerticalAlign::TOP
+                   ? r.min.y
+                   : (verticalAlign == TextVerticalAlign::BOTTOM ? r.max.y : r.Center().y);
     canvas.DrawText(text, anchor, style);
 }
 
@@ -407,7 +408,7 @@ void UiButton::Draw(Canvas& canvas)
 {
     const UiScreenRect r = ScreenRect();
     const State state = CurrentState();
-    const Color stateColor = state == State::PRESSED ? pressedColor
+    const Color stateColor = state == State::PRESSED    ? pressedColor
                              : state == State::DISABLED ? disabledColor
                                                         : normalColor;
     const Color c = Tinted(color * stateColor);

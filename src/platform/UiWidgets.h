@@ -20,10 +20,10 @@ class UiPanel final : public UiGraphicOf<UiPanel>
 {
 public:
     // template state
-    float cornerRadius = 0.f;        ///< points; 0 for square corners
-    float borderWidth = 0.f;         ///< points; 0 for no border
+    float cornerRadius = 0.f; ///< points; 0 for square corners
+    float borderWidth = 0.f;  ///< points; 0 for no border
     Color borderColor = Color::Black();
-    bool hasGradient = false;        ///< fade from `color` to `gradientColor` (square corners)
+    bool hasGradient = false; ///< fade from `color` to `gradientColor` (square corners)
     Color gradientColor = Color::Black();
     GradientDirection gradientDirection = GradientDirection::VERTICAL;
 
@@ -39,16 +39,16 @@ class UiText final : public UiGraphicOf<UiText>
 {
 public:
     // template state
-    std::string key;                 ///< localisation key; empty for text set from code
-    float fontSize = 28.f;           ///< points
+    std::string key;       ///< localisation key; empty for text set from code
+    float fontSize = 28.f; ///< points
     bool isBold = false;
     TextAlign align = TextAlign::CENTER;
     TextVerticalAlign verticalAlign = TextVerticalAlign::MIDDLE;
     TextEffect effect = TextEffect::NONE;
     Color effectColor = Color::Black();
-    float effectSize = 2.f;          ///< points: outline thickness or shadow offset
+    float effectSize = 2.f; ///< points: outline thickness or shadow offset
     bool isAutoShrinking = false;
-    float minFontSize = 12.f;        ///< points, the smallest an auto-shrinking text goes
+    float minFontSize = 12.f; ///< points, the smallest an auto-shrinking text goes
 
     UiText() { isRaycastTarget = false; }
 
@@ -154,8 +154,8 @@ public:
     static std::string_view StateName(State state);
 
     // template state
-    float cornerRadius = 12.f;                          ///< points
-    Color normalColor = Color::White();                 ///< multiplies `color`
+    float cornerRadius = 12.f;          ///< points
+    Color normalColor = Color::White(); ///< multiplies `color`
     Color pressedColor = {0.75f, 0.75f, 0.75f, 1.f};
     Color disabledColor = {0.55f, 0.55f, 0.55f, 0.6f};
     bool isInteractable = true;
@@ -193,10 +193,10 @@ class UiToggle final : public UiGraphicOf<UiToggle>
 {
 public:
     // template state
-    float cornerRadius = 12.f;                       ///< points
-    Color offColor = {0.35f, 0.35f, 0.38f, 1.f};     ///< background while off (times `color`)
-    Color onColor = {0.95f, 0.75f, 0.2f, 1.f};       ///< background while on
-    Color pressedTint = {0.8f, 0.8f, 0.8f, 1.f};     ///< multiplies the background while pressed
+    float cornerRadius = 12.f;                   ///< points
+    Color offColor = {0.35f, 0.35f, 0.38f, 1.f}; ///< background while off (times `color`)
+    Color onColor = {0.95f, 0.75f, 0.2f, 1.f};   ///< background while on
+    Color pressedTint = {0.8f, 0.8f, 0.8f, 1.f}; ///< multiplies the background while pressed
     bool isInteractable = true;
 
     // events (live)
@@ -229,9 +229,9 @@ private:
     void Apply(bool on, bool shouldNotify);
     void ShowValue();
 
-    bool isOn = false;             // template state: the starting value
+    bool isOn = false;              // template state: the starting value
     UiToggleGroup* group = nullptr; // live: found at Awake among the parents
-    int pressCount = 0;            // live
+    int pressCount = 0;             // live
 };
 
 /// Makes the UiToggles below its object (at any depth, up to a nearer group) a group in which exactly

@@ -1,9 +1,8 @@
 #include "platform/LineRenderer.h"
 
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/RecordingCanvas.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 #include "platform/UiEventSystem.h"
 
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/UiAnimator.h"
 #include "platform/UiRect.h"
 #include "platform/UiScrollView.h"
 #include "platform/UiWidgets.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +46,7 @@ protected:
         return b;
     }
 
-    template <class F>
-    void Frame(F feed)
+    template <class F> void Frame(F feed)
     {
         input.BeginFrame(FRAME_SECONDS);
         feed(input);
@@ -271,7 +269,8 @@ TEST_F(UiEventTest, ToggleGroupKeepsExactlyOneOn)
         toggles.push_back(t);
     }
     Idle();
-    const auto onCount = [&] {
+    const auto onCount = [&]
+    {
         int n = 0;
         for (UiToggle* t : toggles)
             n += t->IsOn() ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "platform/UiLayout.h"
 
+#include "EngineFixture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -9,8 +10,6 @@
 #include "platform/UiRect.h"
 #include "platform/UiScrollView.h"
 #include "platform/UiWidgets.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +48,9 @@ protected:
         RegisterPlatformBehaviours();
         RegisterUiBehaviours();
         SetLogQuiet(true);
-        SetLogSink([](LogLevel, std::string_view text, void* ctx) {
-            static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-        }, &logged);
+        SetLogSink([](LogLevel, std::string_view text, void* ctx)
+                   { static_cast<std::vector<std::string>*>(ctx)->emplace_back(text); },
+                   &logged);
     }
     void TearDown() override
     {
@@ -88,21 +87,40 @@ TEST_F(UiLayoutTest, AnchorsAndPivotPinWidgetsToEdgesAndCornersAtEveryAspect)
         UiScreenRect title;   // stretched inside the top bar, inset 160 x 8 points
     };
     const Case cases[] = {
-        {"4:3", 960, 720, {{696, 600}, {936, 696}}, {{0, 0}, {960, 88}}, {{24, 296}, {152, 424}}, {{160, 8}, {800, 80}}},
-        {"16:9", 1280, 720, {{1016, 600}, {1256, 696}}, {{0, 0}, {1280, 88}}, {{24, 296}, {152, 424}},
+        {"4:3",
+         960,
+         720,
+         {{696, 600}, {936, 696}},
+         {{0, 0}, {960, 88}},
+         {{24, 296}, {152, 424}},
+         {{160, 8}, {800, 80}}},
+        {"16:9",
+         1280,
+         720,
+         {{1016, 600}, {1256, 696}},
+         {{0, 0}, {1280, 88}},
+         {{24, 296}, {152, 424}},
          {{160, 8}, {1120, 80}}},
-        {"21:9 at 1080", 2520, 1080, {{2124, 900}, {2484, 1044}}, {{0, 0}, {2520, 132}}, {{36, 444}, {228, 636}},
+        {"21:9 at 1080",
+         2520,
+         1080,
+         {{2124, 900}, {2484, 1044}},
+         {{0, 0}, {2520, 132}},
+         {{36, 444}, {228, 636}},
          {{240, 12}, {2280, 120}}},
     };
     for (const Case& c : cases)
     {
         GameObject* root = GameObject::Create("Screen");
         root->AddComponent<UiCanvas>()->SetScreenSizePx(c.widthPx, c.heightPx);
-        auto* corner = AddRect(GameObject::Create("Corner", root), {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {240, 96});
+        auto* corner =
+            AddRect(GameObject::Create("Corner", root), {1, 1}, {1, 1}, {1, 1}, {-24, -24}, {240, 96});
         GameObject* barObject = GameObject::Create("TopBar", root);
         auto* bar = AddRect(barObject, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 88});
-        auto* left = AddRect(GameObject::Create("Left", root), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, 0}, {128, 128});
-        auto* title = AddRect(GameObject::Create("Title", barObject), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-320, -16});
+        auto* left =
+            AddRect(GameObject::Create("Left", root), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, 0}, {128, 128});
+        auto* title = AddRect(GameObject::Create("Title", barObject), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                              {-320, -16});
 
         ExpectRect(corner->ScreenRect(), c.corner, std::string(c.screen) + " corner");
         ExpectRect(bar->ScreenRect(), c.topBar, std::string(c.screen) + " top bar");
@@ -122,13 +140,13 @@ TEST_F(UiLayoutTest, ScaleRuleMatchesHeightBlendsOrExpands)
         float expected;
     };
     const Case cases[] = {
-        {{960, 720}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 1.f, 1.f},     // match height: 4:3 is 960 points wide
-        {{2520, 1080}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 1.f, 1.5f},  // 21:9 at 1080
-        {{960, 720}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 0.f, 0.75f},   // match width
+        {{960, 720}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 1.f, 1.f},    // match height: 4:3 is 960 points wide
+        {{2520, 1080}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 1.f, 1.5f}, // 21:9 at 1080
+        {{960, 720}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 0.f, 0.75f},  // match width
         {{960, 720}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 0.5f, 0.8660254f}, // geometric blend
-        {{960, 720}, UiScaleMode::EXPAND, 1.f, 0.75f},                  // whole reference fits a narrow screen
-        {{1680, 720}, UiScaleMode::EXPAND, 1.f, 1.f},                   // and keeps its height on a wide one
-        {{0, 0}, UiScaleMode::EXPAND, 1.f, 1.f},                        // no screen yet: neutral
+        {{960, 720}, UiScaleMode::EXPAND, 1.f, 0.75f}, // whole reference fits a narrow screen
+        {{1680, 720}, UiScaleMode::EXPAND, 1.f, 1.f},  // and keeps its height on a wide one
+        {{0, 0}, UiScaleMode::EXPAND, 1.f, 1.f},       // no screen yet: neutral
     };
     for (const Case& c : cases)
         EXPECT_NEAR(UiCanvas::ScaleFor(c.screen, {1280, 720}, c.mode, c.match), c.expected, 1e-4f)
@@ -141,7 +159,8 @@ TEST_F(UiLayoutTest, TransformOffsetsAndScalesAroundThePivotAndCarriesChildren)
     root->AddComponent<UiCanvas>()->SetScreenSizePx(1280, 720);
     GameObject* button = GameObject::Create("Button", root);
     auto* rect = AddRect(button, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
-    auto* label = AddRect(GameObject::Create("Label", button), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    auto* label =
+        AddRect(GameObject::Create("Label", button), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
 
     button->GetTransform().SetLocalScale({2.f, 2.f, 1.f});
     ExpectRect(rect->ScreenRect(), {{440, 260}, {840, 460}}, "scaled about its centre");
@@ -236,7 +255,8 @@ TEST_F(UiLayoutTest, MalformedLayoutsAreRefusedWithTheFileAndTheField)
         {"Layouts/AnchorOutOfRange", {"Layouts/AnchorOutOfRange.json:", "anchorMin", "[0, 1]"}},
         {"Layouts/BadColor", {"Layouts/BadColor.json:", "color", "#rrggbb"}},
         {"Layouts/UnknownFillMethod", {"Layouts/UnknownFillMethod.json:", "fillMethod", "RADIAL_360"}},
-        {"Layouts/AnimatorUnknownState", {"Layouts/AnimatorUnknownState.json:", "transitions[0].to", "Flash"}},
+        {"Layouts/AnimatorUnknownState",
+         {"Layouts/AnimatorUnknownState.json:", "transitions[0].to", "Flash"}},
         {"Layouts/PolygonTooFewPoints", {"Layouts/PolygonTooFewPoints.json:", "shape[0].points", "3 to 32"}},
         {"Layouts/NotJson", {"Layouts/NotJson.json:"}},
     };
@@ -250,7 +270,8 @@ TEST_F(UiLayoutTest, MalformedLayoutsAreRefusedWithTheFileAndTheField)
             bool isFound = false;
             for (const std::string& line : logged)
             {
-                bool hasAll = line.find(c.expected.front()) != std::string::npos && line.find(part) != std::string::npos;
+                bool hasAll = line.find(c.expected.front()) != std::string::npos &&
+                              line.find(part) != std::string::npos;
                 isFound = isFound || hasAll;
             }
             EXPECT_TRUE(isFound) << c.path << ": no message with '" << part << "'";
@@ -289,9 +310,15 @@ TEST_F(UiLayoutTest, ControlsSmallerThanAFingerAreReportedAtStart)
 {
     GameObject* root = GameObject::Create("Hud");
     root->AddComponent<UiCanvas>()->SetScreenSizePx(1280, 720);
-    AddRect(GameObject::Create("Tiny", root), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {30, 60})->Object().AddComponent<UiButton>();
-    AddRect(GameObject::Create("Stance", root), {0, 0}, {0, 0}, {0, 0}, {0, 100}, {96, 40})->Object().AddComponent<UiToggle>();
-    AddRect(GameObject::Create("Roomy", root), {0, 0}, {0, 0}, {0, 0}, {0, 200}, {96, 96})->Object().AddComponent<UiButton>();
+    AddRect(GameObject::Create("Tiny", root), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {30, 60})
+        ->Object()
+        .AddComponent<UiButton>();
+    AddRect(GameObject::Create("Stance", root), {0, 0}, {0, 0}, {0, 0}, {0, 100}, {96, 40})
+        ->Object()
+        .AddComponent<UiToggle>();
+    AddRect(GameObject::Create("Roomy", root), {0, 0}, {0, 0}, {0, 0}, {0, 200}, {96, 96})
+        ->Object()
+        .AddComponent<UiButton>();
     FrameLoop::RunFrames(1);
     EXPECT_TRUE(Logged("button 'Tiny' is 30 x 60 points"));
     EXPECT_TRUE(Logged("toggle 'Stance' is 96 x 40 points"));

@@ -1,5 +1,7 @@
 #include "platform/UiWidgets.h"
 
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Localization.h"
@@ -8,9 +10,6 @@
 #include "platform/UiEventSystem.h"
 #include "platform/UiRect.h"
 #include "platform/UiScrollView.h"
-
-#include "AllocationCounter.h"
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +113,12 @@ TEST_F(UiWidgetsTest, FillAmountDrawsOnlyTheFilledPartOfTheShape)
     const Case cases[] = {
         {"a quarter across", UiImage::FillMethod::HORIZONTAL, 0.25f, 0.25f, {100, 100}, {125, 200}},
         {"a quarter up", UiImage::FillMethod::VERTICAL, 0.25f, 0.25f, {100, 175}, {200, 200}},
-        {"a quarter turn from twelve o'clock", UiImage::FillMethod::RADIAL_360, 0.25f, 0.25f, {150, 100}, {200, 150}},
+        {"a quarter turn from twelve o'clock",
+         UiImage::FillMethod::RADIAL_360,
+         0.25f,
+         0.25f,
+         {150, 100},
+         {200, 150}},
         {"an eighth turn", UiImage::FillMethod::RADIAL_360, 0.125f, 0.125f, {150, 100}, {200, 150}},
         {"three quarters of a turn", UiImage::FillMethod::RADIAL_360, 0.75f, 0.75f, {100, 100}, {200, 200}},
         {"seven eighths of a turn", UiImage::FillMethod::RADIAL_360, 0.875f, 0.875f, {100, 100}, {200, 200}},
@@ -179,7 +183,8 @@ TEST_F(UiWidgetsTest, VectorShapePartsKeepTheirColoursAndAreClippedByTheFill)
             EXPECT_GE(p.x, 100.f - 0.01f);
         (c.color.r > 0.f ? discArea : triangleArea) += PolygonArea(c.points);
     }
-    const float fullDisc = 0.5f * UiImage::DISC_SEGMENTS * 2500.f * std::sin(2.f * PI / UiImage::DISC_SEGMENTS);
+    const float fullDisc =
+        0.5f * UiImage::DISC_SEGMENTS * 2500.f * std::sin(2.f * PI / UiImage::DISC_SEGMENTS);
     EXPECT_NEAR(discArea, fullDisc * 0.5f, 1.f);
     EXPECT_NEAR(triangleArea, 10000.f * 0.5f, 1.f);
 }
@@ -280,12 +285,15 @@ UiAnimator* AddReadoutAnimator(GameObject* o)
     auto* a = o->AddComponent<UiAnimator>();
     UiAnimatorState idle{"Idle", {}, false, false, ""};
     UiAnimatorState notEnough{"NotEnough", {}, false, false, ""};
-    UiAnimatorTrack flash{UiAnimatedProperty::COLOR, Ease::LINEAR, {{0.f, {1.f, 0.f, 0.f, 1.f}}, {0.4f, {1.f, 1.f, 1.f, 1.f}}}};
-    UiAnimatorTrack shake{UiAnimatedProperty::POSITION, Ease::LINEAR,
+    UiAnimatorTrack flash{
+        UiAnimatedProperty::COLOR, Ease::LINEAR, {{0.f, {1.f, 0.f, 0.f, 1.f}}, {0.4f, {1.f, 1.f, 1.f, 1.f}}}};
+    UiAnimatorTrack shake{UiAnimatedProperty::POSITION,
+                          Ease::LINEAR,
                           {{0.f, {0.f, 0.f}}, {0.1f, {-10.f, 0.f}}, {0.2f, {10.f, 0.f}}, {0.3f, {0.f, 0.f}}}};
     notEnough.tracks = {flash, shake};
     UiAnimatorState pulse{"Pulse", {}, true, false, ""};
-    pulse.tracks = {{UiAnimatedProperty::SCALE, Ease::LINEAR,
+    pulse.tracks = {{UiAnimatedProperty::SCALE,
+                     Ease::LINEAR,
                      {{0.f, {1.f, 1.f}}, {0.5f, {1.2f, 1.2f}}, {1.f, {1.f, 1.f}}}}};
     a->states = {idle, notEnough, pulse};
     a->transitions = {{"", "NotEnough", "NotEnough", "", true},
@@ -409,11 +417,13 @@ TEST_F(UiWidgetsTest, FramesOfTouchesAndDrawingAllocateNothingOnceWarm)
     AddReadoutAnimator(AddWidgetObject("Gold", {500, 20}, {200, 60}))->SetBool("isPulsing", true);
     NullCanvas null;
 
-    const auto frame = [&](int i) {
+    const auto frame = [&](int i)
+    {
         input.BeginFrame(FRAME_SECONDS);
         // Finger 1 taps the buttons in turn; finger 2 drags the battlefield back and forth.
         const float x = 110.f + 200.f * static_cast<float>(i % 6);
-        input.OnTouch(1, (i % 4 == 0) ? TouchAction::DOWN : (i % 4 == 2 ? TouchAction::UP : TouchAction::MOVE),
+        input.OnTouch(1,
+                      (i % 4 == 0) ? TouchAction::DOWN : (i % 4 == 2 ? TouchAction::UP : TouchAction::MOVE),
                       {x, 650.f});
         input.OnTouch(2, i % 30 == 0 ? TouchAction::DOWN : TouchAction::MOVE,
                       {640.f + 200.f * std::sin(static_cast<float>(i) * 0.2f), 200.f});
