@@ -13,9 +13,13 @@ struct UiScreenRect
     Vec2 min;
     Vec2 max;
 
+    /// Width in pixels.
     constexpr float Width() const { return max.x - min.x; }
+    /// Height in pixels.
     constexpr float Height() const { return max.y - min.y; }
+    /// Width and height in pixels.
     constexpr Vec2 Size() const { return {Width(), Height()}; }
+    /// The middle point.
     constexpr Vec2 Center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
     /// The point at fractions `f` of the rectangle ((0, 0) top-left, (1, 1) bottom-right).
     constexpr Vec2 PointAt(Vec2 f) const { return {Lerp(min.x, max.x, f.x), Lerp(min.y, max.y, f.y)}; }
@@ -40,7 +44,8 @@ enum class UiScaleMode
 };
 
 /// The root of one screen's interface. Put it on the root object of a layout; every UiRect below it is
-/// placed inside the screen rectangle this canvas gives.
+/// placed inside the screen rectangle this canvas gives (a UiRect on the canvas's own object is not
+/// used: the canvas object is the whole screen).
 ///
 /// Design points: layouts are written for `referenceResolution` (1280 x 720 by default) and scaled by
 /// `ScaleFactor()` pixels per point. With the default rule (match height) the factor is

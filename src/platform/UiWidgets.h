@@ -61,6 +61,7 @@ public:
     void SetKey(std::string_view localisationKey);
     /// Looks the key up again (after the language changed). Does nothing without a key.
     void RefreshLocalisation();
+    /// The text shown (the localised text for a key).
     const std::string& Text() const { return text; }
     /// The font size, in pixels, of the last draw (after auto-shrinking).
     float DrawnFontSizePx() const { return drawnSizePx; }
@@ -125,6 +126,7 @@ public:
 
     /// How much is drawn, in [0, 1] (values outside are clamped, NaN reads as 0). 1 is all of it.
     void SetFillAmount(float amount);
+    /// The fill amount in [0, 1].
     float FillAmount() const { return fillAmount; }
 
     void Draw(Canvas& canvas) override;
@@ -164,6 +166,7 @@ public:
     UiEvent<> onClick;
 
     // state
+    /// DISABLED when not interactable, PRESSED while any finger holds it, else NORMAL.
     State CurrentState() const;
     /// A disabled button takes no presses and shows the DISABLED state; a press in progress is dropped.
     void SetInteractable(bool interactable);
@@ -203,6 +206,7 @@ public:
     UiEvent<bool> onValueChanged;
 
     // value
+    /// The current value.
     bool IsOn() const { return isOn; }
     /// Sets the value and raises `onValueChanged` when it changed. In a group, switching on switches
     /// the others off (each raises its event); switching off the group's only toggle that is on is
@@ -235,7 +239,8 @@ private:
 };
 
 /// Makes the UiToggles below its object (at any depth, up to a nearer group) a group in which exactly
-/// one is on. At start, when none is on the first one (in creation order) is switched on, and when
+/// one is on. Toggles join when they wake, so the group must be on its object before the toggles below
+/// it wake (a layout's parents always wake before their children). At start, when none is on the first one (in creation order) is switched on, and when
 /// several are on only the first stays on; neither raises events.
 class UiToggleGroup final : public BehaviourOf<UiToggleGroup>
 {
