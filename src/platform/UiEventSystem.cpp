@@ -11,7 +11,7 @@ UiEventSystem* UiEventSystem::instance = nullptr;
 
 namespace
 {
-bool areTargetsDirty = true;
+std::uint64_t targetsGeneration = 1; // bumped whenever a widget is enabled, disabled or destroyed
 std::vector<UiEventSystem*> liveSystems; // every system that has woken and is not destroyed
 
 bool IsUsable(const UiGraphic* g)
@@ -49,12 +49,12 @@ bool QueryPointerOverUi(Vec2 positionPx, void* context)
 
 void UiEventSystem::MarkTargetsChanged()
 {
-    areTargetsDirty = true;
+    ++targetsGeneration;
 }
 
 void UiEventSystem::ForgetWidget(const UiGraphic* widget)
 {
-    areTargetsDirty = true;
+    ++targetsGeneration;
     for (UiEventSystem* s : liveSystems)
         s->Forget(widget);
 }
@@ -126,7 +126,7 @@ void UiEventSystem::Update()
 
 void UiEventSystem::RefreshTargets()
 {
-    if (!areTargetsDirty && targetsFrame == Time::FrameCount())
+    if (seenGeneration == targetsGeneration && targetsFrame == Time::FrameCount())
         return;
     DrawSystem::CollectInOrder(drawOrder);
     targets.clear();
@@ -138,7 +138,7 @@ void UiEventSystem::RefreshTargets()
         if (auto* g = dynamic_cast<UiGraphic*>(*it); g && g->isRaycastTarget)
             targets.push_back(g);
     }
-    areTargetsDirty = false;
+    seenGeneration = targetsGeneration;
     targetsFrame = Time::FrameCount();
 }
 

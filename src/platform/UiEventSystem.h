@@ -86,6 +86,7 @@ private:
     std::vector<Drawable*> drawOrder; // scratch for DrawSystem::CollectInOrder
     std::vector<UiGraphic*> targets;  // raycast targets, top-most first
     std::int64_t targetsFrame = -1;   // frame the list was built in
+    std::uint64_t seenGeneration = 0; // widget changes the list has seen
 };
 
 } // namespace engine
