@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Templates.h"
 #include "platform/UiAnimator.h"
@@ -188,6 +189,8 @@ TEST_F(UiLayoutTest, SandboxLayoutLoadsAndItsWidgetsAreFoundByName)
     Assets::SetDataFolder(TORVANE_ASSETS_DIR);
     GameObject* layout = Templates::Load("Layouts/Sandbox");
     ASSERT_NE(layout, nullptr) << (logged.empty() ? "" : logged.back());
+    for (const std::string& line : logged)
+        EXPECT_EQ(line.find("Sandbox.json"), std::string::npos) << "a warning about the sandbox: " << line;
     GameObject* screen = GameObject::Instantiate(*layout);
     FrameLoop::RunFrames(1);
 
@@ -323,4 +326,48 @@ TEST_F(UiLayoutTest, ControlsSmallerThanAFingerAreReportedAtStart)
     EXPECT_TRUE(Logged("button 'Tiny' is 30 x 60 points"));
     EXPECT_TRUE(Logged("toggle 'Stance' is 96 x 40 points"));
     EXPECT_FALSE(Logged("'Roomy'"));
+}
+
+TEST_F(UiLayoutTest, SandboxScreenAnswersTapsAndDragsOnAWidePhone)
+{
+    Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    GameObject* layout = Templates::Load("Layouts/Sandbox");
+    ASSERT_NE(layout, nullptr);
+    Input input;
+    input.MakeCurrent();
+    GameObject* screen = GameObject::Instantiate(*layout);
+    screen->GetComponent<UiCanvas>()->SetScreenSizePx(2400, 1080); // 20:9
+    int plays = 0;
+    FindWidget<UiButton>(*screen, "PlayButton")->onClick.AddListener([&plays] { ++plays; });
+    auto* sound = FindWidget<UiToggle>(*screen, "SoundToggle");
+    auto* field = FindWidget<UiScrollView>(*screen, "Battlefield");
+    FrameLoop::RunFrames(1);
+
+    const auto frame = [&](TouchAction action, Vec2 p)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, action, p);
+        FrameLoop::RunFrames(1);
+    };
+    const auto tap = [&](const char* name)
+    {
+        const Vec2 p = UiRect::ScreenRectOf(*FindWidgetObject(*screen, name)).Center();
+        frame(TouchAction::DOWN, p);
+        EXPECT_TRUE(input.IsPointerOverUi(1)) << name << " is a control";
+        frame(TouchAction::UP, p);
+        input.BeginFrame(FRAME_SECONDS);
+        FrameLoop::RunFrames(1);
+    };
+    tap("PlayButton");
+    EXPECT_EQ(plays, 1);
+    tap("SoundToggle");
+    EXPECT_FALSE(sound->IsOn());
+
+    frame(TouchAction::DOWN, {1200, 780});
+    EXPECT_FALSE(input.IsPointerOverUi(1)) << "the battlefield is not a control";
+    frame(TouchAction::MOVE, {1150, 780});
+    frame(TouchAction::MOVE, {900, 780});
+    frame(TouchAction::UP, {900, 780});
+    EXPECT_GT(field->NormalizedPosition(), 0.f);
+    EXPECT_EQ(plays, 1);
 }
