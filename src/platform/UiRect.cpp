@@ -32,28 +32,47 @@ Vec2 DefaultScreenSizePx()
     return {1280.f, 720.f};
 }
 
-Placement Place(const GameObject& object);
-
-Placement PlaceRoot(const GameObject& object)
+Placement DefaultPlacement()
 {
-    if (const UiCanvas* canvas = object.GetComponent<UiCanvas>())
-    {
-        const float f = canvas->ScaleFactor();
-        return {canvas->ScreenRect(), {f, f}};
-    }
-    if (const GameObject* parent = object.Parent())
-        return Place(*parent);
     const Vec2 size = DefaultScreenSizePx();
     const float f = UiCanvas::ScaleFor(size, {1280.f, 720.f}, UiScaleMode::MATCH_WIDTH_OR_HEIGHT, 1.f);
     return {{{0.f, 0.f}, size}, {f, f}};
 }
 
+/// Finds the canvas and the rect of `object` in one pass over its behaviours.
+void FindLayoutBehaviours(const GameObject& object, const UiCanvas*& canvas, const UiRect*& rect)
+{
+    canvas = nullptr;
+    rect = nullptr;
+    for (std::size_t i = 0; i < object.BehaviourCount(); ++i)
+    {
+        Behaviour& b = object.BehaviourAt(i);
+        if (!canvas)
+            canvas = dynamic_cast<const UiCanvas*>(&b);
+        if (!rect)
+            rect = dynamic_cast<const UiRect*>(&b);
+    }
+}
+
+Placement Place(const GameObject& object);
+
+Placement PlaceInParent(const GameObject& object)
+{
+    const GameObject* parent = object.Parent();
+    return parent ? Place(*parent) : DefaultPlacement();
+}
+
 Placement Place(const GameObject& object)
 {
-    Placement p = PlaceRoot(object);
-    if (object.GetComponent<UiCanvas>())
-        return p; // the canvas object is the screen itself
-    const UiRect* r = object.GetComponent<UiRect>();
+    const UiCanvas* canvas = nullptr;
+    const UiRect* r = nullptr;
+    FindLayoutBehaviours(object, canvas, r);
+    if (canvas)
+    {
+        const float f = canvas->ScaleFactor();
+        return {canvas->ScreenRect(), {f, f}}; // the canvas object is the screen itself
+    }
+    const Placement p = PlaceInParent(object);
     if (!r)
         return p;
     const Vec2 s = p.scale;
@@ -106,6 +125,10 @@ float UiCanvas::ScaleFor(Vec2 screenSizePx, Vec2 reference, UiScaleMode mode, fl
     if (mode == UiScaleMode::EXPAND)
         return std::min(byWidth, byHeight);
     const float m = Clamp01(match);
+    if (m >= 1.f)
+        return byHeight;
+    if (m <= 0.f)
+        return byWidth;
     return std::exp(std::log(byWidth) * (1.f - m) + std::log(byHeight) * m);
 }
 
@@ -116,7 +139,7 @@ UiScreenRect UiRect::ScreenRect() const
 
 Vec2 UiRect::DesignSize() const
 {
-    const Placement parent = PlaceRoot(Object());
+    const Placement parent = PlaceInParent(Object());
     const Vec2 span = parent.rect.PointAt(anchorMax) - parent.rect.PointAt(anchorMin);
     return {span.x / parent.scale.x + sizeDelta.x, span.y / parent.scale.y + sizeDelta.y};
 }
