@@ -1,85 +1,151 @@
 // The Sandbox: a small scene that shows what the engine layer can do, and the scene ./play.sh opens
 // until the menus exist. It is also the scene the screenshot and scripted-input tests drive.
+//
+// What it shows: a battlefield theme in its three layers that the player pans by dragging (the
+// invisible scroll view), a screen layout loaded from data (Layouts/Sandbox) with a title, a Play
+// button that buys from a gold read-out (and flashes the read-out red when gold is short), a queue
+// count, a radial build gauge, a sound switch, and a Back button; a sound on every tap.
 
+#include "platform/AudioMixer.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
-#include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/ShapeRenderer.h"
 #include "platform/SoundManager.h"
+#include "platform/SoundSettingsData.h"
+#include "platform/Templates.h"
 #include "platform/Time.h"
-#include "shell/Scenes.h"
+#include "platform/UiAnimator.h"
+#include "platform/UiLayout.h"
+#include "platform/UiScrollView.h"
+#include "platform/UiWidgets.h"
 
-#include <cmath>
-#include <string>
+#include <fmt/format.h>
+
+#include <algorithm>
 
 using namespace engine;
 
 namespace
 {
-std::string Text(std::string_view key)
+constexpr float FIELD_HALF_WIDTH = 35.f;
+constexpr int PRICE = 150;
+constexpr int MAX_GOLD = 500;
+constexpr float GOLD_PER_SECOND = 40.f;
+constexpr float BUILD_SECONDS = 2.f;
+
+void PlayUiSound(std::string_view name)
 {
-    return Localization::instance ? Localization::instance->Get(key) : std::string(key);
+    const Vec3 at = Camera::main ? Camera::main->Position() : Vec3{};
+    SoundManager::PlayRandomSound(name, at, 1.f, false, 1, SoundManager::MIXER_GROUP::UI);
 }
 
-/// Sky and ground of the field, in world units around the camera.
-class Backdrop final : public DrawableOf<Backdrop>
+/// The screen's logic: reads the widgets of the layout once and answers their events.
+class SandboxScreen final : public BehaviourOf<SandboxScreen>
 {
 public:
-    void Draw(Canvas& canvas) override
-    {
-        const WorldRect view = Camera::main->ViewBounds();
-        const Vec2 skyTop{view.min.x, view.max.y};
-        canvas.FillGradientRect(skyTop, {view.max.x, -1.f}, Color::FromRgba8(0x6f, 0xa8, 0xdc),
-                                Color::FromRgba8(0xd8, 0xe8, 0xf0), GradientDirection::VERTICAL);
-        canvas.FillGradientRect({view.min.x, -1.f}, {view.max.x, view.min.y},
-                                Color::FromRgba8(0x7c, 0xa9, 0x4a), Color::FromRgba8(0x4f, 0x73, 0x2c),
-                                GradientDirection::VERTICAL);
-    }
-};
+    GameObject* layout = nullptr;     // the instantiated layout
+    GameObject* background = nullptr; // the sky layer, which moves with the camera
 
-/// A ring under every finger (and the mouse), so a person sees the input arrive.
-class TouchMarkers final : public DrawableOf<TouchMarkers>
-{
-public:
-    void Draw(Canvas& canvas) override
+    void Start() override
     {
-        if (!Input::current)
-            return;
-        for (int i = 0; i < Input::current->TouchCount(); ++i)
+        gold = FindWidget<UiText>(*layout, "GoldReadout");
+        goldAnimator = FindWidget<UiAnimator>(*layout, "GoldReadout");
+        queueText = FindWidget<UiText>(*layout, "QueueCount");
+        gauge = FindWidget<UiImage>(*layout, "BuildGauge");
+        if (auto* play = FindWidget<UiButton>(*layout, "PlayButton"))
+            play->onClick.AddListener([this] { Buy(); });
+        if (auto* back = FindWidget<UiButton>(*layout, "BackButton"))
+            back->onClick.AddListener([] { FrameLoop::RequestQuit(); });
+        if (auto* sound = FindWidget<UiToggle>(*layout, "SoundToggle"))
         {
-            const Touch& t = Input::current->GetTouch(i);
-            canvas.DrawRing(t.position, canvas.Px(36.f), canvas.Px(6.f), Color::FromRgba8(0xff, 0xd5, 0x4a));
+            sound->SetIsOnWithoutNotify(SoundSettingsData::IsSoundEnabled());
+            sound->onValueChanged.AddListener([](bool isOn) {
+                SoundSettingsData::SetEffectsEnabled(isOn);
+                AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.5f);
+            });
         }
+        if (auto* field = FindWidget<UiScrollView>(*layout, "Battlefield"))
+        {
+            field->onValueChanged.AddListener([](Vec2 position) { PanCamera(position.x); });
+            field->SetNormalizedPosition(0.5f);
+        }
+        PanCamera(0.5f);
+        Show();
     }
-};
 
-/// Title and hint, pinned to the top of the screen.
-class Title final : public DrawableOf<Title>
-{
-public:
-    // Looked up once, when the scene is built: drawing builds no strings.
-    std::string titleText = Text("sandbox_title");
-    std::string hintText = Text("sandbox_hint");
-
-    void Draw(Canvas& canvas) override
+    void Update() override
     {
-        TextStyle title = DefaultTextStyle();
-        title.sizePx = canvas.Px(64.f);
-        title.isBold = true;
-        title.align = TextAlign::CENTER;
-        title.effect = TextEffect::OUTLINE;
-        title.effectSizePx = canvas.Px(3.f);
-        const float midX = static_cast<float>(canvas.TargetWidthPx()) * 0.5f;
-        canvas.DrawText(titleText, {midX, canvas.Px(24.f)}, title);
-        TextStyle hint = title;
-        hint.sizePx = canvas.Px(28.f);
-        hint.isBold = false;
-        hint.effectSizePx = canvas.Px(2.f);
-        canvas.DrawText(hintText, {midX, canvas.Px(100.f)}, hint);
+        goldAmount = std::min(static_cast<float>(MAX_GOLD), goldAmount + GOLD_PER_SECOND * Time::FrameTime());
+        if (queued > 0)
+        {
+            buildProgressSeconds += Time::FrameTime();
+            if (buildProgressSeconds >= BUILD_SECONDS)
+            {
+                buildProgressSeconds = 0.f;
+                --queued;
+                PlayUiSound("Spawn");
+            }
+        }
+        Show();
     }
+
+    void LateUpdate() override
+    {
+        // The sky is far away: it stays with the camera.
+        if (background && Camera::main)
+            background->GetTransform().SetPosition({Camera::main->Position().x, 0.f, 100.f});
+    }
+
+private:
+    static void PanCamera(float normalized)
+    {
+        if (!Camera::main)
+            return;
+        const float halfView = Camera::main->ViewWidth() * 0.5f;
+        const float x = std::clamp(-FIELD_HALF_WIDTH + halfView + normalized * 2.f * (FIELD_HALF_WIDTH - halfView),
+                                   -FIELD_HALF_WIDTH + halfView, FIELD_HALF_WIDTH - halfView);
+        Camera::main->SetPosition({x, 0.f, -10.f});
+    }
+
+    void Buy()
+    {
+        if (goldAmount < static_cast<float>(PRICE))
+        {
+            if (goldAnimator)
+                goldAnimator->SetTrigger("NotEnough");
+            PlayUiSound("Error");
+            Log("Sandbox: not enough gold");
+            return;
+        }
+        goldAmount -= static_cast<float>(PRICE);
+        ++queued;
+        PlayUiSound("CashGold");
+        Log(fmt::format("Sandbox: bought one, {} queued", queued));
+    }
+
+    void Show()
+    {
+        if (gold)
+            gold->SetNumber(static_cast<std::int64_t>(goldAmount));
+        if (queueText)
+            queueText->SetNumber(queued);
+        if (gauge)
+            gauge->SetFillAmount(queued > 0 ? buildProgressSeconds / BUILD_SECONDS : 0.f);
+    }
+
+    // live state
+    UiText* gold = nullptr;
+    UiAnimator* goldAnimator = nullptr;
+    UiText* queueText = nullptr;
+    UiImage* gauge = nullptr;
+    float goldAmount = 300.f;
+    int queued = 0;
+    float buildProgressSeconds = 0.f;
 };
 
 /// A sound on every tap, placed where the finger is.
@@ -96,7 +162,7 @@ public:
             if (t.phase != TouchPhase::BEGAN)
                 continue;
             const Vec2 at = Camera::main->ScreenToWorld(t.position);
-            SoundManager::PlayRandomSound("UnitSelected", {at.x, at.y, 0.f}, 1.f, false, 1,
+            SoundManager::PlayRandomSound("UnitSelected", {at.x, at.y, 0.f}, 0.6f, false, 128,
                                           SoundManager::MIXER_GROUP::UI);
         }
     }
@@ -113,25 +179,35 @@ public:
     }
 };
 
+GameObject* InstantiateTemplate(std::string_view path)
+{
+    GameObject* prefab = Templates::Load(path);
+    return prefab ? GameObject::Instantiate(*prefab) : nullptr;
+}
+
 void BuildSandbox()
 {
+    RegisterUiBehaviours();
+    RegisterSceneryBehaviours();
     Camera::main->SetOrthographicSize(5.f);
     Camera::main->SetPosition({0.f, 0.f, -10.f});
-    GameObject* backdrop = GameObject::Create("Backdrop");
-    backdrop->GetTransform().SetPosition({0.f, 0.f, 100.f});
-    backdrop->AddComponent<Backdrop>()->sortingLayer = SortingLayers::BACKGROUND;
-    auto* title = GameObject::Create("Title")->AddComponent<Title>();
-    title->isScreenSpace = true;
-    auto* markers = GameObject::Create("TouchMarkers")->AddComponent<TouchMarkers>();
-    markers->isScreenSpace = true;
-    markers->orderInLayer = 100;
+
+    GameObject* background = InstantiateTemplate("LevelBackgrounds/Grassland/Background");
+    InstantiateTemplate("LevelBackgrounds/Grassland/Middleground");
+    InstantiateTemplate("LevelBackgrounds/Grassland/Foreground");
+    GameObject* layout = InstantiateTemplate("Layouts/Sandbox");
+    if (!layout)
+    {
+        LogError("The Sandbox layout did not load; see the messages above");
+        return;
+    }
+    auto* screen = GameObject::Create("SandboxScreen")->AddComponent<SandboxScreen>();
+    screen->layout = layout;
+    screen->background = background;
     GameObject::Create("BackKey")->AddComponent<BackKeyQuits>();
     GameObject::Create("TapSound")->AddComponent<TapSound>();
     SoundManager::Init();
 }
 } // namespace
 
-void RegisterSandboxScene()
-{
-    SceneManager::Register("Sandbox", &BuildSandbox);
-}
+void RegisterSandboxScene() { SceneManager::Register("Sandbox", &BuildSandbox); }

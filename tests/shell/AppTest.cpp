@@ -50,27 +50,51 @@ bool IsNear(Color c, Color expected, float tolerance = 0.12f)
 }
 } // namespace
 
-TEST_F(AppTest, ScreenshotOfTheSandboxShowsSkyGroundTitleAndTheScriptedTouch)
+TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
 {
-    options.screenshotPath = (folder / "sandbox.png").string();
-    options.frames = 30;
-    options.inputPath = WriteScript("0.2 down 300 500\n");
-    ASSERT_EQ(RunApp(options), 0);
+    struct Case
+    {
+        int widthPx, heightPx;
+    };
+    for (const Case c : {Case{1280, 720}, Case{2400, 1080}})
+    {
+        options.widthPx = c.widthPx;
+        options.heightPx = c.heightPx;
+        options.screenshotPath = (folder / "sandbox.png").string();
+        options.frames = 10;
+        ASSERT_EQ(RunApp(options), 0);
 
-    Image image;
-    std::string error;
-    ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
-    EXPECT_EQ(image.widthPx, 1280);
-    EXPECT_EQ(image.heightPx, 720);
-    EXPECT_TRUE(IsNear(image.At(40, 40), Color::FromRgba8(0x6f, 0xa8, 0xdc))) << "sky at the top";
-    EXPECT_TRUE(IsNear(image.At(1200, 700), Color::FromRgba8(0x4f, 0x73, 0x2c))) << "ground at the bottom";
-    EXPECT_TRUE(IsNear(image.At(300 + 36, 500), Color::FromRgba8(0xff, 0xd5, 0x4a)))
-        << "ring under the finger";
-    // The title is white letters with a dark outline somewhere along the top middle.
-    int whitePixels = 0;
-    for (int x = 480; x < 800; ++x)
-        whitePixels += IsNear(image.At(x, 60), Color::White(), 0.05f) ? 1 : 0;
-    EXPECT_GT(whitePixels, 10);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        ASSERT_EQ(image.widthPx, c.widthPx);
+        const int w = c.widthPx, h = c.heightPx;
+        const Color sky = image.At(w / 4, h * 28 / 100);
+        EXPECT_GT(sky.b, sky.r) << "sky, blue, under the top bar at " << w << "x" << h;
+        const Color ground = image.At(w / 2, h * 92 / 100);
+        EXPECT_GT(ground.g, ground.b) << "ground, green, at the bottom";
+        // The Play button sits in the bottom-right corner, green; Back in the bottom-left, grey. One
+        // design point is h / 720 pixels; sample near the buttons' outer edges, clear of the labels.
+        const int point30 = 30 * h / 720, point40 = 40 * h / 720;
+        EXPECT_TRUE(IsNear(image.At(w - point30, h - point40), Color::FromRgba8(0x3a, 0xa6, 0x55)));
+        EXPECT_TRUE(IsNear(image.At(point30, h - point40), Color::FromRgba8(0x8a, 0x8f, 0x99)));
+        int whitePixels = 0; // the title's letters across the top bar
+        for (int x = w / 3; x < w * 2 / 3; ++x)
+            whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
+        EXPECT_GT(whitePixels, 10);
+    }
+}
+
+TEST_F(AppTest, ScriptedTapsOnPlayBuyUntilTheGoldRunsShort)
+{
+    options.isHeadless = true;
+    options.frames = 90;
+    // Play is pinned 24 points from the bottom-right corner, 240 x 96 points.
+    options.inputPath = WriteScript("0.2 tap 1140 650\n0.4 tap 1140 650\n0.6 tap 1140 650\n");
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Sandbox: bought one, 1 queued"));
+    EXPECT_TRUE(log.Has("Sandbox: bought one, 2 queued"));
+    EXPECT_TRUE(log.Has("Sandbox: not enough gold"));
 }
 
 TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
