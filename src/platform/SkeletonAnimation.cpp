@@ -43,6 +43,7 @@ SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
 {
 }
 
+SkeletonAnimation::SkeletonAnimation() = default;
 SkeletonAnimation::~SkeletonAnimation() = default;
 
 std::unique_ptr<Behaviour> SkeletonAnimation::Clone() const

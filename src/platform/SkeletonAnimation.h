@@ -52,7 +52,7 @@ public:
     std::string animationName;   // played on track 0 from Awake when not empty
     bool isLooping = true;       // whether that first animation loops
 
-    SkeletonAnimation() = default;
+    SkeletonAnimation();
     /// Copies the template state only; the copy loads its own skeleton in Awake.
     SkeletonAnimation(const SkeletonAnimation& other);
     SkeletonAnimation& operator=(const SkeletonAnimation&) = delete;
