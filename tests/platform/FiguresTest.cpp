@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,75 @@ TEST_F(FiguresTest, EveryAnimationSlotAndAttachmentTheBattleNamesIsInItsFigure)
         EXPECT_GE(data.FindBoneIndex("minerarm4"), 0) << list.skeleton << ": arrows and spears start at this hand";
         EXPECT_GE(data.FindBoneIndex("bone3"), 0) << list.skeleton << ": the bow aim turns this bone";
     }
+}
+
+TEST_F(FiguresTest, EveryNameTheFiguresPageListsIsInThatFigure)
+{
+    // docs/figures.md is what the battle code is written against: a stale page would send it after
+    // animations or attachments that are not there.
+    std::ifstream page(TORVANE_ASSETS_DIR "/../docs/figures.md");
+    ASSERT_TRUE(page.good());
+    const SkeletonData* data = nullptr;
+    std::string figure;
+    std::string line;
+    int checked = 0;
+    while (std::getline(page, line))
+    {
+        if (line.rfind("## ", 0) == 0)
+        {
+            figure = line.substr(3);
+            data = std::find(std::begin(FIGURES), std::end(FIGURES), figure) != std::end(FIGURES)
+                       ? &Load(figure.c_str())
+                       : nullptr;
+            continue;
+        }
+        if (!data || line.rfind("| ", 0) != 0)
+            continue;
+        std::vector<std::string> cells;
+        for (std::size_t at = 1; at < line.size();)
+        {
+            const std::size_t next = line.find('|', at);
+            if (next == std::string::npos)
+                break;
+            std::string cell = line.substr(at, next - at);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+            at = next + 1;
+        }
+        if (cells.size() == 6 && cells[0].size() > 2 && cells[0].front() == '"')
+        {
+            const std::string animation = cells[0].substr(1, cells[0].size() - 2);
+            EXPECT_NE(data->FindAnimation(animation), nullptr) << figure << " lacks the listed " << animation;
+            ++checked;
+        }
+        else if (cells.size() == 5 && cells[0].size() > 2 && cells[0].front() == '`')
+        {
+            const std::string slot = cells[0].substr(1, cells[0].size() - 2);
+            EXPECT_GE(data->FindSlotIndex(slot), 0) << figure << " lacks the listed slot " << slot;
+            std::stringstream names(cells[3]);
+            std::string name;
+            while (std::getline(names, name, ','))
+            {
+                name.erase(0, name.find_first_not_of(' '));
+                if (name == "-")
+                    continue;
+                std::string skin = "default";
+                if (const std::size_t open = name.find(" ("); open != std::string::npos)
+                {
+                    skin = name.substr(open + 2, name.find(" skin)") - open - 2);
+                    name = name.substr(0, open);
+                }
+                const Skin* worn = data->FindSkin(skin);
+                ASSERT_NE(worn, nullptr) << figure << " lacks the listed skin " << skin;
+                const int slotIndex = data->FindSlotIndex(slot);
+                EXPECT_NE(worn->GetAttachment(slotIndex, data->FindAttachmentNameIndex(slotIndex, name)), nullptr)
+                    << figure << " lacks the listed " << name << " on " << slot << " in " << skin;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "the page's tables were not found";
 }
 
 TEST_F(FiguresTest, BlowsAndStrikesRaiseTheirEventsWhileTheAnimationStillCountsAsAnAttack)

@@ -210,6 +210,9 @@ class Figure:
                 if c != "linear":
                     key["curve"] = c
                 out.append(key)
+            if all({k: v for k, v in o.items() if k not in ("time", "curve")} ==
+                   {k: v for k, v in out[0].items() if k not in ("time", "curve")} for o in out):
+                out = [{k: v for k, v in out[0].items() if k != "curve"}]  # held all the way: one key
             if ch.endswith(".c"):
                 slot = ch[:-2]
                 slots.setdefault(slot, {})["color"] = out
@@ -1138,16 +1141,229 @@ def humanoid_deaths_and_common_for_small(f):
 # ---------------------------------------------------------------------------------------------------
 
 
+# ---------------------------------------------------------------------------------------------------
+# docs/figures.md: written from the figures themselves, so names and timings cannot drift
+
+DOC_PATH = os.path.normpath(os.path.join(HERE, "..", "..", "docs", "figures.md"))
+
+LOOPING = {"Stand", "Stand2", "Run", "Run2", "Block", "Guard", "Stand-Blocking", "Run-Blocking", "Cheering",
+           "Dudidari-Hold", "Dudidari-Run", "Dudidari-Walk", "Dudidari-Walk2", "Zovuvazi-Block", "Giant-Stand",
+           "Giant-Walk"}
+TRACK1 = {"Block", "Guard", "Zovuvazi-Block", "Dudidari-Hold", "Dudidari-Attack", "Dudidari-Attack2"}
+
+ANIMATION_PURPOSE = {
+    "Stand": "`standAnimations`: relaxed stance, weapon up, breathing.",
+    "Stand2": "`standAnimations`: second stance, weight forward.",
+    "Run": "`runAnimations`: two-stride run, footstep on each contact.",
+    "Run2": "`runAnimations`: faster charge with the weapon forward.",
+    "Attack1": "`attackAnimations`: overhead chop; wind-up to 0.24 s, blow at 0.36 s, trail shown 0.27-0.44 s.",
+    "Attack2": "`attackAnimations`: side slash; wind-up to 0.22 s, blow at 0.32 s.",
+    "Attack3": "`attackAnimations`: lunging thrust; pull-back to 0.2 s, blow at 0.3 s.",
+    "Attack-SecondLine": "`attackAnimationsSecondLine`: high poke over the front row, on the toes.",
+    "Block": "`blockAnimations` (track 1, arms only, hold): shield arm across the body, blade ready.",
+    "Guard": "`blockAnimations` (track 1, arms only, hold): high guard with the blade over the head.",
+    "Stand-Blocking": "`standWhileBlockingAnimations`: braced legs, body low.",
+    "Run-Blocking": "`runWhileBlockingAnimations`: short shuffling strides behind the guard.",
+    "Block-Attack": "`attackWhileBlockingAnimations`: thrust from behind the shield.",
+    "Jump-Attack": "`jumpAttackAnimations`: crouch, leap (0.34 s, blade raised), blow on landing.",
+    "Jump-Attack2": "`jumpAttackAnimations`: crouch, long leap, thrust on landing.",
+    "Fall": "`fallAnimations`: knocked back, lying still until 0.8 s (the drag switch), up again by the end.",
+    "Death": "`deathAnimations`: falls on the back; the body stays down.",
+    "Death2": "`deathAnimations`: crumples forward onto the face.",
+    "Death3": "`deathAnimations`: knees buckle, then falls forward.",
+    "Death-Headshot": "`headShotDeathAnimations`: head snaps back, drops backwards at once.",
+    "Death-Headshot-Forward": "`headShotFrontDeathAnimation`: head snaps forward, drops on the face.",
+    "Death-Headshot-Spear": "`headShotSpearDeathAnimations`: thrown far back by a spear.",
+    "Death-Headshot-Zovuvazi-Spear": "`headShotSpearDeathAnimations`: thrown farthest back by a Zovuvazi spear.",
+    "Death-Headshot-Forward-Spear": "`headShotSpearFrontDeathAnimation`: a spear from behind; falls forward.",
+    "Cheering": "\"Cheering\" (fixed name): weapon punched up, little hops; the end-of-battle win.",
+    "Idle": "`idleAnimations`: looks around; ends in the stance.",
+    "Idle2": "`idleAnimations`: scratches the head, shuffles a foot.",
+    "Control-Unit1": "`unitSelectedAnimation` (its default name): salute when the player picks the unit.",
+    "UnitSelected": "the same salute under the name the selection sound uses, for templates that name it so.",
+    "Mine1": "miner `mineAnimations`: overhead two-handed swing; \"Mine\" as the pick strikes.",
+    "Mine2": "miner `mineAnimations`: low side swing; \"Mine\" as the pick strikes.",
+    "Dudidari-Hold": "\"Dudidari-Hold\" (track 1): bow held low and ready; queued after every shot.",
+    "Dudidari-Attack": "Dudidari `attackAnimations` (track 1): 0-0.46 s the draw (scrubbed by draw power), "
+                       "held to 0.575 s, release from 0.575 s, \"Hit\" at 0.6 s spawns the arrow, back to the hold. "
+                       "Keys \"Arrow1\": arrow1 from 0, empty from 0.575 (it flew), arrow1 again from 0.85.",
+    "Dudidari-Attack2": "Dudidari `attackAnimations` (track 1): the same timing, drawn to the ear.",
+    "Dudidari-Run": "\"Dudidari-Run\": legs only, the run while the bow is down.",
+    "Dudidari-Walk": "\"Dudidari-Walk\": legs only, walking forward while drawing.",
+    "Dudidari-Walk2": "\"Dudidari-Walk2\": legs only, walking backwards while drawing (facing the target).",
+    "Spear-Attack1": "Zovuvazi `attackAnimations`: underarm thrust behind the shield.",
+    "Spear-Attack2": "Zovuvazi `attackAnimations`: overhand stab.",
+    "Zovuvazi-Block": "Zovuvazi `blockAnimations` (track 1, hold): shield forward, spear over it.",
+    "Zovuvazi-Block-Attack2": "\"Zovuvazi-Block-Attack2\": `attackWhileBlockingAnimations`, shield shove with a "
+                              "stab over it.",
+    "Spear-Throw": "`spearThrowAnimation`: coil back (0.3 s), whip through; \"Hit\" at the release spawns the spear "
+                   "and empties the weapon slot.",
+    "Mage-Attack": "Zavazezo `attackAnimations`: staff swing.",
+    "Mage-Stun": "`stunAnimation`: staff raised high, driven into the ground; \"Hit\" stuns.",
+    "Mage-Summon": "`summonAnimation`: arms sweep up; \"Hit\" brings the minion.",
+    "Healer-Heal": "Zezaz `attackAnimations`: staff raised in blessing; \"Hit\" heals the target.",
+    "Healer-Cast": "`healingAnimation`: both arms raised; no \"Hit\" (the heal is the attack's).",
+    "Giant-Stand": "giant `standAnimations`: heavy breathing with the club on the shoulder.",
+    "Giant-Walk": "giant `runAnimations`: slow stride, \"Sound\" \"Step\" on each footfall.",
+    "Giant-Attack": "\"Giant-Attack\": overhead smash; \"Hit\" as the club lands (the ground slam is put 1.8 ahead).",
+    "Giant-Attack2": "\"Giant-Attack2\": wide sweep reaching farther (ground slam 2.2 ahead).",
+    "Giant-Stomp": "\"Giant-Stomp\": front foot raised and stamped down (ground slam 0.7 ahead).",
+}
+
+SLOT_PURPOSE = {
+    "shadow": "soft shadow under the feet",
+    "root": "\"root\": the selection star over the head (`starSlot`; empty unless selected)",
+    "Quiver1": "\"Quiver1\": quiver on the back (`slot_quiver`)",
+    "backarm1": "far upper arm (team sleeve)", "backarm2": "far forearm", "backarm3": "far hand",
+    "legBack1": "far thigh", "legBack2": "far shin", "footBack": "far boot",
+    "legFront1": "near thigh", "legFront2": "near shin", "footFront": "near boot",
+    "torso": "tunic, robe or apron (team-tinted); the kind skins replace it",
+    "bag": "\"bag\": the miner's gold sack on the back (`slot_bag`)",
+    "head": "head with eye and nose",
+    "helm": "\"helm\": helmet, hat or hood (`slot_helm`)",
+    "Arrow1": "\"Arrow1\": the nocked arrow in the string hand, or the Zovuvazi's shield on the far arm (`slot_arrow1`)",
+    "Swoosh": "\"Swoosh\": the weapon trail, keyed on by the swings (`swooshSlot`)",
+    "weapon": "\"weapon\": sword, spear, bow, staff, pickaxe or club in the weapon hand (`slot_weapon`)",
+    "minerarm1": "near upper arm (team sleeve)", "minerarm2": "near forearm",
+    "minerarm4": "near hand, the weapon hand",
+}
+
+ATTACHMENT_PURPOSE = {
+    "sword": "Ruriduzuze swords by \"ruriduzuze_sword\" level, longer and brighter (bronze, iron, steel, gold)",
+    "spearsword": "the Zovuvazi's short sword drawn after a throw (`sword`)",
+    "pickaxe": "miner pickaxes by \"miner_pickaxe\" level",
+    "spear": "Zovuvazi spears by \"zovuvazi_spear\" level",
+    "bow": "Dudidari bows",
+    "staff": "Zavazezo staffs by \"zavazezo_stun\" level (gem colour)",
+    "healstaff": "Zezaz staff",
+    "helm": "helmets by level: leather cap, iron with nose guard, steel with crest, gold with plume",
+    "spearhelm": "Zovuvazi helmets by \"zovuvazi_helmet\" level, team-tinted crest",
+    "magehat": "Zavazezo hats by \"zavazezo_summon\" level (stars)",
+    "healerhood": "Zezaz hood", "minercap": "miner's cap with lamp", "archerhood": "Dudidari hood",
+    "bag": "miner bags by \"miner_bag\" level, bigger and fuller",
+    "quiver": "quivers by \"dudidari_arrow\" or \"castle_archer\" level",
+    "arrow": "nocked arrows (fletching colours)",
+    "shield": "Zovuvazi shields by \"zovuvazi_shield\" level, team-tinted face",
+    "swoosh": "weapon trail crescent",
+    "Starwdropshadow": "\"Starwdropshadow\": gold star with a drop shadow, friendly selection",
+    "StarEnemy": "\"StarEnemy\": red star, enemy selection",
+    "club": "giant clubs: wood (GIANT), spiked (GIANT_LEADER), banded stone (GIANT_BOSS)",
+    "dagger": "minion dagger", "claws": "minion claws",
+    "shadow": "ground shadow",
+}
+
+
+def attachment_purpose(slot, name):
+    if name in ATTACHMENT_PURPOSE:
+        return ATTACHMENT_PURPOSE[name]
+    stem = name.rstrip("0123456789")
+    if stem in ATTACHMENT_PURPOSE and slot in ("weapon", "helm", "bag", "Quiver1", "Arrow1"):
+        return ATTACHMENT_PURPOSE[stem]
+    return "body part"
+
+
+def fmt_events(a):
+    out = []
+    for e in a.get("events", []):
+        text = f"{e['time']} {e['name']}"
+        if "string" in e:
+            text += f" \"{e['string']}\""
+        out.append(text)
+    return ", ".join(out) if out else "-"
+
+
+def document(figures):
+    lines = ["# Unit figures", "",
+             "The skeletons in `assets/Skeletons/` (format: `docs/animation-format.md`), written by",
+             "`tools/figures/make_figures.py` from poses in code; this page is written by the same script, so the",
+             "names and times below are the ones in the files. Check poses by eye with",
+             "`python3 tools/figures/preview.py <Figure> out.png <Animation>:<seconds> ...`.", "",
+             "## Conventions", "",
+             "- Side view, facing +x, y up, feet on y = 0, world units at scale 1 (the humanoid is about 1.6 tall).",
+             "  The unit mirrors the figure with `SkeletonAnimation::SetFlipped` (or a negative x scale) and scales",
+             "  it by depth through its transform.",
+             "- All three figures share bone names, so game code can ask any of them for the same bones:",
+             "  `minerarm4` is the weapon hand (arrows and thrown spears start at its world position) and `bone3`",
+             "  is the shoulder pivot carrying both arms (the bow aim sets its rotation: positive raises the aim",
+             "  in the figure's own unflipped frame). Arm bones contain \"arm\", so `RunWithOnlyArms` copied from",
+             "  a run keeps both arms and nothing else.",
+             "- Team colour: shapes marked team-tinted (sleeves, tunics, shields, crests) take",
+             "  `SkeletonRenderer::teamColor`.",
+             "- Equipment slots are empty in the set-up pose except `weapon` and `helm`; the unit sets them from",
+             "  its `slot_*` fields. The kind skins `Zavazezo`, `Zezaz` and `Miner` replace the tunic (and the",
+             "  mage's head); every other attachment comes from the default skin.",
+             "- Events (defined in every figure): \"Hit\" (the blow lands, the arrow or spear leaves, the spell",
+             "  goes off), \"Mine\" (the pickaxe strikes), \"Sound\" (string: the sound name, \"FootstepGrass\"",
+             "  or \"Step\"; float: the volume, 1).", ""]
+    for f in figures:
+        doc = f.document()
+        lines += [f"## {f.name}", "", "### Slots (back to front) and attachments", "",
+                  "| slot | bone | set-up | attachments | purpose |", "| --- | --- | --- | --- | --- |"]
+        for slot in doc["slots"]:
+            names = []
+            for skin, slots in doc["skins"].items():
+                for n in slots.get(slot["name"], {}):
+                    names.append(n if skin == "default" else f"{n} ({skin} skin)")
+            lines.append(f"| `{slot['name']}` | `{slot['bone']}` | {slot.get('attachment') or '-'} | "
+                         f"{', '.join(names) or '-'} | {SLOT_PURPOSE.get(slot['name'], '')} |")
+        lines += ["", "Attachment looks:", ""]
+        seen = set()
+        for skin, slots in doc["skins"].items():
+            for slot, atts in slots.items():
+                for n in atts:
+                    stem = n.rstrip("0123456789")
+                    key = (slot, stem if stem in ATTACHMENT_PURPOSE else n)
+                    if key in seen or slot not in ("weapon", "helm", "bag", "Quiver1", "Arrow1", "root", "Swoosh"):
+                        continue
+                    seen.add(key)
+                    purpose = attachment_purpose(slot, n)
+                    if f.name == "Giant" and slot == "helm":
+                        purpose = "giant headgear by kind: headband (0), horned helm (1), crown (2)"
+                    if f.name == "Minion" and slot == "helm":
+                        purpose = "minion headband"
+                    shown = n if stem not in ATTACHMENT_PURPOSE or stem == n else stem + "N"
+                    lines.append(f"- `{slot}` / {shown}: {purpose}")
+        lines += ["", "### Animations", "",
+                  "| animation | track | loops | seconds | events (s name) | purpose |",
+                  "| --- | --- | --- | --- | --- | --- |"]
+        for name, a in doc["animations"].items():
+            purpose = ANIMATION_PURPOSE.get(name, "")
+            if f.name == "Minion" and name in ("Attack1", "Attack2"):
+                purpose = "minion `attackAnimations`: quick stab."
+            if f.name == "Minion" and name == "Run":
+                purpose = "minion `runAnimations`."
+            if f.name == "Minion" and name == "Stand":
+                purpose = "minion `standAnimations`: hunched, twitchy."
+            track = "1" if name in TRACK1 else "0"
+            loops = "yes" if name in LOOPING else "no"
+            lines.append(f"| \"{name}\" | {track} | {loops} | {a['duration']} | {fmt_events(a)} | {purpose} |")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def dump(value, indent=0):
+    """Readable and diff-friendly: short values and whole shapes on one line, bigger objects opened up."""
+    compact = json.dumps(value, separators=(", ", ": "))
+    if not isinstance(value, (dict, list)) or len(compact) <= 110 or (isinstance(value, dict) and "kind" in value):
+        return compact
+    pad = "  " * (indent + 1)
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + dump(v, indent + 1) for v in value) + "\n" + "  " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + dump(v, indent + 1) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + "  " * indent + "}"
+
+
 def render(figure):
-    return json.dumps(figure.document(), indent=1, sort_keys=False) + "\n"
+    return dump(figure.document()) + "\n"
 
 
 def main():
     check = "--check" in sys.argv
     stale = []
-    for figure in (build_humanoid(), build_giant(), build_minion()):
-        path = os.path.join(OUT_DIR, figure.name + ".json")
-        text = render(figure)
+    figures = (build_humanoid(), build_giant(), build_minion())
+    outputs = [(os.path.join(OUT_DIR, f.name + ".json"), render(f), f) for f in figures]
+    outputs.append((DOC_PATH, document(figures), None))
+    for path, text, figure in outputs:
         if check:
             with open(path, encoding="utf-8") as f:
                 if f.read() != text:
@@ -1156,8 +1372,7 @@ def main():
         os.makedirs(OUT_DIR, exist_ok=True)
         with open(path, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
-        print(f"wrote {path}: {len(figure.bones)} bones, {len(figure.slots)} slots, "
-              f"{len(figure.animations)} animations")
+        print(f"wrote {path}")
     if stale:
         print("stale (run tools/figures/make_figures.py):", *stale, sep="\n  ")
         return 1
