@@ -54,7 +54,9 @@ struct CountingCanvas final : engine::Canvas
     void FillRect(engine::Vec2, engine::Vec2, engine::Color) override {}
     void FillRoundedRect(engine::Vec2, engine::Vec2, float, engine::Color) override {}
     void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color,
-                          engine::GradientDirection) override {}
+                          engine::GradientDirection) override
+    {
+    }
     void DrawText(std::string_view, engine::Vec2, const engine::TextStyle&) override {}
     engine::Vec2 MeasureText(std::string_view, const engine::TextStyle&) override { return {}; }
     long shapes = 0;
@@ -127,7 +129,8 @@ void BM_AnimateAndDrawFigures(benchmark::State& benchState)
         o->AddComponent<Driver>()->phase = i * 7;
     }
     CountingCanvas canvas;
-    auto frame = [&] {
+    auto frame = [&]
+    {
         engine::FrameLoop::RunFrames(1);
         engine::DrawSystem::DrawAll(canvas);
     };

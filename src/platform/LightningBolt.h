@@ -17,17 +17,17 @@ public:
     static constexpr int MAX_SEGMENTS = 32;
 
     // template state
-    Vec2 from{0.f, 0.f};                   // start, relative to the object
-    Vec2 to{0.f, 4.f};                     // end, relative to the object
-    int segmentCount = 12;                 // kinks + 1, clamped to [1, MAX_SEGMENTS]
-    float jitterWorld = 0.25f;             // largest sideways kink, world units (none at the ends)
-    float jitterPerSecond = 12.f;          // how often the kinks change
-    float lifetimeSeconds = 0.4f;          // full brightness at the start, gone at the end; 0 = forever
-    float width = 0.06f;                   // core width, world units
-    float glowWidth = 0.22f;               // glow width, world units
-    Color color{1.f, 1.f, 1.f, 1.f};       // core
+    Vec2 from{0.f, 0.f};             // start, relative to the object
+    Vec2 to{0.f, 4.f};               // end, relative to the object
+    int segmentCount = 12;           // kinks + 1, clamped to [1, MAX_SEGMENTS]
+    float jitterWorld = 0.25f;       // largest sideways kink, world units (none at the ends)
+    float jitterPerSecond = 12.f;    // how often the kinks change
+    float lifetimeSeconds = 0.4f;    // full brightness at the start, gone at the end; 0 = forever
+    float width = 0.06f;             // core width, world units
+    float glowWidth = 0.22f;         // glow width, world units
+    Color color{1.f, 1.f, 1.f, 1.f}; // core
     Color glowColor{0.55f, 0.7f, 1.f, 0.45f};
-    bool shouldStrikeOnEnable = true;      // restart each time the object is shown (pooled effects)
+    bool shouldStrikeOnEnable = true; // restart each time the object is shown (pooled effects)
 
     /// Restarts the bolt between two world points (stored relative to the object's position now).
     void Strike(Vec2 worldFrom, Vec2 worldTo);

@@ -45,26 +45,27 @@ public:
     static constexpr int MAX_BURSTS = 8;
 
     // template state
-    int capacity = 64;                   // most particles alive at once
-    bool shouldPlayOnEnable = true;      // Play() each time the object is shown (pooled effects replay)
-    bool isLooping = false;              // repeat the emission cycle until Stop()
-    float durationSeconds = 1.f;         // length of one emission cycle
-    float ratePerSecond = 0.f;           // steady emission during a cycle
-    std::vector<ParticleBurst> bursts;   // at most MAX_BURSTS, any order
+    int capacity = 64;                 // most particles alive at once
+    bool shouldPlayOnEnable = true;    // Play() each time the object is shown (pooled effects replay)
+    bool isLooping = false;            // repeat the emission cycle until Stop()
+    float durationSeconds = 1.f;       // length of one emission cycle
+    float ratePerSecond = 0.f;         // steady emission during a cycle
+    std::vector<ParticleBurst> bursts; // at most MAX_BURSTS, any order
     float lifetimeMinSeconds = 0.5f;
     float lifetimeMaxSeconds = 1.f;
-    float speedMin = 1.f;                // launch speed range, world units per second
+    float speedMin = 1.f; // launch speed range, world units per second
     float speedMax = 2.f;
-    float directionDegrees = 90.f;       // middle of the launch cone, counter-clockwise from +x
-    float coneDegrees = 30.f;            // full width of the cone
-    float spawnRadius = 0.f;             // particles are born anywhere within this distance of the object
-    Vec2 gravity{0.f, -9.8f};            // world units per second squared
-    float drag = 0.f;                    // fraction of the velocity lost per second (exponential)
-    float startSize = 0.1f;              // size at birth (radius or stroke width), world units
-    float endSize = 0.f;                 // size at death
-    std::vector<ParticleColorKey> colors{{0.f, Color::White()}, {1.f, Color{1.f, 1.f, 1.f, 0.f}}}; // 1 to 4 keys
+    float directionDegrees = 90.f; // middle of the launch cone, counter-clockwise from +x
+    float coneDegrees = 30.f;      // full width of the cone
+    float spawnRadius = 0.f;       // particles are born anywhere within this distance of the object
+    Vec2 gravity{0.f, -9.8f};      // world units per second squared
+    float drag = 0.f;              // fraction of the velocity lost per second (exponential)
+    float startSize = 0.1f;        // size at birth (radius or stroke width), world units
+    float endSize = 0.f;           // size at death
+    std::vector<ParticleColorKey> colors{{0.f, Color::White()},
+                                         {1.f, Color{1.f, 1.f, 1.f, 0.f}}}; // 1 to 4 keys
     ParticleShape shape = ParticleShape::DISC;
-    float streakSeconds = 0.05f;         // STREAK length per unit of speed
+    float streakSeconds = 0.05f; // STREAK length per unit of speed
     bool isWorldSpace = true;
 
     // control
@@ -107,8 +108,8 @@ private:
     std::vector<Particle> particles; // size `capacity` from Awake; the first `aliveCount` live
     int aliveCount = 0;
     bool isEmitting = false;
-    float cycleSeconds = 0.f;        // time into the current cycle
-    float rateCarry = 0.f;           // fraction of a particle owed by the steady rate
+    float cycleSeconds = 0.f; // time into the current cycle
+    float rateCarry = 0.f;    // fraction of a particle owed by the steady rate
 };
 
 } // namespace engine

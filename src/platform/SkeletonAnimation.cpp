@@ -204,9 +204,10 @@ void ReadDrawable(JsonReader& r, Drawable& d)
     const std::string layer = r.String("sortingLayer", SortingLayers::NameOf(d.sortingLayer));
     const int index = SortingLayers::IndexOf(layer);
     if (index < 0)
-        r.AddError("sortingLayer", fmt::format("unknown sorting layer '{}' (expected Background, Middleground, "
-                                               "Stage, Foreground or Overlay)",
-                                               layer));
+        r.AddError("sortingLayer",
+                   fmt::format("unknown sorting layer '{}' (expected Background, Middleground, "
+                               "Stage, Foreground or Overlay)",
+                               layer));
     else
         d.sortingLayer = index;
     d.orderInLayer = r.Int("orderInLayer", d.orderInLayer);
@@ -228,9 +229,10 @@ std::unique_ptr<Behaviour> MakeSkeletonAnimation(JsonReader& r)
     b->animationName = r.String("animationName", "");
     b->isLooping = r.Bool("isLooping", b->isLooping);
     RequireAtLeast(r, "timeScale", b->timeScale, 0.f);
-    if (std::string reason;
-        !b->skeletonName.empty() && !Assets::IsValidPath(fmt::format("Skeletons/{}.json", b->skeletonName), &reason))
-        r.AddError("skeletonName", fmt::format("'{}' is not a usable skeleton name: {}", b->skeletonName, reason));
+    if (std::string reason; !b->skeletonName.empty() &&
+                            !Assets::IsValidPath(fmt::format("Skeletons/{}.json", b->skeletonName), &reason))
+        r.AddError("skeletonName",
+                   fmt::format("'{}' is not a usable skeleton name: {}", b->skeletonName, reason));
     return b;
 }
 
@@ -311,7 +313,8 @@ std::unique_ptr<Behaviour> MakeParticleEmitter(JsonReader& r)
         b->colors.clear();
         std::vector<JsonReader> keys = r.Array("colors");
         if (keys.empty() || keys.size() > static_cast<std::size_t>(ParticleEmitter::MAX_COLOR_KEYS))
-            r.AddError("colors", fmt::format("expected 1 to {} colour keys", ParticleEmitter::MAX_COLOR_KEYS));
+            r.AddError("colors",
+                       fmt::format("expected 1 to {} colour keys", ParticleEmitter::MAX_COLOR_KEYS));
         float previous = 0.f;
         for (JsonReader& kr : keys)
         {
@@ -343,9 +346,8 @@ std::unique_ptr<Behaviour> MakeLightningBolt(JsonReader& r)
     b->glowColor = ReadColor(r, "glowColor", b->glowColor);
     b->shouldStrikeOnEnable = r.Bool("shouldStrikeOnEnable", b->shouldStrikeOnEnable);
     if (b->segmentCount < 1 || b->segmentCount > LightningBolt::MAX_SEGMENTS)
-        r.AddError("segmentCount",
-                   fmt::format("expected a whole number in [1, {}], got {}", LightningBolt::MAX_SEGMENTS,
-                               b->segmentCount));
+        r.AddError("segmentCount", fmt::format("expected a whole number in [1, {}], got {}",
+                                               LightningBolt::MAX_SEGMENTS, b->segmentCount));
     RequireAtLeast(r, "jitterWorld", b->jitterWorld, 0.f);
     RequireAtLeast(r, "jitterPerSecond", b->jitterPerSecond, 0.f);
     RequireAtLeast(r, "lifetimeSeconds", b->lifetimeSeconds, 0.f);

@@ -45,12 +45,12 @@ class SkeletonAnimation final : public Behaviour
 {
 public:
     // template state
-    std::string skeletonName;    // file name under Skeletons/, without ".json"
-    std::string skinName;        // skin worn from Awake; empty or "default" wears the default skin
-    float timeScale = 1.f;       // speed of every track; 0 freezes the figure
-    bool isFlipped = false;      // mirrored about its x position (with a negative x scale, the two cancel)
-    std::string animationName;   // played on track 0 from Awake when not empty
-    bool isLooping = true;       // whether that first animation loops
+    std::string skeletonName;  // file name under Skeletons/, without ".json"
+    std::string skinName;      // skin worn from Awake; empty or "default" wears the default skin
+    float timeScale = 1.f;     // speed of every track; 0 freezes the figure
+    bool isFlipped = false;    // mirrored about its x position (with a negative x scale, the two cancel)
+    std::string animationName; // played on track 0 from Awake when not empty
+    bool isLooping = true;     // whether that first animation loops
 
     SkeletonAnimation();
     /// Copies the template state only; the copy loads its own skeleton in Awake.
@@ -100,10 +100,10 @@ public:
 
 private:
     // live state, not saved
-    const SkeletonData* data = nullptr;               // owned by the cache
+    const SkeletonData* data = nullptr; // owned by the cache
     std::unique_ptr<engine::Skeleton> skeleton;
     std::unique_ptr<AnimationState> state;
-    SkeletonPoseListener* poseListener = nullptr;     // not owned
+    SkeletonPoseListener* poseListener = nullptr; // not owned
 };
 
 /// Registers SkeletonAnimation, SkeletonRenderer, ParticleEmitter and LightningBolt with the

@@ -75,8 +75,8 @@ void SkeletonRenderer::Draw(Canvas& canvas)
     }
 }
 
-void SkeletonRenderer::DrawShape(Canvas& canvas, const AttachmentShape& shape, const Bone& bone, float widthScale,
-                                 const Color& slotColor)
+void SkeletonRenderer::DrawShape(Canvas& canvas, const AttachmentShape& shape, const Bone& bone,
+                                 float widthScale, const Color& slotColor)
 {
     if (shape.kind == ShapeKind::GROUP)
     {

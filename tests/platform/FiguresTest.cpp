@@ -1,6 +1,8 @@
 // The authored unit figures under assets/Skeletons: what the battle code relies on (names, event
 // timing, loops, poses) and that a battle's worth of them animates and draws without allocating.
 
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Assets.h"
@@ -14,9 +16,6 @@
 #include "platform/SkeletonAnimation.h"
 #include "platform/SkeletonData.h"
 #include "platform/SkeletonRenderer.h"
-
-#include "AllocationCounter.h"
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +88,8 @@ struct NameList
 };
 
 /// Upgrade levels: "sword1".."sword4" and the like.
-std::vector<std::pair<std::string, std::string>> Numbered(const char* slot, const char* stem, int first, int last)
+std::vector<std::pair<std::string, std::string>> Numbered(const char* slot, const char* stem, int first,
+                                                          int last)
 {
     std::vector<std::pair<std::string, std::string>> out;
     for (int i = first; i <= last; ++i)
@@ -97,24 +97,66 @@ std::vector<std::pair<std::string, std::string>> Numbered(const char* slot, cons
     return out;
 }
 
-const std::vector<const char*> COMMON_ANIMATIONS = {
-    "Cheering", "Control-Unit1", "UnitSelected", "Death", "Death2", "Death-Headshot", "Death-Headshot-Forward",
-    "Death-Headshot-Spear", "Death-Headshot-Zovuvazi-Spear", "Death-Headshot-Forward-Spear", "Idle"};
+const std::vector<const char*> COMMON_ANIMATIONS = {"Cheering",
+                                                    "Control-Unit1",
+                                                    "UnitSelected",
+                                                    "Death",
+                                                    "Death2",
+                                                    "Death-Headshot",
+                                                    "Death-Headshot-Forward",
+                                                    "Death-Headshot-Spear",
+                                                    "Death-Headshot-Zovuvazi-Spear",
+                                                    "Death-Headshot-Forward-Spear",
+                                                    "Idle"};
 const std::vector<const char*> FIXED_SLOTS = {"root", "Swoosh", "Arrow1", "helm", "weapon", "bag", "Quiver1"};
 
 std::vector<NameList> Contract()
 {
     std::vector<NameList> lists;
     NameList humanoid{"Humanoid",
-                      {"Stand", "Stand2", "Run", "Run2", "Attack1", "Attack2", "Attack3", "Attack-SecondLine", "Block",
-                       "Guard", "Stand-Blocking", "Run-Blocking", "Block-Attack", "Jump-Attack", "Jump-Attack2", "Fall",
-                       "Death3", "Idle2", "Mine1", "Mine2", "Dudidari-Hold", "Dudidari-Run", "Dudidari-Walk",
-                       "Dudidari-Walk2", "Dudidari-Attack", "Dudidari-Attack2", "Spear-Attack1", "Spear-Attack2",
-                       "Zovuvazi-Block", "Zovuvazi-Block-Attack2", "Spear-Throw", "Mage-Attack", "Mage-Stun",
-                       "Mage-Summon", "Healer-Heal", "Healer-Cast"},
+                      {"Stand",
+                       "Stand2",
+                       "Run",
+                       "Run2",
+                       "Attack1",
+                       "Attack2",
+                       "Attack3",
+                       "Attack-SecondLine",
+                       "Block",
+                       "Guard",
+                       "Stand-Blocking",
+                       "Run-Blocking",
+                       "Block-Attack",
+                       "Jump-Attack",
+                       "Jump-Attack2",
+                       "Fall",
+                       "Death3",
+                       "Idle2",
+                       "Mine1",
+                       "Mine2",
+                       "Dudidari-Hold",
+                       "Dudidari-Run",
+                       "Dudidari-Walk",
+                       "Dudidari-Walk2",
+                       "Dudidari-Attack",
+                       "Dudidari-Attack2",
+                       "Spear-Attack1",
+                       "Spear-Attack2",
+                       "Zovuvazi-Block",
+                       "Zovuvazi-Block-Attack2",
+                       "Spear-Throw",
+                       "Mage-Attack",
+                       "Mage-Stun",
+                       "Mage-Summon",
+                       "Healer-Heal",
+                       "Healer-Cast"},
                       FIXED_SLOTS,
-                      {{"weapon", "spearsword"}, {"weapon", "healstaff"}, {"helm", "healerhood"}, {"helm", "minercap"},
-                       {"helm", "archerhood"}, {"Swoosh", "swoosh"}}};
+                      {{"weapon", "spearsword"},
+                       {"weapon", "healstaff"},
+                       {"helm", "healerhood"},
+                       {"helm", "minercap"},
+                       {"helm", "archerhood"},
+                       {"Swoosh", "swoosh"}}};
     for (auto more : {Numbered("weapon", "sword", 1, 4), Numbered("weapon", "pickaxe", 1, 3),
                       Numbered("weapon", "spear", 1, 3), Numbered("weapon", "bow", 1, 3),
                       Numbered("weapon", "staff", 1, 3), Numbered("helm", "helm", 0, 3),
@@ -132,10 +174,11 @@ std::vector<NameList> Contract()
         giant.attachments.insert(giant.attachments.end(), more.begin(), more.end());
     lists.push_back(giant);
 
-    lists.push_back(NameList{"Minion",
-                             {"Stand", "Run", "Attack1", "Attack2", "Fall"},
-                             {"root", "Swoosh", "helm", "weapon"},
-                             {{"weapon", "dagger"}, {"weapon", "claws"}, {"helm", "helm0"}, {"Swoosh", "swoosh"}}});
+    lists.push_back(
+        NameList{"Minion",
+                 {"Stand", "Run", "Attack1", "Attack2", "Fall"},
+                 {"root", "Swoosh", "helm", "weapon"},
+                 {{"weapon", "dagger"}, {"weapon", "claws"}, {"helm", "helm0"}, {"Swoosh", "swoosh"}}});
     for (NameList& list : lists)
     {
         list.animations.insert(list.animations.end(), COMMON_ANIMATIONS.begin(), COMMON_ANIMATIONS.end());
@@ -165,10 +208,13 @@ std::vector<float> EventTimes(const Animation& animation, const char* eventName)
 TEST_F(FiguresTest, EveryFigureLoadsWithoutErrorsOrWarnings)
 {
     std::vector<std::string> complaints;
-    SetLogSink([](LogLevel level, std::string_view text, void* ctx) {
-        if (level != LogLevel::INFO)
-            static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-    }, &complaints);
+    SetLogSink(
+        [](LogLevel level, std::string_view text, void* ctx)
+        {
+            if (level != LogLevel::INFO)
+                static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
+        },
+        &complaints);
     for (const char* name : FIGURES)
     {
         std::string error;
@@ -185,13 +231,15 @@ TEST_F(FiguresTest, EveryAnimationSlotAndAttachmentTheBattleNamesIsInItsFigure)
     {
         const SkeletonData& data = Load(list.skeleton);
         for (const char* animation : list.animations)
-            EXPECT_NE(data.FindAnimation(animation), nullptr) << list.skeleton << " lacks animation " << animation;
+            EXPECT_NE(data.FindAnimation(animation), nullptr)
+                << list.skeleton << " lacks animation " << animation;
         for (const char* slot : list.slots)
             EXPECT_GE(data.FindSlotIndex(slot), 0) << list.skeleton << " lacks slot " << slot;
         for (const auto& [slot, attachment] : list.attachments)
             EXPECT_TRUE(HasAttachment(data, slot.c_str(), attachment.c_str()))
                 << list.skeleton << " lacks attachment " << attachment << " on " << slot;
-        EXPECT_GE(data.FindBoneIndex("minerarm4"), 0) << list.skeleton << ": arrows and spears start at this hand";
+        EXPECT_GE(data.FindBoneIndex("minerarm4"), 0)
+            << list.skeleton << ": arrows and spears start at this hand";
         EXPECT_GE(data.FindBoneIndex("bone3"), 0) << list.skeleton << ": the bow aim turns this bone";
     }
 }
@@ -256,7 +304,8 @@ TEST_F(FiguresTest, EveryNameTheFiguresPageListsIsInThatFigure)
                 const Skin* worn = data->FindSkin(skin);
                 ASSERT_NE(worn, nullptr) << figure << " lacks the listed skin " << skin;
                 const int slotIndex = data->FindSlotIndex(slot);
-                EXPECT_NE(worn->GetAttachment(slotIndex, data->FindAttachmentNameIndex(slotIndex, name)), nullptr)
+                EXPECT_NE(worn->GetAttachment(slotIndex, data->FindAttachmentNameIndex(slotIndex, name)),
+                          nullptr)
                     << figure << " lacks the listed " << name << " on " << slot << " in " << skin;
                 ++checked;
             }
@@ -318,10 +367,10 @@ TEST_F(FiguresTest, OnlyBlowsAndCastsRaiseHitAndOnlySwingsRaiseMine)
 {
     // A stray "Hit" in a stand, run or death would deal damage; a stray "Mine" would take gold.
     const std::set<std::string> blows = {
-        "Attack1", "Attack2", "Attack3", "Attack-SecondLine", "Block-Attack", "Jump-Attack", "Jump-Attack2",
-        "Spear-Attack1", "Spear-Attack2", "Zovuvazi-Block-Attack2", "Spear-Throw", "Mage-Attack", "Mage-Stun",
-        "Mage-Summon", "Healer-Heal", "Dudidari-Attack", "Dudidari-Attack2", "Giant-Attack", "Giant-Attack2",
-        "Giant-Stomp"};
+        "Attack1",         "Attack2",          "Attack3",       "Attack-SecondLine", "Block-Attack",
+        "Jump-Attack",     "Jump-Attack2",     "Spear-Attack1", "Spear-Attack2",     "Zovuvazi-Block-Attack2",
+        "Spear-Throw",     "Mage-Attack",      "Mage-Stun",     "Mage-Summon",       "Healer-Heal",
+        "Dudidari-Attack", "Dudidari-Attack2", "Giant-Attack",  "Giant-Attack2",     "Giant-Stomp"};
     for (const char* name : FIGURES)
         for (const auto& a : Load(name).Animations())
         {
@@ -343,9 +392,10 @@ TEST_F(FiguresTest, RunsAndWalksPlayAFootstepOnEveryStride)
         const char* skeleton;
         const char* animation;
     };
-    const Case cases[] = {{"Humanoid", "Run"},          {"Humanoid", "Run2"},          {"Humanoid", "Run-Blocking"},
-                          {"Humanoid", "Dudidari-Run"}, {"Humanoid", "Dudidari-Walk"}, {"Humanoid", "Dudidari-Walk2"},
-                          {"Giant", "Giant-Walk"},      {"Minion", "Run"}};
+    const Case cases[] = {{"Humanoid", "Run"},           {"Humanoid", "Run2"},
+                          {"Humanoid", "Run-Blocking"},  {"Humanoid", "Dudidari-Run"},
+                          {"Humanoid", "Dudidari-Walk"}, {"Humanoid", "Dudidari-Walk2"},
+                          {"Giant", "Giant-Walk"},       {"Minion", "Run"}};
     for (const Case& c : cases)
     {
         const Animation* a = Load(c.skeleton).FindAnimation(c.animation);
@@ -370,14 +420,26 @@ TEST_F(FiguresTest, LoopsEndInThePoseTheyStartIn)
         const char* skeleton;
         const char* animation;
     };
-    const Case cases[] = {
-        {"Humanoid", "Stand"},         {"Humanoid", "Stand2"},         {"Humanoid", "Run"},
-        {"Humanoid", "Run2"},          {"Humanoid", "Block"},          {"Humanoid", "Guard"},
-        {"Humanoid", "Stand-Blocking"}, {"Humanoid", "Run-Blocking"},  {"Humanoid", "Cheering"},
-        {"Humanoid", "Dudidari-Hold"}, {"Humanoid", "Dudidari-Run"},   {"Humanoid", "Dudidari-Walk"},
-        {"Humanoid", "Dudidari-Walk2"}, {"Humanoid", "Zovuvazi-Block"}, {"Giant", "Giant-Stand"},
-        {"Giant", "Giant-Walk"},       {"Giant", "Cheering"},          {"Minion", "Stand"},
-        {"Minion", "Run"},             {"Minion", "Cheering"}};
+    const Case cases[] = {{"Humanoid", "Stand"},
+                          {"Humanoid", "Stand2"},
+                          {"Humanoid", "Run"},
+                          {"Humanoid", "Run2"},
+                          {"Humanoid", "Block"},
+                          {"Humanoid", "Guard"},
+                          {"Humanoid", "Stand-Blocking"},
+                          {"Humanoid", "Run-Blocking"},
+                          {"Humanoid", "Cheering"},
+                          {"Humanoid", "Dudidari-Hold"},
+                          {"Humanoid", "Dudidari-Run"},
+                          {"Humanoid", "Dudidari-Walk"},
+                          {"Humanoid", "Dudidari-Walk2"},
+                          {"Humanoid", "Zovuvazi-Block"},
+                          {"Giant", "Giant-Stand"},
+                          {"Giant", "Giant-Walk"},
+                          {"Giant", "Cheering"},
+                          {"Minion", "Stand"},
+                          {"Minion", "Run"},
+                          {"Minion", "Cheering"}};
     for (const Case& c : cases)
     {
         const SkeletonData& data = Load(c.skeleton);
@@ -391,7 +453,8 @@ TEST_F(FiguresTest, LoopsEndInThePoseTheyStartIn)
         {
             const Bone& s = start.GetBone(i);
             const Bone& e = end.GetBone(i);
-            EXPECT_NEAR(s.RotationDegrees(), e.RotationDegrees(), 1e-3f) << c.animation << " " << s.Data().name;
+            EXPECT_NEAR(s.RotationDegrees(), e.RotationDegrees(), 1e-3f)
+                << c.animation << " " << s.Data().name;
             EXPECT_NEAR(s.X(), e.X(), 1e-4f) << c.animation << " " << s.Data().name;
             EXPECT_NEAR(s.Y(), e.Y(), 1e-4f) << c.animation << " " << s.Data().name;
         }
@@ -416,7 +479,8 @@ TEST_F(FiguresTest, DeathsEndOnTheGroundAndAFallGetsBackUp)
         {
             // the fall's drag switches at 0.8 s: down until then, up by the end
             EXPECT_LT(BoneAt(data, "Fall", 0.75f, "head").y, 0.4f * standingHeadY) << name;
-            EXPECT_NEAR(BoneAt(data, "Fall", fall->DurationSeconds(), "head").y, standingHeadY, 0.02f) << name;
+            EXPECT_NEAR(BoneAt(data, "Fall", fall->DurationSeconds(), "head").y, standingHeadY, 0.02f)
+                << name;
         }
     }
 }
@@ -446,7 +510,8 @@ TEST_F(FiguresTest, BowDrawPullsTheStringHandBackAndTheReleaseSpawnsOneArrow)
         skeleton.SetAttachment("Arrow1", "arrow1");
         state.Update(0.f);
         state.Apply(skeleton);
-        EXPECT_EQ(skeleton.GetSlot(arrowSlot).GetAttachment(), nullptr) << bow << ": the nocked arrow leaves the bow";
+        EXPECT_EQ(skeleton.GetSlot(arrowSlot).GetAttachment(), nullptr)
+            << bow << ": the nocked arrow leaves the bow";
         for (int i = 0; i < 30; ++i)
             state.Update(1.f / 60.f);
         EXPECT_EQ(hits.count, 1) << bow;
@@ -472,7 +537,8 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
         float minHeight;
         float maxHeight;
     };
-    const Case cases[] = {{"Humanoid", 1.4f, 1.9f}, {"Giant", 2.6f, 3.8f}, {"Minion", 0.6f, 1.3f}}; // the minion's horns count
+    const Case cases[] = {
+        {"Humanoid", 1.4f, 1.9f}, {"Giant", 2.6f, 3.8f}, {"Minion", 0.6f, 1.3f}}; // the minion's horns count
     for (const Case& c : cases)
     {
         GameObject* o = GameObject::Create(c.skeleton);
@@ -482,7 +548,8 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
         auto* renderer = o->AddComponent<SkeletonRenderer>();
         ASSERT_TRUE(animation->HasSkeleton()) << c.skeleton;
 
-        auto extent = [&](float& lowY, float& highY) {
+        auto extent = [&](float& lowY, float& highY)
+        {
             RecordingCanvas canvas;
             animation->Pose();
             renderer->Draw(canvas);
@@ -491,7 +558,8 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
             for (const auto& command : canvas.Commands())
                 for (const Vec2& p : command.points)
                 {
-                    const float pad = command.kind == RecordingCanvas::Kind::POLYGON ? 0.f : command.size * 0.5f;
+                    const float pad =
+                        command.kind == RecordingCanvas::Kind::POLYGON ? 0.f : command.size * 0.5f;
                     lowY = std::min(lowY, p.y - pad);
                     highY = std::max(highY, p.y + pad);
                 }
@@ -577,7 +645,8 @@ TEST_F(FiguresTest, HundredFiguresTwentyEmittersAndBoltsAllocateNothingPerFrameO
     for (int i = 0; i < 100; ++i)
     {
         GameObject* o = GameObject::Create("unit");
-        o->GetTransform().SetPosition({0.3f * static_cast<float>(i), -3.f - 0.01f * static_cast<float>(i % 50),
+        o->GetTransform().SetPosition({0.3f * static_cast<float>(i),
+                                       -3.f - 0.01f * static_cast<float>(i % 50),
                                        -3.f - 0.01f * static_cast<float>(i % 50)});
         o->GetTransform().SetLocalScale({i % 2 ? -1.f : 1.f, 1.f, 1.f});
         auto a = std::make_unique<SkeletonAnimation>();
@@ -606,7 +675,8 @@ TEST_F(FiguresTest, HundredFiguresTwentyEmittersAndBoltsAllocateNothingPerFrameO
         o->AddComponent<LightningBolt>()->lifetimeSeconds = 0.f;
     }
     NullCanvas canvas;
-    auto frame = [&] {
+    auto frame = [&]
+    {
         FrameLoop::RunFrames(1);
         DrawSystem::DrawAll(canvas);
     };

@@ -1,10 +1,9 @@
 #include "platform/LightningBolt.h"
 
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/RecordingCanvas.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 #include "platform/ParticleEmitter.h"
 
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/RecordingCanvas.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,7 @@ namespace
 using ParticleEmitterTest = EngineTest;
 
 /// An emitter configured by `configure` before it wakes (so Awake sizes it from the fields).
-template <class F>
-ParticleEmitter* MakeEmitter(F configure, Vec3 position = {})
+template <class F> ParticleEmitter* MakeEmitter(F configure, Vec3 position = {})
 {
     GameObject* o = GameObject::Create("sparks");
     o->SetActive(false);
@@ -53,12 +51,14 @@ TEST_F(ParticleEmitterTest, SteadyRateBurstsAndEmitCountExactlyUpToCapacity)
     };
     for (const Case& c : cases)
     {
-        ParticleEmitter* e = MakeEmitter([&](ParticleEmitter& p) {
-            p.capacity = c.capacity;
-            p.ratePerSecond = c.ratePerSecond;
-            p.bursts = c.bursts;
-            p.durationSeconds = 2.f;
-        });
+        ParticleEmitter* e = MakeEmitter(
+            [&](ParticleEmitter& p)
+            {
+                p.capacity = c.capacity;
+                p.ratePerSecond = c.ratePerSecond;
+                p.bursts = c.bursts;
+                p.durationSeconds = 2.f;
+            });
         e->Play();
         for (float t = 0.f; t + 1e-4f < c.secondsSimulated; t += 0.01f)
             e->Simulate(0.01f);
@@ -73,11 +73,13 @@ TEST_F(ParticleEmitterTest, SteadyRateBurstsAndEmitCountExactlyUpToCapacity)
 
 TEST_F(ParticleEmitterTest, LoopingCyclesRepeatBurstsUntilStopped)
 {
-    ParticleEmitter* e = MakeEmitter([](ParticleEmitter& p) {
-        p.isLooping = true;
-        p.durationSeconds = 0.5f;
-        p.bursts = {{0.f, 2}, {0.25f, 1}};
-    });
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.isLooping = true;
+            p.durationSeconds = 0.5f;
+            p.bursts = {{0.f, 2}, {0.25f, 1}};
+        });
     e->Play();
     for (int i = 0; i < 110; ++i)
         e->Simulate(0.01f); // 1.1 s: cycles start at 0, 0.5 and 1.0
@@ -90,12 +92,14 @@ TEST_F(ParticleEmitterTest, LoopingCyclesRepeatBurstsUntilStopped)
 
 TEST_F(ParticleEmitterTest, ParticlesDieAtTheirLifetimeAndTheEmitterThenIsNotAlive)
 {
-    ParticleEmitter* e = MakeEmitter([](ParticleEmitter& p) {
-        p.lifetimeMinSeconds = 0.5f;
-        p.lifetimeMaxSeconds = 1.f;
-        p.durationSeconds = 0.2f;
-        p.bursts = {{0.f, 20}};
-    });
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.lifetimeMinSeconds = 0.5f;
+            p.lifetimeMaxSeconds = 1.f;
+            p.durationSeconds = 0.2f;
+            p.bursts = {{0.f, 20}};
+        });
     e->Play();
     EXPECT_TRUE(e->IsAlive());
     for (int i = 0; i < 45; ++i)
@@ -111,17 +115,21 @@ TEST_F(ParticleEmitterTest, ParticlesDieAtTheirLifetimeAndTheEmitterThenIsNotAli
 
 TEST_F(ParticleEmitterTest, GravityDragAndLocalOrWorldSimulationMoveParticles)
 {
-    auto firstDisc = [](ParticleEmitter& e) {
+    auto firstDisc = [](ParticleEmitter& e)
+    {
         RecordingCanvas canvas;
         e.Draw(canvas);
         return canvas.Commands().at(0).points.at(0);
     };
     // launched straight up at 2 per second under gravity -10: after 0.2 s, y = 2*0.2 - 5*0.04 = 0.2
-    ParticleEmitter* world = MakeEmitter([](ParticleEmitter& p) {
-        p.speedMin = p.speedMax = 2.f;
-        p.coneDegrees = 0.f;
-        p.gravity = {0.f, -10.f};
-    }, {1.f, 1.f, 0.f});
+    ParticleEmitter* world = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.speedMin = p.speedMax = 2.f;
+            p.coneDegrees = 0.f;
+            p.gravity = {0.f, -10.f};
+        },
+        {1.f, 1.f, 0.f});
     world->Emit(1);
     for (int i = 0; i < 200; ++i)
         world->Simulate(0.001f);
@@ -129,21 +137,26 @@ TEST_F(ParticleEmitterTest, GravityDragAndLocalOrWorldSimulationMoveParticles)
     world->Object().GetTransform().SetPosition({5.f, 1.f, 0.f});
     EXPECT_NEAR(firstDisc(*world).x, 1.f, 1e-5f) << "world particles stay where they were born";
 
-    ParticleEmitter* local = MakeEmitter([](ParticleEmitter& p) {
-        p.speedMin = p.speedMax = 0.f;
-        p.isWorldSpace = false;
-    }, {1.f, 1.f, 0.f});
+    ParticleEmitter* local = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.speedMin = p.speedMax = 0.f;
+            p.isWorldSpace = false;
+        },
+        {1.f, 1.f, 0.f});
     local->Emit(1);
     local->Object().GetTransform().SetPosition({5.f, 2.f, 0.f});
     EXPECT_EQ(firstDisc(*local), (Vec2{5.f, 2.f})) << "local particles ride with the object";
 
-    ParticleEmitter* dragged = MakeEmitter([](ParticleEmitter& p) {
-        p.speedMin = p.speedMax = 1.f;
-        p.directionDegrees = 0.f;
-        p.coneDegrees = 0.f;
-        p.gravity = {};
-        p.drag = 1000.f;
-    });
+    ParticleEmitter* dragged = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.speedMin = p.speedMax = 1.f;
+            p.directionDegrees = 0.f;
+            p.coneDegrees = 0.f;
+            p.gravity = {};
+            p.drag = 1000.f;
+        });
     dragged->Emit(1);
     for (int i = 0; i < 100; ++i)
         dragged->Simulate(0.01f);
@@ -152,13 +165,17 @@ TEST_F(ParticleEmitterTest, GravityDragAndLocalOrWorldSimulationMoveParticles)
 
 TEST_F(ParticleEmitterTest, SizeAndColourFollowTheLifeKeys)
 {
-    ParticleEmitter* e = MakeEmitter([](ParticleEmitter& p) {
-        p.lifetimeMinSeconds = p.lifetimeMaxSeconds = 1.f;
-        p.startSize = 0.4f;
-        p.endSize = 0.f;
-        p.speedMin = p.speedMax = 0.f;
-        p.colors = {{0.f, Color{1.f, 0.f, 0.f, 1.f}}, {0.5f, Color{0.f, 1.f, 0.f, 1.f}}, {1.f, Color{0.f, 0.f, 1.f, 0.f}}};
-    });
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.lifetimeMinSeconds = p.lifetimeMaxSeconds = 1.f;
+            p.startSize = 0.4f;
+            p.endSize = 0.f;
+            p.speedMin = p.speedMax = 0.f;
+            p.colors = {{0.f, Color{1.f, 0.f, 0.f, 1.f}},
+                        {0.5f, Color{0.f, 1.f, 0.f, 1.f}},
+                        {1.f, Color{0.f, 0.f, 1.f, 0.f}}};
+        });
     e->Emit(1);
     for (int i = 0; i < 25; ++i)
         e->Simulate(0.01f);
@@ -173,33 +190,38 @@ TEST_F(ParticleEmitterTest, SizeAndColourFollowTheLifeKeys)
 
 TEST_F(ParticleEmitterTest, StreaksPointAlongTheVelocity)
 {
-    ParticleEmitter* e = MakeEmitter([](ParticleEmitter& p) {
-        p.shape = ParticleShape::STREAK;
-        p.speedMin = p.speedMax = 4.f;
-        p.directionDegrees = 0.f;
-        p.coneDegrees = 0.f;
-        p.gravity = {};
-        p.streakSeconds = 0.1f;
-    });
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.shape = ParticleShape::STREAK;
+            p.speedMin = p.speedMax = 4.f;
+            p.directionDegrees = 0.f;
+            p.coneDegrees = 0.f;
+            p.gravity = {};
+            p.streakSeconds = 0.1f;
+        });
     e->Emit(1);
     RecordingCanvas canvas;
     e->Draw(canvas);
     ASSERT_EQ(canvas.Commands().size(), 1u);
     EXPECT_EQ(canvas.Commands()[0].kind, RecordingCanvas::Kind::STROKE);
-    EXPECT_NEAR(canvas.Commands()[0].points[0].x, -0.4f, 1e-5f) << "tail behind the head by speed x streak time";
+    EXPECT_NEAR(canvas.Commands()[0].points[0].x, -0.4f, 1e-5f)
+        << "tail behind the head by speed x streak time";
 }
 
 TEST_F(ParticleEmitterTest, DrawsFromTheLooksSourceAndLeavesTheGameSourceAlone)
 {
     Random::Game().Seed(77);
     Random reference(77);
-    ParticleEmitter* e = MakeEmitter([](ParticleEmitter& p) {
-        p.capacity = 50;
-        p.spawnRadius = 1.f;
-        p.lifetimeMinSeconds = 0.1f;
-        p.ratePerSecond = 100.f;
-        p.isLooping = true;
-    });
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.capacity = 50;
+            p.spawnRadius = 1.f;
+            p.lifetimeMinSeconds = 0.1f;
+            p.ratePerSecond = 100.f;
+            p.isLooping = true;
+        });
     e->Play();
     for (int i = 0; i < 50; ++i)
         e->Simulate(0.02f);

@@ -1,5 +1,6 @@
 #include "platform/SkeletonAnimation.h"
 
+#include "EngineFixture.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Assets.h"
@@ -13,8 +14,6 @@
 #include "platform/SkeletonRenderer.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +163,8 @@ TEST_F(SkeletonAnimationTest, BadFigureFieldsAreRefusedNamingTheField)
         {R"({ "type": "SkeletonRenderer", "sortingLayer": "Stag" })", "sortingLayer"},
         {R"({ "type": "SkeletonRenderer", "teamColor": [1, 0] })", "teamColor"},
         {R"({ "type": "ParticleEmitter", "capacity": 0 })", "capacity"},
-        {R"({ "type": "ParticleEmitter", "lifetimeMinSeconds": 2, "lifetimeMaxSeconds": 1 })", "lifetimeMaxSeconds"},
+        {R"({ "type": "ParticleEmitter", "lifetimeMinSeconds": 2, "lifetimeMaxSeconds": 1 })",
+         "lifetimeMaxSeconds"},
         {R"({ "type": "ParticleEmitter", "bursts": [ { "timeSeconds": 0 } ] })", "bursts[0].count"},
         {R"({ "type": "ParticleEmitter", "colors": [ { "lifeFraction": 0.5 }, { "lifeFraction": 0.2 } ] })",
          "colors[1].lifeFraction"},
@@ -179,6 +179,7 @@ TEST_F(SkeletonAnimationTest, BadFigureFieldsAreRefusedNamingTheField)
         bool isNamed = false;
         for (const std::string& e : errors)
             isNamed = isNamed || e.find(std::string("behaviours[0].") + c.field) != std::string::npos;
-        EXPECT_TRUE(isNamed) << c.behaviour << " should name " << c.field << (errors.empty() ? "" : ": " + errors[0]);
+        EXPECT_TRUE(isNamed) << c.behaviour << " should name " << c.field
+                             << (errors.empty() ? "" : ": " + errors[0]);
     }
 }

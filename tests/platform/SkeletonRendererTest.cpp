@@ -1,14 +1,13 @@
 #include "platform/SkeletonRenderer.h"
 
+#include "EngineFixture.h"
+#include "platform/AnimationState.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/AnimationState.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonAnimation.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +32,13 @@ protected:
         Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/figures");
         SkeletonAnimation::ClearDataCache();
         SetLogQuiet(true);
-        SetLogSink([](LogLevel level, std::string_view text, void* ctx) {
-            if (level != LogLevel::INFO)
-                static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-        }, &logged);
+        SetLogSink(
+            [](LogLevel level, std::string_view text, void* ctx)
+            {
+                if (level != LogLevel::INFO)
+                    static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
+            },
+            &logged);
     }
     void TearDown() override
     {
@@ -54,8 +56,8 @@ protected:
         SkeletonRenderer* renderer;
     };
 
-    static Figure Make(const char* skeletonName, Vec3 position = {10.f, 5.f, 0.f}, Vec3 scale = {1.f, 1.f, 1.f},
-                       const char* skin = "")
+    static Figure Make(const char* skeletonName, Vec3 position = {10.f, 5.f, 0.f},
+                       Vec3 scale = {1.f, 1.f, 1.f}, const char* skin = "")
     {
         GameObject* o = GameObject::Create("figure");
         o->GetTransform().SetPosition(position);
