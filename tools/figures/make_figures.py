@@ -964,14 +964,14 @@ def build_giant():
       loop=True)
     # heavy walk: every footfall thuds ("Sound" "Step": the giant's footstep)
     run_cycle(f, "Giant-Walk", 1.3, 24, -8, 16, 50, 0.03, GK, sound="Step", weapon_arm=(25, 35))
-    # overhead smash: the club lands about 1.8 ahead (the ground slam is placed there)
+    # overhead smash: the club head lands about 1.8 ahead, where the ground slam is placed
     A("Giant-Attack", 1.3, [
         (0, P(**CLUB), "out"),
         (0.5, P(torso=14, head=8, minerarm1=175, minerarm2=30, weapon=20, backarm1=120, backarm2=40, legFront1=20,
                 legBack1=-14, hip_t=(0, 0.02)), "in"),
-        (0.68, P(torso=-22, head=-8, minerarm1=55, minerarm2=0, weapon=-40, backarm1=-30, legFront1=28,
+        (0.68, P(torso=-22, head=-8, minerarm1=55, minerarm2=0, weapon=-85, backarm1=-30, legFront1=28,
                  legFront2=-24, legBack1=-22, hip_t=(0.05, -0.06)), "ease"),
-        (0.95, P(torso=-20, minerarm1=52, minerarm2=0, weapon=-40, legFront1=28, legFront2=-24, legBack1=-22,
+        (0.95, P(torso=-20, minerarm1=52, minerarm2=0, weapon=-82, legFront1=28, legFront2=-24, legBack1=-22,
                  hip_t=(0.05, -0.06)), "ease"),
         (1.3, P(**CLUB), "linear")],
       events=[(0.68, "Hit")], attachments=[(0, "Swoosh", None), (0.56, "Swoosh", "swoosh"), (0.76, "Swoosh", None)])
@@ -979,9 +979,9 @@ def build_giant():
     A("Giant-Attack2", 1.4, [
         (0, P(**CLUB), "out"),
         (0.55, P(torso=10, minerarm1=-60, minerarm2=50, weapon=80, backarm1=40, legFront1=15, legBack1=-12), "in"),
-        (0.74, P(torso=-18, minerarm1=88, minerarm2=0, weapon=-92, backarm1=-40, legFront1=34, legFront2=-20,
+        (0.74, P(torso=-18, minerarm1=88, minerarm2=0, weapon=-105, backarm1=-40, legFront1=34, legFront2=-20,
                  legBack1=-28, hip_t=(0.08, -0.05)), "ease"),
-        (1.0, P(torso=-16, minerarm1=100, minerarm2=0, weapon=-104, legFront1=34, legFront2=-20, legBack1=-28,
+        (1.0, P(torso=-16, minerarm1=100, minerarm2=0, weapon=-118, legFront1=34, legFront2=-20, legBack1=-28,
                 hip_t=(0.08, -0.05)), "ease"),
         (1.4, P(**CLUB), "linear")],
       events=[(0.74, "Hit")], attachments=[(0, "Swoosh", None), (0.62, "Swoosh", "swoosh"), (0.82, "Swoosh", None)])
@@ -1287,6 +1287,12 @@ def document(figures):
              "  is the shoulder pivot carrying both arms (the bow aim sets its rotation: positive raises the aim",
              "  in the figure's own unflipped frame). Arm bones contain \"arm\", so `RunWithOnlyArms` copied from",
              "  a run keeps both arms and nothing else.",
+             "- Bone world positions (`Bone::WorldX/WorldY` after the pose in LateUpdate) are already world",
+             "  units with the unit's position, depth scale and flip folded in: an arrow starts at",
+             "  `minerarm4`'s world position as it is, without adding the unit's position or scale again.",
+             "- Setting a bone by hand after the animations (the bow aim on `bone3`): do it in a",
+             "  `SkeletonPoseListener` (called between the animations and the world transforms), or call",
+             "  `Skeleton().UpdateWorldTransform()` after changing it later in the frame.",
              "- Team colour: shapes marked team-tinted (sleeves, tunics, shields, crests) take",
              "  `SkeletonRenderer::teamColor`.",
              "- Equipment slots are empty in the set-up pose except `weapon` and `helm`; the unit sets them from",
