@@ -710,7 +710,7 @@ def humanoid_animations(f, scale=1.0):
         (0.5, P(backarm1=150, backarm2=120, head=-10, legFront1=5, legBack1=-5), "ease"),
         (0.7, P(backarm1=150, backarm2=135, head=-12), "ease"), (0.9, P(backarm1=150, backarm2=118, head=-10), "ease"),
         (1.1, P(backarm1=150, backarm2=135, head=-12), "ease"), (1.6, P(), "ease"), (2.2, P(), "linear")],
-      events=steps([1.7], "Step"), scale=scale)
+      events=steps([1.7]), scale=scale)
     # picked by the player: a salute with the weapon, then back to the stance
     A("Control-Unit1", 0.8, [
         (0, P(), "out"), (0.2, P(minerarm1=70, minerarm2=100, weapon=-80, torso=4, head=8, hip_t=(0, 0.02)), "ease"),
@@ -770,8 +770,8 @@ def archer_animations(f):
           attachments=[(0, "Arrow1", "arrow1"), (0.575, "Arrow1", None), (0.85, "Arrow1", "arrow1")])
     # legs while the bow is up or down (track 0)
     run_cycle(f, "Dudidari-Run", 0.58, 36, -12, 30, 80, 0.03, only_legs=True)
-    run_cycle(f, "Dudidari-Walk", 0.9, 20, -3, 0, 45, 0.012, only_legs=True, sound="Step")
-    run_cycle(f, "Dudidari-Walk2", 1.0, 18, 2, 0, 40, 0.01, only_legs=True, sound="Step", backwards=True)
+    run_cycle(f, "Dudidari-Walk", 0.9, 20, -3, 0, 45, 0.012, only_legs=True)
+    run_cycle(f, "Dudidari-Walk2", 1.0, 18, 2, 0, 40, 0.01, only_legs=True, backwards=True)
 
 
 def spearman_animations(f):
