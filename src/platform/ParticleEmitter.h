@@ -45,7 +45,7 @@ public:
     static constexpr int MAX_BURSTS = 8;
 
     // template state
-    int capacity = 64;                 // most particles alive at once
+    int capacity = 64;                 // most particles alive at once; read in Awake
     bool shouldPlayOnEnable = true;    // Play() each time the object is shown (pooled effects replay)
     bool isLooping = false;            // repeat the emission cycle until Stop()
     float durationSeconds = 1.f;       // length of one emission cycle

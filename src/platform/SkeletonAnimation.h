@@ -36,7 +36,8 @@ public:
 ///               running later, e.g. a behaviour added after this one) must call
 ///               Skeleton().UpdateWorldTransform() itself; the pose listener avoids that.
 ///
-/// Bone world positions are in world units once posed (the object's position and scale are folded in).
+/// Bone world positions are in world units once posed (the object's position and scale are folded in;
+/// its rotation is not: figures stand upright).
 ///
 /// Skeleton data is loaded once per name from "Skeletons/<name>.json" in the data folder and shared
 /// by every object of the process. A missing or bad file is logged once (file, path, what was wrong);
