@@ -257,6 +257,7 @@ CURVES = {
     "in": [0.55, 0, 1, 1],          # slow start, fast end: the strike after a wind-up
     "out": [0, 0, 0.35, 1],         # fast start, slow end: anticipation and follow-through
     "snap": [0.7, 0, 1, 0.6],       # very late and hard: the impact frame
+    "soft": [0.2, 0.1, 0.8, 0.9],   # nearly even, no dead stop: strides that flow through their keys
 }
 
 
@@ -546,7 +547,7 @@ def run_cycle(f, name, duration, stride, lean, arm_swing, lift, bob, scale=1.0, 
                       "minerarm1": weapon_arm[0] - swing * 0.4, "minerarm2": weapon_arm[1], "weapon": -15})
         return p
 
-    keys = [(0, pose(0), "ease"), (q, pose(1), "ease"), (half, pose(2), "ease"), (3 * q, pose(3), "ease")]
+    keys = [(0, pose(0), "soft"), (q, pose(1), "soft"), (half, pose(2), "soft"), (3 * q, pose(3), "soft")]
     events = steps([0, half], sound) if loop_steps else []
     f.anim(name, duration, keys, events=events, loop=True, scale=scale)
 
