@@ -921,8 +921,10 @@ def build_giant():
     f.att("backarm1", "backarm1", limb(H["upper"] * k, 0.3, GSKIN_DARK, ink=ink))
     f.att("backarm2", "backarm2", limb(H["fore"] * k, 0.27, GSKIN_DARK, ink=ink))
     f.att("backarm3", "backhand", group(disc([0, -0.04], 0.17, INK), disc([0, -0.04], 0.14, GSKIN_DARK)))
+    # a domed shoulder guard in the team's colour over the near shoulder
     f.att("minerarm1", "sleeve", group(limb(H["upper"] * k, 0.32, GSKIN, ink=ink),
-                                       disc([0, -0.02], 0.2, INK), disc([0, -0.02], 0.17, [0.8, 0.8, 0.8], tinted=True)))
+                                       inked(arc_points(0, -0.1, 0.24, -25, 205, 9), [0.8, 0.8, 0.8], ink,
+                                             tinted=True)))
     f.att("minerarm2", "forearm", limb(H["fore"] * k, 0.28, GSKIN, ink=ink))
     f.att("minerarm4", "hand", group(disc([0, -0.04], 0.18, INK), disc([0, -0.04], 0.15, GSKIN)))
     belly = ellipse(0.06, 0.42, 0.5, 0.62, 16)
@@ -1072,8 +1074,8 @@ def build_minion():
     f.att("torso", "tunic", group(inked(body, [0.8, 0.8, 0.8], ink, tinted=True)))
     f.att("head", "head", group(disc([0.02, 0.14], 0.19, INK), disc([0.02, 0.14], 0.165, BODY),
                                 disc([0.1, 0.17], 0.045, [1, 0.9, 0.2]), disc([0.115, 0.17], 0.02, INK),
-                                poly([[-0.1, 0.26], [-0.2, 0.44], [-0.02, 0.3]], [0.95, 0.9, 0.8]),
-                                poly([[0.06, 0.29], [0.08, 0.48], [0.14, 0.26]], [0.95, 0.9, 0.8]),
+                                inked([[-0.1, 0.26], [-0.2, 0.44], [-0.02, 0.3]], [0.85, 0.78, 0.6], 0.025),
+                                inked([[0.06, 0.29], [0.08, 0.48], [0.14, 0.26]], [0.85, 0.78, 0.6], 0.025),
                                 stroke([0.08, 0.06], [0.16, 0.08], 0.025, INK)))
     f.att("helm", "helm0", group(stroke([-0.14, 0.24], [0.16, 0.26], 0.04, [0.8, 0.8, 0.8], tinted=True)))
     f.att("weapon", "dagger", group(inked([[0.04, -0.025], [0.3, -0.02], [0.36, 0], [0.3, 0.02], [0.04, 0.025]],

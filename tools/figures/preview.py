@@ -3,6 +3,7 @@
 
     python3 tools/figures/preview.py Humanoid out.png Stand:0 Attack1:0.24 Attack1:0.36 ...
     python3 tools/figures/preview.py Humanoid out.png --skin Zavazezo --set weapon=staff1 Stand:0
+    python3 tools/figures/preview.py Minion out.png --size 1.4 Stand:0      # zoom: world units per cell
 
 Samples keys linearly (ease curves are ignored), which is close enough to judge a pose.
 Pure Python: no imaging library needed.
@@ -17,7 +18,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKELETONS = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "Skeletons"))
-PX = 110  # pixels per world unit at scale 1
+PX = 110  # pixels per world unit when a cell shows 2.3 world units
 
 
 def sample(keys, t, fields, default):
@@ -166,11 +167,14 @@ def draw_shape(canvas, shape, m, to_px, scale, team):
 def main():
     args = sys.argv[1:]
     name, out = args[0], args[1]
-    skin, overrides, frames = "default", {}, []
+    skin, overrides, frames, size = "default", {}, [], None
     i = 2
     while i < len(args):
         if args[i] == "--skin":
             skin = args[i + 1]
+            i += 2
+        elif args[i] == "--size":
+            size = float(args[i + 1])
             i += 2
         elif args[i] == "--set":
             k, v = args[i + 1].split("=")
@@ -182,8 +186,8 @@ def main():
             i += 1
     with open(os.path.join(SKELETONS, name + ".json")) as f:
         data = json.load(f)
-    size = 4.6 if name == "Giant" else 2.3
-    cell = int(size * PX * (0.5 if name == "Giant" else 1))
+    size = size or (4.6 if name == "Giant" else 2.3)  # world units per cell
+    cell = int(2.3 * PX)  # pixels per cell, whatever the zoom
     scale = cell / size
     cols = min(len(frames), 6)
     rows = (len(frames) + cols - 1) // cols
