@@ -36,7 +36,8 @@ struct ParticleColorKey
 /// Emission runs in cycles of `durationSeconds`: a steady `ratePerSecond` plus the `bursts` at their
 /// times; with `isLooping` the cycle repeats until Stop(). Particles live out their life after Stop().
 /// With `isWorldSpace` particles stay where they were born when the object moves; otherwise they move
-/// with it (positions kept relative to the object). Particles beyond `capacity` are not born.
+/// with it (positions kept relative to the object). Particles beyond `capacity` are not born. A negative
+/// x scale on the object mirrors the launch cone (an effect facing left); |x scale| scales speeds and sizes.
 /// Allocates nothing after Awake.
 class ParticleEmitter final : public DrawableOf<ParticleEmitter>
 {
@@ -59,7 +60,7 @@ public:
     float coneDegrees = 30.f;      // full width of the cone
     float spawnRadius = 0.f;       // particles are born anywhere within this distance of the object
     Vec2 gravity{0.f, -9.8f};      // world units per second squared
-    float drag = 0.f;              // fraction of the velocity lost per second (exponential)
+    float drag = 0.f;              // damping rate per second: velocity × e^(-drag × seconds)
     float startSize = 0.1f;        // size at birth (radius or stroke width), world units
     float endSize = 0.f;           // size at death
     std::vector<ParticleColorKey> colors{{0.f, Color::White()},
