@@ -1,10 +1,9 @@
+#include "AllocationCounter.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
 #include "platform/ObjectPool.h"
 #include "platform/Routine.h"
 #include "platform/Scheduler.h"
-
-#include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +43,8 @@ static void BM_FrameLoop(benchmark::State& state)
     for (auto _ : state)
         FrameLoop::RunFrame(0.f);
     const auto allocations = alloc_counter::Stop();
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     FrameLoop::Reset();
 }
 BENCHMARK(BM_FrameLoop)->Arg(100)->Arg(1000);

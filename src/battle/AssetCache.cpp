@@ -43,7 +43,8 @@ void AssetCache::Init(bool lightInitForShop)
                                          doc.path, UnitTypeName(type)));
             continue;
         }
-        GameObject* prefab = engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, UNIT_TEMPLATE_KEYS);
+        GameObject* prefab =
+            engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, UNIT_TEMPLATE_KEYS);
         if (!prefab)
             continue;
         unitPrefabs[index] = prefab;
@@ -81,7 +82,10 @@ GameObject* AssetCache::GetUnit(UnitType type)
     return pool->Get();
 }
 
-GameObject* AssetCache::GetUnitPrefab(UnitType type) { return unitPrefabs[static_cast<int>(type)]; }
+GameObject* AssetCache::GetUnitPrefab(UnitType type)
+{
+    return unitPrefabs[static_cast<int>(type)];
+}
 
 GameObject* AssetCache::GetUnitPrefabForArmory(std::string_view unit)
 {
@@ -108,7 +112,10 @@ GameObject* AssetCache::GetEffectPrefab(std::string_view effectName)
     return it == effectPrefabs.end() ? nullptr : it->second;
 }
 
-ObjectPool* AssetCache::GetUnitPool(UnitType type) { return units[static_cast<int>(type)].get(); }
+ObjectPool* AssetCache::GetUnitPool(UnitType type)
+{
+    return units[static_cast<int>(type)].get();
+}
 
 ObjectPool* AssetCache::GetEffectPool(std::string_view effect)
 {

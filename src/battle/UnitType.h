@@ -73,7 +73,13 @@ inline constexpr std::array<engine::EnumName<UnitType>, UNIT_TYPE_COUNT> UNIT_TY
 }};
 
 /// The stored name of `type`.
-constexpr std::string_view UnitTypeName(UnitType type) { return UNIT_TYPE_NAMES[static_cast<int>(type)].name; }
+constexpr std::string_view UnitTypeName(UnitType type)
+{
+    return UNIT_TYPE_NAMES[static_cast<int>(type)].name;
+}
 
 /// Military: every kind but MINER and STATUE.
-constexpr bool IsMilitaryUnitType(UnitType type) { return type != UnitType::MINER && type != UnitType::STATUE; }
+constexpr bool IsMilitaryUnitType(UnitType type)
+{
+    return type != UnitType::MINER && type != UnitType::STATUE;
+}

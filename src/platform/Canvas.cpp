@@ -3,6 +3,9 @@
 namespace engine
 {
 
-TextStyle DefaultTextStyle() { return TextStyle{}; }
+TextStyle DefaultTextStyle()
+{
+    return TextStyle{};
+}
 
 } // namespace engine

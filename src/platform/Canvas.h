@@ -124,14 +124,16 @@ public:
     // shapes
     /// A thick line with round caps. `width` > 0.
     virtual void DrawStroke(Vec2 a, Vec2 b, float width, Color color) = 0;
-    virtual void DrawPolyline(std::span<const Vec2> points, float width, Color color, bool isClosed = false) = 0;
+    virtual void DrawPolyline(std::span<const Vec2> points, float width, Color color,
+                              bool isClosed = false) = 0;
     virtual void FillDisc(Vec2 center, float radius, Color color) = 0;
     virtual void DrawRing(Vec2 center, float radius, float width, Color color) = 0;
     /// Any simple polygon, convex or not.
     virtual void FillPolygon(std::span<const Vec2> points, Color color) = 0;
     virtual void FillRect(Vec2 cornerA, Vec2 cornerB, Color color) = 0;
     virtual void FillRoundedRect(Vec2 cornerA, Vec2 cornerB, float cornerRadius, Color color) = 0;
-    virtual void FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to, GradientDirection direction) = 0;
+    virtual void FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to,
+                                  GradientDirection direction) = 0;
 
     // text (positions in the current space; sizes always in pixels)
     virtual void DrawText(std::string_view text, Vec2 position, const TextStyle& style) = 0;

@@ -58,7 +58,8 @@ int SortingLayers::IndexOf(std::string_view name)
 
 std::string_view SortingLayers::NameOf(int index)
 {
-    return index >= 0 && index < static_cast<int>(LAYER_NAMES.size()) ? LAYER_NAMES[index] : std::string_view{};
+    return index >= 0 && index < static_cast<int>(LAYER_NAMES.size()) ? LAYER_NAMES[index]
+                                                                      : std::string_view{};
 }
 
 DrawOrder Drawable::Order() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 
@@ -38,6 +39,9 @@ public:
 
     /// Draws this object. The canvas is already in WORLD or SCREEN space as `isScreenSpace` says.
     virtual void Draw(Canvas& canvas) = 0;
+    /// The world rectangle this drawable covers now (its "renderer bounds"), for layout rules that
+    /// measure scenery or place markers above figures. False when it has no extent in the world.
+    virtual bool GetWorldBounds(WorldRect& bounds) const { return false; }
 
     /// The key the draw pass sorts by.
     DrawOrder Order() const;
@@ -52,11 +56,13 @@ private:
 };
 
 /// Base that gives a drawable kind its Clone().
-template <class T>
-class DrawableOf : public Drawable
+template <class T> class DrawableOf : public Drawable
 {
 public:
-    std::unique_ptr<Behaviour> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Behaviour> Clone() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 /// The draw pass.

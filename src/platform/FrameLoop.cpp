@@ -22,6 +22,7 @@ struct LoopState
     FrameLoop::PhysicsStepHook physicsHook = nullptr;
     void* physicsContext = nullptr;
     bool isInFrame = false;
+    bool isQuitRequested = false;
 };
 
 LoopState loop;
@@ -33,8 +34,8 @@ constexpr double STEP_SLACK_SECONDS = 1e-7;
 
 void FrameLoop::RunFrame(float realSeconds)
 {
-    const float real = loop.deterministicFrameSeconds > 0.f ? loop.deterministicFrameSeconds
-                                                            : std::max(realSeconds, 0.f);
+    const float real =
+        loop.deterministicFrameSeconds > 0.f ? loop.deterministicFrameSeconds : std::max(realSeconds, 0.f);
     loop.isInFrame = true;
     Time::frameCount++;
     Time::realTime += real;
@@ -82,9 +83,15 @@ void FrameLoop::SetDeterministicFrameTime(float frameSeconds)
     loop.deterministicFrameSeconds = frameSeconds > 0.f ? frameSeconds : 0.f;
 }
 
-float FrameLoop::DeterministicFrameTime() { return loop.deterministicFrameSeconds; }
+float FrameLoop::DeterministicFrameTime()
+{
+    return loop.deterministicFrameSeconds;
+}
 
-void FrameLoop::SetMaxFrameSeconds(float seconds) { loop.maxFrameSeconds = std::max(seconds, Time::FIXED_STEP_SECONDS); }
+void FrameLoop::SetMaxFrameSeconds(float seconds)
+{
+    loop.maxFrameSeconds = std::max(seconds, Time::FIXED_STEP_SECONDS);
+}
 
 void FrameLoop::SetPhysicsStepHook(PhysicsStepHook hook, void* context)
 {
@@ -92,9 +99,25 @@ void FrameLoop::SetPhysicsStepHook(PhysicsStepHook hook, void* context)
     loop.physicsContext = context;
 }
 
-void FrameLoop::NotifyApplicationPause(bool isPaused) { World::NotifyApplicationPause(isPaused); }
+void FrameLoop::NotifyApplicationPause(bool isPaused)
+{
+    World::NotifyApplicationPause(isPaused);
+}
 
-bool FrameLoop::IsInFrame() { return loop.isInFrame; }
+bool FrameLoop::IsInFrame()
+{
+    return loop.isInFrame;
+}
+
+void FrameLoop::RequestQuit()
+{
+    loop.isQuitRequested = true;
+}
+
+bool FrameLoop::IsQuitRequested()
+{
+    return loop.isQuitRequested;
+}
 
 void FrameLoop::Reset()
 {
@@ -107,6 +130,7 @@ void FrameLoop::Reset()
     loop.accumulatorSeconds = 0.0;
     loop.deterministicFrameSeconds = 0.f;
     loop.maxFrameSeconds = 0.1f;
+    loop.isQuitRequested = false;
 }
 
 } // namespace engine

@@ -41,6 +41,10 @@ public:
     /// True while RunFrame is running.
     static bool IsInFrame();
 
+    /// Asks the app to close after this frame (the app's loop reads it; Reset clears it).
+    static void RequestQuit();
+    static bool IsQuitRequested();
+
     /// Back to a fresh process: empties the world, scheduled calls, routines and tweens, resets time.
     /// Scene builders stay registered.
     static void Reset();

@@ -81,9 +81,15 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const
 // ---------------------------------------------------------------------------------------------
 // Behaviour
 
-Transform& Behaviour::ObjectTransform() const { return owner->transform; }
+Transform& Behaviour::ObjectTransform() const
+{
+    return owner->transform;
+}
 
-bool Behaviour::IsActiveAndEnabled() const { return isEnabled && owner && owner->IsActiveInHierarchy(); }
+bool Behaviour::IsActiveAndEnabled() const
+{
+    return isEnabled && owner && owner->IsActiveInHierarchy();
+}
 
 void Behaviour::SetEnabled(bool enabled)
 {

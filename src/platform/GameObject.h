@@ -119,8 +119,7 @@ private:
 };
 
 /// Base that gives a behaviour kind its Clone(): `class Spinner final : public BehaviourOf<Spinner>`.
-template <class T>
-class BehaviourOf : public Behaviour
+template <class T> class BehaviourOf : public Behaviour
 {
 public:
     std::unique_ptr<Behaviour> Clone() const override
@@ -193,8 +192,7 @@ public:
 
     // behaviours
     /// Adds a behaviour built from `args`; owned by this object.
-    template <class T, class... A>
-    T* AddComponent(A&&... args)
+    template <class T, class... A> T* AddComponent(A&&... args)
     {
         static_assert(std::is_base_of_v<Behaviour, T>);
         auto b = std::make_unique<T>(std::forward<A>(args)...);
@@ -205,8 +203,7 @@ public:
     /// Adds an already built behaviour (from a template loader); owned by this object.
     Behaviour* AddBehaviour(std::unique_ptr<Behaviour> behaviour);
     /// The first behaviour of type T (or derived) on this object, or null.
-    template <class T>
-    T* GetComponent() const
+    template <class T> T* GetComponent() const
     {
         for (const auto& b : behaviours)
             if (auto* t = dynamic_cast<T*>(b.get()))
@@ -214,8 +211,7 @@ public:
         return nullptr;
     }
     /// The first T on this object or any descendant (depth first); inactive ones only when asked.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const
     {
         if (includeInactive || IsActiveInHierarchy() || isTemplate)
             if (T* t = GetComponent<T>())
@@ -227,8 +223,7 @@ public:
         return nullptr;
     }
     /// Every T on this object and its descendants, depth first (appended to `out`).
-    template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
     {
         for (const auto& b : behaviours)
             if (auto* t = dynamic_cast<T*>(b.get()))
@@ -264,12 +259,12 @@ private:
     GameObject* parent = nullptr;
     std::vector<GameObject*> children; // not owned
     std::vector<std::unique_ptr<Behaviour>> behaviours;
-    std::uint64_t creationIndex = 0;     // order of creation, for stable iteration
+    std::uint64_t creationIndex = 0; // order of creation, for stable iteration
     bool isActiveSelf = true;
     bool isTemplate = false;
     bool isDestroyed = false;
-    bool isKeptAcrossScenes = false;     // only meaningful on roots
-    bool isBeingRemoved = false;         // picked by the current FlushDestroyed
+    bool isKeptAcrossScenes = false; // only meaningful on roots
+    bool isBeingRemoved = false;     // picked by the current FlushDestroyed
 };
 
 } // namespace engine

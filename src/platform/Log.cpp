@@ -55,9 +55,18 @@ void LogAt(LogLevel level, std::string_view text)
         s.sink(level, text, s.sinkContext);
 }
 
-void Log(std::string_view text) { LogAt(LogLevel::INFO, text); }
-void LogWarning(std::string_view text) { LogAt(LogLevel::WARNING, text); }
-void LogError(std::string_view text) { LogAt(LogLevel::ERROR, text); }
+void Log(std::string_view text)
+{
+    LogAt(LogLevel::INFO, text);
+}
+void LogWarning(std::string_view text)
+{
+    LogAt(LogLevel::WARNING, text);
+}
+void LogError(std::string_view text)
+{
+    LogAt(LogLevel::ERROR, text);
+}
 
 bool SetLogFile(std::string_view path)
 {
@@ -71,7 +80,10 @@ bool SetLogFile(std::string_view path)
     return s.file != nullptr;
 }
 
-void SetLogQuiet(bool isQuiet) { State().isQuiet = isQuiet; }
+void SetLogQuiet(bool isQuiet)
+{
+    State().isQuiet = isQuiet;
+}
 
 void SetLogSink(LogSink sink, void* context)
 {

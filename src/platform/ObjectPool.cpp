@@ -66,6 +66,9 @@ void SetInActiveAfterTimeOnDemand::StartTimer()
     routineId = Routines::Start(&Object(), DeactivateAfter(&Object(), secondsToWait));
 }
 
-void SetInActiveAfterTimeOnDemand::OnDisable() { routineId = 0; }
+void SetInActiveAfterTimeOnDemand::OnDisable()
+{
+    routineId = 0;
+}
 
 } // namespace engine

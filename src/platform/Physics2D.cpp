@@ -66,6 +66,26 @@ void Deliver(GameObject& bodyObject, PhysicsShape& own, PhysicsShape& other, Con
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// ContactForwarder
+
+void ContactForwarder::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::TRIGGER_ENTER);
+}
+void ContactForwarder::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::TRIGGER_EXIT);
+}
+void ContactForwarder::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::COLLISION_ENTER);
+}
+void ContactForwarder::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
+{
+    Deliver(ContactObject(), own, other, ContactKind::COLLISION_EXIT);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Physics2D
 
 PhysicsWorld& Physics2D::World()
@@ -75,7 +95,8 @@ PhysicsWorld& Physics2D::World()
         world = std::make_unique<PhysicsWorld>();
         bodies.reserve(512);
         FrameLoop::SetPhysicsStepHook(
-            [](float stepSeconds, void*) {
+            [](float stepSeconds, void*)
+            {
                 for (Rigidbody2D* rb : bodies)
                     rb->SyncFromTransform();
                 world->Step(stepSeconds);
@@ -87,9 +108,15 @@ PhysicsWorld& Physics2D::World()
     return *world;
 }
 
-bool Physics2D::HasWorld() { return world != nullptr; }
+bool Physics2D::HasWorld()
+{
+    return world != nullptr;
+}
 
-void Physics2D::SetGravity(Vec2 gravity) { World().SetGravity(gravity); }
+void Physics2D::SetGravity(Vec2 gravity)
+{
+    World().SetGravity(gravity);
+}
 
 void Physics2D::Reset()
 {
@@ -103,8 +130,8 @@ void Physics2D::Reset()
 // Rigidbody2D
 
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
-    : BehaviourOf<Rigidbody2D>(o), bodyType(o.bodyType), linearDrag(o.linearDrag), gravityScale(o.gravityScale),
-      isRotationFixed(o.isRotationFixed), isBullet(o.isBullet), massKg(o.massKg)
+    : BehaviourOf<Rigidbody2D>(o), bodyType(o.bodyType), linearDrag(o.linearDrag),
+      gravityScale(o.gravityScale), isRotationFixed(o.isRotationFixed), isBullet(o.isBullet), massKg(o.massKg)
 {
 }
 
@@ -131,7 +158,10 @@ PhysicsBody* Rigidbody2D::EnsureBody()
     return body;
 }
 
-void Rigidbody2D::Awake() { EnsureBody(); }
+void Rigidbody2D::Awake()
+{
+    EnsureBody();
+}
 
 void Rigidbody2D::OnEnable()
 {
@@ -184,7 +214,10 @@ void Rigidbody2D::SyncToTransform()
     lastSyncedPosition = p;
 }
 
-Vec2 Rigidbody2D::Velocity() const { return body ? body->GetVelocity() : Vec2{}; }
+Vec2 Rigidbody2D::Velocity() const
+{
+    return body ? body->GetVelocity() : Vec2{};
+}
 void Rigidbody2D::SetVelocity(Vec2 v)
 {
     if (body)
@@ -201,7 +234,10 @@ void Rigidbody2D::SetLinearDrag(float dragPerSecond)
     if (body)
         body->SetLinearDrag(dragPerSecond);
 }
-float Rigidbody2D::LinearDrag() const { return body ? body->GetLinearDrag() : linearDrag; }
+float Rigidbody2D::LinearDrag() const
+{
+    return body ? body->GetLinearDrag() : linearDrag;
+}
 void Rigidbody2D::SetGravityScale(float scale)
 {
     gravityScale = scale;
@@ -214,7 +250,10 @@ void Rigidbody2D::SetKinematic(bool isKinematic)
     if (body)
         body->SetKinematic(isKinematic);
 }
-bool Rigidbody2D::IsKinematic() const { return body ? body->IsKinematic() : bodyType == BodyType::KINEMATIC; }
+bool Rigidbody2D::IsKinematic() const
+{
+    return body ? body->IsKinematic() : bodyType == BodyType::KINEMATIC;
+}
 
 void Rigidbody2D::MovePosition(Vec2 position)
 {
@@ -225,29 +264,12 @@ void Rigidbody2D::MovePosition(Vec2 position)
     lastSyncedPosition = position;
 }
 
-void Rigidbody2D::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_ENTER);
-}
-void Rigidbody2D::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_EXIT);
-}
-void Rigidbody2D::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_ENTER);
-}
-void Rigidbody2D::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_EXIT);
-}
-
 // ---------------------------------------------------------------------------------------------
 // BoxCollider2D
 
 BoxCollider2D::BoxCollider2D(const BoxCollider2D& o)
-    : BehaviourOf<BoxCollider2D>(o), size(o.size), offset(o.offset), isTrigger(o.isTrigger), density(o.density),
-      friction(o.friction), categoryBits(o.categoryBits), maskBits(o.maskBits)
+    : BehaviourOf<BoxCollider2D>(o), size(o.size), offset(o.offset), isTrigger(o.isTrigger),
+      density(o.density), friction(o.friction), categoryBits(o.categoryBits), maskBits(o.maskBits)
 {
 }
 
@@ -321,23 +343,6 @@ PhysicsBounds BoxCollider2D::Bounds() const
     const Vec3 c = ObjectTransform().TransformPoint({offset.x, offset.y, 0.f});
     const Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
     return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
-}
-
-void BoxCollider2D::OnTriggerEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_ENTER);
-}
-void BoxCollider2D::OnTriggerExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::TRIGGER_EXIT);
-}
-void BoxCollider2D::OnCollisionEnter(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_ENTER);
-}
-void BoxCollider2D::OnCollisionExit(PhysicsShape& own, PhysicsShape& other)
-{
-    Deliver(Object(), own, other, ContactKind::COLLISION_EXIT);
 }
 
 } // namespace engine

@@ -12,6 +12,21 @@ namespace engine
 
 class BoxCollider2D;
 
+/// Passes the adapter's contacts of a body on to the behaviours of the object it belongs to (and of
+/// the collider's own object when that is a child). Internal to Rigidbody2D and BoxCollider2D.
+class ContactForwarder : public ContactListener
+{
+protected:
+    /// The object whose behaviours hear the contacts of this listener's body.
+    virtual GameObject& ContactObject() = 0;
+
+private:
+    void OnTriggerEnter(PhysicsShape& own, PhysicsShape& other) override;
+    void OnTriggerExit(PhysicsShape& own, PhysicsShape& other) override;
+    void OnCollisionEnter(PhysicsShape& own, PhysicsShape& other) override;
+    void OnCollisionExit(PhysicsShape& own, PhysicsShape& other) override;
+};
+
 /// The physics world of the scene objects. Made on first use and stepped by the frame loop on
 /// every physics step, after FixedUpdate; contacts reach the behaviours of the touching objects right
 /// after the step. Bodies follow their objects' x and y; z (draw depth) is left alone.
@@ -30,16 +45,16 @@ public:
 /// A rigid body for its object: physics moves the object, and moving the object (its transform)
 /// moves the body before the next step. Deactivating the object takes the body out of the world
 /// until it is active again.
-class Rigidbody2D final : public BehaviourOf<Rigidbody2D>, private ContactListener
+class Rigidbody2D final : public BehaviourOf<Rigidbody2D>, private ContactForwarder
 {
 public:
     // template state
     BodyType bodyType = BodyType::DYNAMIC;
-    float linearDrag = 0.f;       // per second
+    float linearDrag = 0.f; // per second
     float gravityScale = 1.f;
     bool isRotationFixed = true;
     bool isBullet = false;
-    float massKg = 0.f;           // 0: from the colliders' density
+    float massKg = 0.f; // 0: from the colliders' density
 
     Rigidbody2D() = default;
     Rigidbody2D(const Rigidbody2D& o);
@@ -71,10 +86,7 @@ public:
 
 private:
     friend class Physics2D;
-    void OnTriggerEnter(PhysicsShape& own, PhysicsShape& other) override;
-    void OnTriggerExit(PhysicsShape& own, PhysicsShape& other) override;
-    void OnCollisionEnter(PhysicsShape& own, PhysicsShape& other) override;
-    void OnCollisionExit(PhysicsShape& own, PhysicsShape& other) override;
+    GameObject& ContactObject() override { return Object(); }
     void SyncFromTransform();
     void SyncToTransform();
 
@@ -87,12 +99,12 @@ private:
 /// A box collision shape on the Rigidbody2D of its object or of its nearest parent that has one; an
 /// object with no body anywhere above gets a static body of its own. Disabling the behaviour (or
 /// deactivating the object) switches the shape off.
-class BoxCollider2D final : public BehaviourOf<BoxCollider2D>, private ContactListener
+class BoxCollider2D final : public BehaviourOf<BoxCollider2D>, private ContactForwarder
 {
 public:
     // template state
-    Vec2 size{1.f, 1.f};          // metres, before the object's scale
-    Vec2 offset;                  // metres, in the object's frame
+    Vec2 size{1.f, 1.f}; // metres, before the object's scale
+    Vec2 offset;         // metres, in the object's frame
     bool isTrigger = false;
     float density = 1.f;
     float friction = 0.2f;
@@ -114,10 +126,7 @@ public:
     void OnDestroy() override;
 
 private:
-    void OnTriggerEnter(PhysicsShape& own, PhysicsShape& other) override;
-    void OnTriggerExit(PhysicsShape& own, PhysicsShape& other) override;
-    void OnCollisionEnter(PhysicsShape& own, PhysicsShape& other) override;
-    void OnCollisionExit(PhysicsShape& own, PhysicsShape& other) override;
+    GameObject& ContactObject() override { return Object(); }
 
     PhysicsShape* shape = nullptr;
     PhysicsBody* ownStaticBody = nullptr; // when no Rigidbody2D is above

@@ -13,7 +13,10 @@ std::uint64_t SplitMix64(std::uint64_t& x)
     return z ^ (z >> 31);
 }
 
-std::uint32_t RotateLeft(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t RotateLeft(std::uint32_t x, int k)
+{
+    return (x << k) | (x >> (32 - k));
+}
 } // namespace
 
 void Random::Seed(std::uint64_t seed)
@@ -47,7 +50,8 @@ int Random::Range(int minInclusive, int maxExclusive)
     if (maxExclusive <= minInclusive)
         return minInclusive;
     // Lemire's multiply-shift with rejection: unbiased for every range size.
-    const std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const std::uint32_t span =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     std::uint64_t m = static_cast<std::uint64_t>(NextBits()) * span;
     std::uint32_t low = static_cast<std::uint32_t>(m);
     if (low < span)

@@ -30,10 +30,11 @@ public:
     {
         Kind kind;
         DrawSpace space;
-        std::vector<Vec2> points; // the stroke's ends, the centre, the rectangle's corners, the polygon, the anchor
-        float size = 0.f;         // width or radius
+        std::vector<Vec2>
+            points;       // the stroke's ends, the centre, the rectangle's corners, the polygon, the anchor
+        float size = 0.f; // width or radius
         Color color;
-        std::string text;         // TEXT only
+        std::string text; // TEXT only
     };
 
     RecordingCanvas(int widthPx = 1280, int heightPx = 720, float uiScale = 1.f);

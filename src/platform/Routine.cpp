@@ -27,7 +27,7 @@ struct RoutineRecord
     std::uint64_t id = 0;
     const GameObject* owner = nullptr;
     std::coroutine_handle<Routine::promise_type> top;
-    std::coroutine_handle<> leaf;                // what to resume when the wait is over
+    std::coroutine_handle<> leaf; // what to resume when the wait is over
     WaitKind wait = WaitKind::NONE;
     std::int64_t targetFrame = 0;
     double targetSeconds = 0.0;
@@ -49,9 +49,12 @@ struct FreeBlock
 
 FreeBlock* freeBlocks[BLOCK_CLASSES] = {};
 
-std::size_t ClassOf(std::size_t size) { return (size + BLOCK_GRANULE - 1) / BLOCK_GRANULE; }
+std::size_t ClassOf(std::size_t size)
+{
+    return (size + BLOCK_GRANULE - 1) / BLOCK_GRANULE;
+}
 
-std::vector<RoutineRecord*> records;     // running, in start order; owned by recordStore
+std::vector<RoutineRecord*> records;      // running, in start order; owned by recordStore
 std::vector<RoutineRecord*> spareRecords; // finished, ready for reuse
 std::vector<std::unique_ptr<RoutineRecord>> recordStore;
 RoutineRecord* executing = nullptr; // the chain being resumed right now
@@ -106,7 +109,7 @@ void* Routine::promise_type::operator new(std::size_t size)
         freeBlocks[c] = b->next;
         return b;
     }
-    return ::operator new(c * BLOCK_GRANULE);
+    return ::operator new(c* BLOCK_GRANULE);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept
@@ -122,8 +125,8 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept
     freeBlocks[c] = b;
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept
 {
     promise_type& p = h.promise();
     if (p.parent)
@@ -296,13 +299,15 @@ void Routines::ResumeDue()
             continue;
         RunChain(r);
     }
-    std::erase_if(records, [](RoutineRecord* r) {
-        if (!r->isStopped && !r->isDone)
-            return false;
-        Free(*r);
-        spareRecords.push_back(r);
-        return true;
-    });
+    std::erase_if(records,
+                  [](RoutineRecord* r)
+                  {
+                      if (!r->isStopped && !r->isDone)
+                          return false;
+                      Free(*r);
+                      spareRecords.push_back(r);
+                      return true;
+                  });
 }
 
 void Routines::Clear()

@@ -16,8 +16,8 @@ struct RoutineRecord;
 /// on another Routine, which runs to its end first). Routines run on the main thread and resume in
 /// the frame loop's routine pass, after the scheduled calls of the frame.
 ///
-///     Routine Blink(GameObject* o) { for (;;) { o->SetActive(!o->IsActiveSelf()); co_await WaitSeconds{0.5f}; } }
-///     Routines::Start(owner, Blink(owner));
+///     Routine Blink(GameObject* o) { for (;;) { o->SetActive(!o->IsActiveSelf()); co_await
+///     WaitSeconds{0.5f}; } } Routines::Start(owner, Blink(owner));
 ///
 /// A routine runs at once up to its first wait. It is stopped when its owner is deactivated or
 /// destroyed; its frame is freed then (locals are destroyed, nothing after the wait runs).
@@ -26,10 +26,13 @@ class Routine
 public:
     struct promise_type
     {
-        RoutineRecord* record = nullptr;       // the running chain this frame belongs to
-        std::coroutine_handle<> parent;        // the routine waiting for this one, if any
+        RoutineRecord* record = nullptr; // the running chain this frame belongs to
+        std::coroutine_handle<> parent;  // the routine waiting for this one, if any
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object()
+        {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter
         {

@@ -20,7 +20,7 @@ struct SceneState
 {
     std::map<std::string, SceneManager::Builder, std::less<>> builders;
     std::string activeName;
-    std::string pendingName;          // a plain Load waiting for the end of the frame
+    std::string pendingName; // a plain Load waiting for the end of the frame
     std::unique_ptr<SceneLoad> asyncLoad;
     std::int64_t asyncStartFrame = 0; // frame in which LoadAsync was asked
 };
@@ -48,7 +48,10 @@ void SceneManager::Register(std::string_view name, Builder builder)
     State().builders[std::string(name)] = builder;
 }
 
-bool SceneManager::IsRegistered(std::string_view name) { return State().builders.contains(name); }
+bool SceneManager::IsRegistered(std::string_view name)
+{
+    return State().builders.contains(name);
+}
 
 std::vector<std::string> SceneManager::Names()
 {
@@ -87,7 +90,10 @@ SceneLoad* SceneManager::LoadAsync(std::string_view name)
     return s.asyncLoad.get();
 }
 
-const std::string& SceneManager::ActiveSceneName() { return State().activeName; }
+const std::string& SceneManager::ActiveSceneName()
+{
+    return State().activeName;
+}
 
 void SceneManager::ProcessPending()
 {

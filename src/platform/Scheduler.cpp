@@ -14,18 +14,21 @@ struct ScheduledCall
 {
     std::uint64_t id = 0;
     const GameObject* owner = nullptr;
-    double dueSeconds = 0.0;        // on the entry's clock
-    float intervalSeconds = 0.f;    // 0 for a single call
+    double dueSeconds = 0.0;     // on the entry's clock
+    float intervalSeconds = 0.f; // 0 for a single call
     Scheduler::Clock clock = Scheduler::Clock::GAME;
     Scheduler::Callback callback;
-    bool isFinished = false;        // ran (single) or cancelled; removed after the pass
+    bool isFinished = false; // ran (single) or cancelled; removed after the pass
 };
 
 std::vector<ScheduledCall> calls;
 std::vector<std::size_t> dueScratch;
 std::uint64_t nextId = 1;
 
-double Now(Scheduler::Clock clock) { return clock == Scheduler::Clock::GAME ? Time::GameTime() : Time::RealTime(); }
+double Now(Scheduler::Clock clock)
+{
+    return clock == Scheduler::Clock::GAME ? Time::GameTime() : Time::RealTime();
+}
 
 std::uint64_t Add(const GameObject* owner, float delay, float interval, Scheduler::Callback&& cb,
                   Scheduler::Clock clock)
@@ -93,11 +96,13 @@ void Scheduler::RunDue()
     for (std::size_t i = 0; i < calls.size(); ++i)
         if (!calls[i].isFinished && calls[i].dueSeconds <= Now(calls[i].clock))
             dueScratch.push_back(i);
-    std::sort(dueScratch.begin(), dueScratch.end(), [](std::size_t a, std::size_t b) {
-        if (calls[a].dueSeconds != calls[b].dueSeconds)
-            return calls[a].dueSeconds < calls[b].dueSeconds;
-        return calls[a].id < calls[b].id;
-    });
+    std::sort(dueScratch.begin(), dueScratch.end(),
+              [](std::size_t a, std::size_t b)
+              {
+                  if (calls[a].dueSeconds != calls[b].dueSeconds)
+                      return calls[a].dueSeconds < calls[b].dueSeconds;
+                  return calls[a].id < calls[b].id;
+              });
     for (std::size_t index : dueScratch)
     {
         // A call may schedule more calls, which can move the list: run a copy, not the element.

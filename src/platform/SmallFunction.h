@@ -10,14 +10,12 @@
 namespace engine
 {
 
-template <class Signature, std::size_t CAPACITY = 48>
-class SmallFunction;
+template <class Signature, std::size_t CAPACITY = 48> class SmallFunction;
 
 /// A callable kept inside the object itself, never on the heap: what scheduled calls, tweens and
 /// events hold, so that queuing one during a step allocates nothing. A callable whose captures do
 /// not fit CAPACITY bytes fails to compile; capture a pointer to a larger state instead.
-template <class R, class... Args, std::size_t CAPACITY>
-class SmallFunction<R(Args...), CAPACITY>
+template <class R, class... Args, std::size_t CAPACITY> class SmallFunction<R(Args...), CAPACITY>
 {
 public:
     SmallFunction() = default;
@@ -105,8 +103,7 @@ private:
         void (*destroy)(void*);
     };
 
-    template <class Fn>
-    struct OpsFor
+    template <class Fn> struct OpsFor
     {
         static R Call(void* p, Args&&... args) { return (*static_cast<Fn*>(p))(std::forward<Args>(args)...); }
         static void Copy(void* dst, const void* src)

@@ -133,7 +133,8 @@ void RegisterPlatformBehaviours()
 }
 
 GameObject* Templates::FromJson(const Json& document, std::string_view fileName, std::string_view defaultName,
-                                std::vector<std::string>* errors, std::span<const std::string_view> callerKeys)
+                                std::vector<std::string>* errors,
+                                std::span<const std::string_view> callerKeys)
 {
     JsonReader r(document, fileName);
     if (!document.IsObject())

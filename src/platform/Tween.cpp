@@ -89,7 +89,7 @@ struct TweenEntry
     float fromValue = 0.f, toValue = 0.f;
     SmallFunction<void(float)> onValue;
     float durationSeconds = 0.f;
-    float elapsedSeconds = 0.f;        // includes the delay
+    float elapsedSeconds = 0.f; // includes the delay
     int runsDone = 0;
     bool hasStarted = false;
     bool isFinished = false;
@@ -148,7 +148,7 @@ void ApplyAt(TweenEntry& e, float progress)
         const SmallFunction<void(float)> call = e.onValue;
         call(Lerp(e.fromValue, e.toValue, k));
     }
-        break;
+    break;
     }
 }
 
@@ -171,8 +171,8 @@ bool Advance(TweenEntry& e, float dt)
     const float runs = active / e.durationSeconds;
     const int wholeRuns = static_cast<int>(runs);
     const bool isLastRunOver = e.options.loop == TweenLoop::ONCE ? runs >= 1.f
-                               : e.options.loopCount > 0      ? runs >= static_cast<float>(e.options.loopCount)
-                                                              : false;
+                               : e.options.loopCount > 0 ? runs >= static_cast<float>(e.options.loopCount)
+                                                         : false;
     if (isLastRunOver)
     {
         const bool endsReversed = e.options.loop == TweenLoop::PING_PONG && e.options.loopCount % 2 == 0;
@@ -187,10 +187,13 @@ bool Advance(TweenEntry& e, float dt)
 }
 } // namespace
 
-std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
+namespace
+{
+std::uint64_t AddTransformTween(TweenKind kind, GameObject* object, Vec3 to, float durationSeconds,
+                                TweenOptions&& options)
 {
     TweenEntry e;
-    e.kind = TweenKind::SCALE;
+    e.kind = kind;
     e.object = object;
     e.owner = object;
     e.toVec = to;
@@ -198,17 +201,16 @@ std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, 
     e.options = std::move(options);
     return Add(std::move(e));
 }
+} // namespace
+
+std::uint64_t Tweens::Scale(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
+{
+    return AddTransformTween(TweenKind::SCALE, object, to, durationSeconds, std::move(options));
+}
 
 std::uint64_t Tweens::Move(GameObject* object, Vec3 to, float durationSeconds, TweenOptions options)
 {
-    TweenEntry e;
-    e.kind = TweenKind::MOVE;
-    e.object = object;
-    e.owner = object;
-    e.toVec = to;
-    e.durationSeconds = durationSeconds;
-    e.options = std::move(options);
-    return Add(std::move(e));
+    return AddTransformTween(TweenKind::MOVE, object, to, durationSeconds, std::move(options));
 }
 
 std::uint64_t Tweens::ColorTo(const GameObject* owner, Color* target, Color to, float durationSeconds,
@@ -285,6 +287,9 @@ void Tweens::Update()
     std::erase_if(tweens, [](const TweenEntry& e) { return e.isFinished; });
 }
 
-void Tweens::Clear() { tweens.clear(); }
+void Tweens::Clear()
+{
+    tweens.clear();
+}
 
 } // namespace engine

@@ -43,8 +43,8 @@ struct TweenOptions
     float delaySeconds = 0.f;
     Ease ease = Ease::OUT_QUAD;
     TweenLoop loop = TweenLoop::ONCE;
-    int loopCount = -1;         // runs of a looping tween; -1 forever
-    bool usesRealTime = false;  // true for screens shown while the game is paused
+    int loopCount = -1;               // runs of a looping tween; -1 forever
+    bool usesRealTime = false;        // true for screens shown while the game is paused
     SmallFunction<void()> onComplete; // after the last run (never for endless loops)
 };
 

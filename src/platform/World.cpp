@@ -32,7 +32,10 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> object)
     return objects.back().get();
 }
 
-void World::RegisterBehaviour(Behaviour* behaviour) { behaviours.push_back(behaviour); }
+void World::RegisterBehaviour(Behaviour* behaviour)
+{
+    behaviours.push_back(behaviour);
+}
 
 void World::MarkDestroyed(GameObject* object)
 {
@@ -158,8 +161,14 @@ void World::Clear()
     TORVANE_ASSERT(objects.empty() && behaviours.empty(), "world not empty after Clear");
 }
 
-std::size_t World::ObjectCount() { return objects.size(); }
+std::size_t World::ObjectCount()
+{
+    return objects.size();
+}
 
-const std::vector<std::unique_ptr<GameObject>>& World::Objects() { return objects; }
+const std::vector<std::unique_ptr<GameObject>>& World::Objects()
+{
+    return objects;
+}
 
 } // namespace engine

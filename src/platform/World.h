@@ -46,8 +46,8 @@ private:
     static void RemoveNow(const std::vector<GameObject*>& doomed);
 
     static inline std::vector<std::unique_ptr<GameObject>> objects;
-    static inline std::vector<Behaviour*> behaviours;  // creation order; may hold nulls until compacted
-    static inline std::vector<GameObject*> destroyed;  // awaiting FlushDestroyed
+    static inline std::vector<Behaviour*> behaviours; // creation order; may hold nulls until compacted
+    static inline std::vector<GameObject*> destroyed; // awaiting FlushDestroyed
     static inline std::uint64_t nextCreationIndex = 1;
     static inline bool hasNullBehaviours = false;
 };

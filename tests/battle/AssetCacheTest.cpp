@@ -1,12 +1,11 @@
 #include "battle/AssetCache.h"
 
+#include "EngineFixture.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/SceneManager.h"
 #include "platform/Templates.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +80,14 @@ TEST_F(AssetCacheTest, ANewBattleSceneFillsTheCacheAgainFromScratch)
 
 TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)
 {
-    engine::SceneManager::Register("Shop", [] {
-        GameObject::Create("AssetCache")->AddComponent<AssetCache>();
-        AssetCache::Init(true);
-        AssetCache::Init(false); // a later full fill in the same scene does nothing
-    });
+    engine::SceneManager::Register("Shop",
+                                   []
+                                   {
+                                       GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+                                       AssetCache::Init(true);
+                                       AssetCache::Init(
+                                           false); // a later full fill in the same scene does nothing
+                                   });
     engine::SceneManager::Load("Shop");
     EXPECT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 1u);
     EXPECT_EQ(AssetCache::GetEffectPool("Blood"), nullptr);

@@ -1,11 +1,9 @@
-#include "platform/Drawable.h"
-
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/RecordingCanvas.h"
-
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
+#include "platform/Camera.h"
+#include "platform/Drawable.h"
+#include "platform/GameObject.h"
+#include "platform/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +52,9 @@ TEST_F(DrawSystemTest, LayersThenOrderThenFartherBackFirstThenCreationAndInterfa
     MakeMarker(1, SortingLayers::STAGE, 0, -3.f);  // nearer (smaller z): drawn after 2
     MakeMarker(2, SortingLayers::STAGE, 0, -2.5f); // farther back
     MakeMarker(3, SortingLayers::BACKGROUND, 5, -9.f);
-    MakeMarker(4, SortingLayers::STAGE, 1, 0.f); // higher order wins over depth
+    MakeMarker(4, SortingLayers::STAGE, 1, 0.f);            // higher order wins over depth
     MakeMarker(5, SortingLayers::BACKGROUND, 0, 0.f, true); // interface: after all the world
-    MakeMarker(6, SortingLayers::STAGE, 0, -3.f); // full tie with 1: creation order
+    MakeMarker(6, SortingLayers::STAGE, 0, -3.f);           // full tie with 1: creation order
     GameObject* hidden = MakeMarker(7, SortingLayers::OVERLAY, 0, 0.f);
     hidden->SetActive(false);
 

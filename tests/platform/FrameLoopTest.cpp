@@ -1,10 +1,10 @@
 #include "platform/FrameLoop.h"
+
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST_F(FrameLoopTest, ScheduledCallsRunOnTheirClock)
 {
     std::vector<std::string> ran;
     Scheduler::Invoke(nullptr, 0.5f, [&ran] { ran.push_back("game"); });
-    Scheduler::Invoke(nullptr, 0.5f, [&ran] { ran.push_back("real"); }, Scheduler::Clock::REAL);
+    Scheduler::Invoke(
+        nullptr, 0.5f, [&ran] { ran.push_back("real"); }, Scheduler::Clock::REAL);
     Time::SetTimeScale(0.f);
     RunSeconds(1.f);
     EXPECT_EQ(ran, (std::vector<std::string>{"real"})) << "game-time calls wait while the game is stopped";
@@ -61,10 +62,12 @@ TEST_F(FrameLoopTest, CallsWithTheSameDueTimeRunInOrderAndZeroDelayWaitsAFrame)
 {
     std::vector<int> ran;
     Scheduler::Invoke(nullptr, 0.1f, [&ran] { ran.push_back(1); });
-    Scheduler::Invoke(nullptr, 0.1f, [&ran] {
-        ran.push_back(2);
-        Scheduler::Invoke(nullptr, 0.f, [&ran] { ran.push_back(3); });
-    });
+    Scheduler::Invoke(nullptr, 0.1f,
+                      [&ran]
+                      {
+                          ran.push_back(2);
+                          Scheduler::Invoke(nullptr, 0.f, [&ran] { ran.push_back(3); });
+                      });
     RunSeconds(0.1f);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     FrameLoop::RunFrame(0.f);
@@ -159,7 +162,8 @@ TEST_F(FrameLoopTest, RoutineStopsWhenItsOwnerIsDeactivatedAndFreesItsLocals)
     };
     int alive = 0;
     bool hasFinished = false;
-    auto waiter = [](int* a, bool* done) -> Routine {
+    auto waiter = [](int* a, bool* done) -> Routine
+    {
         Guard g(a);
         co_await WaitSeconds{1.f};
         *done = true;
@@ -178,7 +182,8 @@ TEST_F(FrameLoopTest, RoutineMayStopItself)
 {
     int steps = 0;
     std::uint64_t id = 0;
-    auto self = [](int* s, std::uint64_t* myId) -> Routine {
+    auto self = [](int* s, std::uint64_t* myId) -> Routine
+    {
         for (;;)
         {
             ++*s;

@@ -1,9 +1,9 @@
-#include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
-#include "platform/SceneManager.h"
-#include "platform/World.h"
 
 #include "EngineFixture.h"
+#include "platform/FrameLoop.h"
+#include "platform/SceneManager.h"
+#include "platform/World.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +64,13 @@ TEST_F(GameObjectTest, NotificationsComeInTheDocumentedOrder)
     FrameLoop::RunFrame(0.f);
 
     const std::vector<std::string> expected = {
-        "p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable",                 // parent before child
-        "p.Start", "c.Start",                                               // before the first frame
-        "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate",             // frame 1
-        "p.FixedUpdate", "c.FixedUpdate",                                   // frame 2: physics first
-        "p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate",
-        "p.OnDisable", "c.OnDisable",                                       // hidden
-        "p.OnDestroy", "c.OnDestroy",                                       // removed at frame end
+        "p.Awake",       "p.OnEnable",    "c.Awake",      "c.OnEnable",   // parent before child
+        "p.Start",       "c.Start",                                       // before the first frame
+        "p.Update",      "c.Update",      "p.LateUpdate", "c.LateUpdate", // frame 1
+        "p.FixedUpdate", "c.FixedUpdate",                                 // frame 2: physics first
+        "p.Update",      "c.Update",      "p.LateUpdate", "c.LateUpdate",
+        "p.OnDisable",   "c.OnDisable", // hidden
+        "p.OnDestroy",   "c.OnDestroy", // removed at frame end
     };
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(World::ObjectCount(), 0u);

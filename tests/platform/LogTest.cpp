@@ -10,9 +10,10 @@ TEST(Log, SinkSeesEveryLineWithItsLevel)
     std::vector<std::string> lines;
     engine::SetLogQuiet(true);
     engine::SetLogSink(
-        [](engine::LogLevel level, std::string_view text, void* ctx) {
-            static_cast<std::vector<std::string>*>(ctx)->push_back(
-                std::to_string(static_cast<int>(level)) + ":" + std::string(text));
+        [](engine::LogLevel level, std::string_view text, void* ctx)
+        {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(static_cast<int>(level)) +
+                                                                   ":" + std::string(text));
         },
         &lines);
     engine::Log("a");

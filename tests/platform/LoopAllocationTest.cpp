@@ -1,12 +1,11 @@
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
 #include "platform/ObjectPool.h"
 #include "platform/Routine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
-
-#include "AllocationCounter.h"
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +47,8 @@ TEST_F(LoopAllocationTest, WarmLoopWithCallsRoutinesTweensAndPoolsAllocatesNothi
         o->AddComponent<Busy>()->effects = &effects;
         Tweens::Move(o, {1.f, 0.f, 0.f}, 0.5f, TweenOptions{.loop = TweenLoop::PING_PONG});
     }
-    auto ticker = []() -> Routine {
+    auto ticker = []() -> Routine
+    {
         for (;;)
             co_await WaitSeconds{0.05f};
     };

@@ -1,9 +1,8 @@
 #include "platform/ObjectPool.h"
 
+#include "EngineFixture.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 #include "platform/Physics2D.h"
 
+#include "EngineFixture.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
 #include "platform/ObjectPool.h"
 #include "platform/Time.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

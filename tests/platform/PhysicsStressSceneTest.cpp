@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(PhysicsAllocation, Box2DAllocationsAreVisibleToTheGuard)
 {
     // Without this the zero below would prove nothing about Box2D.

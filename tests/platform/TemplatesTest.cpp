@@ -1,12 +1,12 @@
 #include "platform/Templates.h"
 
+#include "EngineFixture.h"
+#include "LogCapture.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +25,15 @@ protected:
         EngineTest::SetUp();
         RegisterPlatformBehaviours();
         Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/templates");
-        SetLogQuiet(true);
-        SetLogSink([](LogLevel, std::string_view text, void* ctx) {
-            static_cast<std::vector<std::string>*>(ctx)->emplace_back(text);
-        }, &logged);
     }
     void TearDown() override
     {
-        SetLogSink(nullptr, nullptr);
-        SetLogQuiet(false);
         Assets::SetDataFolder("");
         EngineTest::TearDown();
         Physics2D::Reset();
     }
 
-    bool Logged(const std::string& part) const
-    {
-        for (const std::string& line : logged)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> logged;
+    LogCapture log;
 };
 } // namespace
 
@@ -80,15 +66,18 @@ TEST_F(TemplatesTest, BrokenTemplatesAreRefusedWithFilePositionAndField)
         const char* alsoLogged; // a warning that comes with the error
     };
     const Case cases[] = {
-        {"Effects/UnknownBehaviour", "Effects/UnknownBehaviour.json:3:15: field 'behaviours[0].type': unknown behaviour type 'SetInActiveAfterTim'", ""},
+        {"Effects/UnknownBehaviour",
+         "Effects/UnknownBehaviour.json:3:15: field 'behaviours[0].type': unknown behaviour type "
+         "'SetInActiveAfterTim'",
+         ""},
         {"Effects/MissingWait", "field 'behaviours[0].secondsToWait'", "secondToWait"},
         {"Effects/Nowhere", "Effects/Nowhere.json", ""},
     };
     for (const Case& c : cases)
     {
-        logged.clear();
+        log.Clear();
         EXPECT_EQ(Templates::Load(c.path), nullptr) << c.path;
-        EXPECT_TRUE(Logged(c.message)) << c.path << " did not log: " << c.message;
-        EXPECT_TRUE(Logged(c.alsoLogged)) << c.path << " did not log: " << c.alsoLogged;
+        EXPECT_TRUE(log.Has(c.message)) << c.path << " did not log: " << c.message;
+        EXPECT_TRUE(log.Has(c.alsoLogged)) << c.path << " did not log: " << c.alsoLogged;
     }
 }

@@ -1,9 +1,8 @@
 #include "platform/Tween.h"
 
+#include "EngineFixture.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 

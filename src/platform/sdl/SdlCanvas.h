@@ -30,7 +30,8 @@ public:
     void FillPolygon(std::span<const Vec2> points, Color color) override;
     void FillRect(Vec2 cornerA, Vec2 cornerB, Color color) override;
     void FillRoundedRect(Vec2 cornerA, Vec2 cornerB, float cornerRadius, Color color) override;
-    void FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to, GradientDirection direction) override;
+    void FillGradientRect(Vec2 cornerA, Vec2 cornerB, Color from, Color to,
+                          GradientDirection direction) override;
     void DrawText(std::string_view text, Vec2 position, const TextStyle& style) override;
     Vec2 MeasureText(std::string_view text, const TextStyle& style) override;
 

@@ -1,0 +1,342 @@
+#include "shell/App.h"
+
+#include "platform/Assets.h"
+#include "platform/AudioMixer.h"
+#include "platform/Camera.h"
+#include "platform/Drawable.h"
+#include "platform/FrameLoop.h"
+#include "platform/Input.h"
+#include "platform/InputScript.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/SceneManager.h"
+#include "platform/SoundManager.h"
+#include "platform/SoundSettingsData.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "platform/UserDataFolder.h"
+#include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/EventPump.h"
+#include "platform/sdl/Renderer2D.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/sdl/Window.h"
+#include "shell/Scenes.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace engine;
+
+namespace
+{
+constexpr float FRAME_SECONDS = 1.f / 60.f;
+const Color CLEAR_COLOR = Color::FromRgba8(0x1b, 0x1f, 0x2a);
+
+/// The sound switches live in the preference store with the rest of the player's progress.
+class PreferenceSettings final : public SettingsStore
+{
+public:
+    int GetInt(std::string_view key, int defaultValue) override { return Prefs().GetInt(key, defaultValue); }
+    void SetInt(std::string_view key, int value) override { Prefs().SetInt(key, value); }
+    void Flush() override { Prefs().Flush(); }
+};
+
+std::filesystem::path ExecutableFolder()
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : exe.parent_path();
+}
+
+/// Sounds come from the data folder when it has them, else from the set the build generated
+/// beside the executable.
+void StartSound()
+{
+    static PreferenceSettings settings;
+    SoundSettingsData::SetStore(&settings);
+    std::filesystem::path sounds = std::filesystem::path(Assets::GetDataFolder()) / "Sounds";
+    if (!std::filesystem::is_directory(sounds))
+        sounds = ExecutableFolder() / "generated" / "Sounds";
+    SoundManager::SetSoundsFolder(sounds);
+    SoundManager::SetScreenQuery(
+        [](void*)
+        {
+            return Camera::main
+                       ? SoundManager::ScreenSpan{Camera::main->Position().x, Camera::main->ViewWidth()}
+                       : SoundManager::ScreenSpan{0.f, 1e9f};
+        },
+        nullptr);
+    AudioMixer::Main().SetListenerQuery([](void*) { return Camera::main ? Camera::main->Position().x : 0.f; },
+                                        nullptr);
+    AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+}
+
+/// What every way of running shares: the log, the data folder, progress, texts, scenes.
+bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
+{
+    if (!options.logPath.empty() && !SetLogFile(options.logPath))
+        LogWarning(fmt::format("Cannot write the log file {}", options.logPath));
+    if (!options.userDataFolder.empty())
+        setenv("TORVANE_DATA_HOME", options.userDataFolder.c_str(), 1);
+    if (!options.dataFolder.empty())
+        Assets::SetDataFolder(options.dataFolder);
+    Log(fmt::format("Torvane {} starting; data folder {}", TORVANE_VERSION, Assets::GetDataFolder()));
+
+    // A store that cannot be opened on disk still works in memory: the game runs, nothing is lost
+    // that was saved before, and the log says why.
+    if (!store.OpenDefault())
+        LogError("Progress cannot be saved this session: the preference store did not open");
+    PreferenceStore::instance = &store;
+    if (!texts.Load(Assets::GetDataFolder(), "English"))
+        LogWarning("No English texts were found in the data folder; keys are shown as they are");
+    Localization::instance = &texts;
+
+    Random::Game().Seed(options.seed);
+    StartSound();
+    RegisterPlatformBehaviours();
+    RegisterScenes();
+    if (!SceneManager::IsRegistered(options.sceneName))
+    {
+        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
+                             fmt::join(SceneManager::Names(), ", ")));
+        return false;
+    }
+    return true;
+}
+
+/// Without an audio device the voices still run their course in time, so they end and free up.
+void AdvanceSilentMixer()
+{
+    AudioMixer::Main().Advance(static_cast<int>(AudioMixer::OutputSampleRate() * FRAME_SECONDS));
+}
+
+bool LoadScript(const AppOptions& options, InputScript& script)
+{
+    if (options.inputPath.empty())
+        return true;
+    std::string error;
+    if (!script.LoadFile(options.inputPath, error))
+    {
+        LogError(error);
+        return false;
+    }
+    return true;
+}
+
+/// No window and no drawing: the frames run as fast as they can, in the deterministic mode.
+int RunHeadless(const AppOptions& options, InputScript& script)
+{
+    Camera camera;
+    camera.SetScreenSizePx(options.widthPx, options.heightPx);
+    camera.MakeMain();
+    Input input;
+    input.MakeCurrent();
+    FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
+    SceneManager::Load(options.sceneName);
+    const int frames = options.frames > 0 ? options.frames : 600;
+    int frame = 0;
+    for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        script.Feed(input, static_cast<float>(Time::GameTime()));
+        FrameLoop::RunFrame(FRAME_SECONDS);
+        AdvanceSilentMixer();
+    }
+    Log(fmt::format("Ran {} frames headless", frame));
+    FrameLoop::Reset();
+    return 0;
+}
+
+/// What draws a frame and reads the player: the drawing surface, its canvas, the main camera and
+/// the input the game reads. Shared by the window and the offscreen surface.
+struct Presenter
+{
+    explicit Presenter(Window& w) : window(w), renderer(w), text(renderer), canvas(renderer, text)
+    {
+        renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
+        camera.SetScreenSizePx(window.PixelWidth(), window.PixelHeight());
+        camera.MakeMain();
+        input.MakeCurrent();
+    }
+
+    void Draw()
+    {
+        renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
+        renderer.BeginFrame(CLEAR_COLOR);
+        DrawSystem::DrawAll(canvas, &camera);
+        renderer.EndFrame();
+    }
+
+    Window& window;
+    Renderer2D renderer;
+    TextRenderer text;
+    SdlCanvas canvas;
+    Camera camera;
+    Input input;
+};
+
+/// Renders into an offscreen surface in the deterministic mode and saves the last frame.
+int RunOffscreen(const AppOptions& options, InputScript& script)
+{
+    std::string error;
+    std::unique_ptr<Window> window = Window::OpenOffscreen(options.widthPx, options.heightPx, error);
+    if (!window)
+    {
+        LogError(fmt::format("Cannot render offscreen: {}", error));
+        return 1;
+    }
+    Presenter presenter(*window);
+    Input& input = presenter.input;
+
+    FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
+    SceneManager::Load(options.sceneName);
+    const int frames = options.frames > 0 ? options.frames : 60;
+    for (int i = 0; i < frames; ++i)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        script.Feed(input, static_cast<float>(Time::GameTime()));
+        FrameLoop::RunFrame(FRAME_SECONDS);
+        AdvanceSilentMixer();
+        presenter.Draw();
+    }
+    if (!options.screenshotPath.empty())
+    {
+        if (!presenter.renderer.SavePng(options.screenshotPath))
+        {
+            LogError(fmt::format("Cannot write the screenshot {}", options.screenshotPath));
+            return 1;
+        }
+        Log(fmt::format("Saved {} ({}x{}, frame {})", options.screenshotPath, window->PixelWidth(),
+                        window->PixelHeight(), frames));
+    }
+    FrameLoop::Reset();
+    return 0;
+}
+
+/// The game in its window: real time, vsync, the mouse as a finger.
+int RunWindowed(const AppOptions& options, InputScript& script)
+{
+    WindowSettings settings = DefaultWindowSettings();
+    settings.widthPx = options.widthPx;
+    settings.heightPx = options.heightPx;
+    settings.isFullscreen = options.isFullscreen;
+    std::string error;
+    std::unique_ptr<Window> window = Window::Open(settings, error);
+    if (!window)
+    {
+        LogError(fmt::format("Cannot open the game window: {}", error));
+        LogError("Use --screenshot FILE.png to render without a display, or --headless.");
+        return 1;
+    }
+    Presenter presenter(*window);
+    Input& input = presenter.input;
+    AudioDevice audio;
+    audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
+    EventPump pump(window.get());
+    pump.SetPauseCallback(
+        [](void* device)
+        {
+            static_cast<AudioDevice*>(device)->SetPaused(true);
+            FrameLoop::NotifyApplicationPause(true);
+        },
+        &audio);
+    pump.SetResumeCallback(
+        [](void* device)
+        {
+            static_cast<AudioDevice*>(device)->SetPaused(false);
+            FrameLoop::NotifyApplicationPause(false);
+        },
+        &audio);
+
+    SceneManager::Load(options.sceneName);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame)
+    {
+        const Clock::time_point now = Clock::now();
+        const float realSeconds = std::chrono::duration<float>(now - last).count();
+        last = now;
+        input.BeginFrame(realSeconds);
+        pump.Pump(input);
+        if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
+            break;
+        script.Feed(input, static_cast<float>(Time::GameTime()));
+        FrameLoop::RunFrame(realSeconds);
+        audio.Pump(realSeconds);
+        presenter.Draw();
+    }
+    FrameLoop::Reset();
+    return 0;
+}
+} // namespace
+
+int ParseAppOptions(int argc, char** argv, AppOptions& o)
+{
+    CLI::App app{"Torvane: a side-view real-time strategy game for phones and desktops"};
+    app.set_version_flag("--version", std::string("torvane ") + TORVANE_VERSION);
+    app.add_option("--data", o.dataFolder, "Data folder with the game's templates and levels")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--user-data", o.userDataFolder, "Folder for saved progress and logs");
+    app.add_option("--scene", o.sceneName, "Scene to open first")->capture_default_str();
+    app.add_option("--level", o.levelName, "Battle level to open (e.g. Level1)");
+    app.add_option("--frames", o.frames, "Run this many frames, then quit (0: until the window closes)")
+        ->check(CLI::NonNegativeNumber);
+    std::string size = fmt::format("{}x{}", o.widthPx, o.heightPx);
+    app.add_option("--size", size, "Window or screenshot size in pixels, WxH")->capture_default_str();
+    app.add_option("--screenshot", o.screenshotPath,
+                   "Render offscreen (no display needed) and save the last frame as this PNG");
+    app.add_option("--input", o.inputPath, "Replay scripted touches and keys from this file")
+        ->check(CLI::ExistingFile);
+    app.add_option("--seed", o.seed, "Seed of the game's random source")->capture_default_str();
+    app.add_flag("--headless", o.isHeadless, "No window, no drawing: run the frames and quit");
+    app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 toggles)");
+    app.add_option("--log", o.logPath, "Also write the debug log to this file");
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return app.exit(e);
+    }
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 320 ||
+        h < 240 || w > 8192 || h > 8192)
+    {
+        fmt::print(stderr, "--size: expected WIDTHxHEIGHT between 320x240 and 8192x8192, got '{}'\n", size);
+        return 2;
+    }
+    o.widthPx = w;
+    o.heightPx = h;
+    return -1;
+}
+
+int RunApp(const AppOptions& options)
+{
+    PreferenceStore store;
+    Localization texts;
+    if (!StartCommon(options, store, texts))
+        return 2;
+    InputScript script;
+    if (!LoadScript(options, script))
+        return 2;
+    int result = 0;
+    if (options.isHeadless)
+        result = RunHeadless(options, script);
+    else if (!options.screenshotPath.empty())
+        result = RunOffscreen(options, script);
+    else
+        result = RunWindowed(options, script);
+    PreferenceStore::instance = nullptr;
+    Localization::instance = nullptr;
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// What the program was asked to do on its command line.
+struct AppOptions
+{
+    std::string dataFolder;            // --data: the data folder (default: data/ beside the executable)
+    std::string userDataFolder;        // --user-data: where progress and logs are kept
+    std::string sceneName = "Sandbox"; // --scene: the first scene
+    std::string levelName;             // --level: the battle level to open
+    int frames = 0;                    // --frames: stop after this many frames (0: run until closed)
+    int widthPx = 1280;                // --size
+    int heightPx = 720;
+    std::string screenshotPath; // --screenshot: render offscreen and save the last frame as PNG
+    std::string inputPath;      // --input: scripted touches, mouse and keys
+    std::uint64_t seed = 1;     // --seed: the game's random source
+    bool isHeadless = false;    // --headless: no window, no drawing, no audio
+    bool isFullscreen = false;  // --fullscreen
+    std::string logPath;        // --log: also write the debug log to this file
+};
+
+/// Reads the command line into `options`. Returns -1 to go on, or the exit code when the program is
+/// done already (--help, --version, a bad option).
+int ParseAppOptions(int argc, char** argv, AppOptions& options);
+
+/// Runs the game as the options say. Returns the process exit code.
+int RunApp(const AppOptions& options);

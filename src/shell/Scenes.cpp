@@ -1,0 +1,10 @@
+#include "shell/Scenes.h"
+
+void RegisterSandboxScene();
+void RegisterSceneryPreviewScenes();
+
+void RegisterScenes()
+{
+    RegisterSandboxScene();
+    RegisterSceneryPreviewScenes();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Dsp.h"
+
+#include <string>
+#include <vector>
+
+namespace synth
+{
+
+/// How to make one of the game's sounds: its name, how many variants the game picks from at
+/// random, whether it is an interface sound (mixed a little quieter), and the recipe.
+struct EffectRecipe
+{
+    const char* name;
+    int variants;
+    bool isInterface;
+    Signal (*make)(int variant, Rng& rng);
+};
+
+/// Every sound effect the game plays, in a fixed order.
+const std::vector<EffectRecipe>& EffectRecipes();
+
+/// Variant `variant` (0-based) of a recipe, finished and normalised, at SAMPLE_RATE. The noise is
+/// seeded from the sound's name and the variant, so the result is the same on every run.
+Signal MakeEffect(const EffectRecipe& recipe, int variant);
+
+/// The file name of a variant: "<name>_<variant + 1>.wav". Every clip carries a variant suffix, so
+/// names that contain "_" themselves ("Get_a_Star") keep their whole name as the sound name.
+std::string EffectFileName(const EffectRecipe& recipe, int variant);
+
+} // namespace synth
