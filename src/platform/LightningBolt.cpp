@@ -102,4 +102,17 @@ void LightningBolt::Draw(Canvas& canvas)
         canvas.DrawPolyline(bolt, width, core);
 }
 
+bool LightningBolt::GetWorldBounds(WorldRect& bounds) const
+{
+    if (Brightness() <= 0.f)
+        return false;
+    const Vec2 at = ObjectTransform().Position().XY();
+    const Vec2 a = at + from;
+    const Vec2 b = at + to;
+    const float pad = jitterWorld + 0.5f * std::max(width, glowWidth);
+    bounds = WorldRect{{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad},
+                       {std::max(a.x, b.x) + pad, std::max(a.y, b.y) + pad}};
+    return true;
+}
+
 } // namespace engine

@@ -48,6 +48,8 @@ public:
     void OnEnable() override;
     void Update() override;
     void Draw(Canvas& canvas) override;
+    /// The rectangle between the two ends widened by the jitter and the glow; false once faded out.
+    bool GetWorldBounds(WorldRect& bounds) const override;
 
 private:
     void Jitter();

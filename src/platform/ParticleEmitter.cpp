@@ -181,4 +181,29 @@ void ParticleEmitter::Draw(Canvas& canvas)
     }
 }
 
+bool ParticleEmitter::GetWorldBounds(WorldRect& bounds) const
+{
+    if (aliveCount == 0)
+        return false;
+    const Vec2 offset = isWorldSpace ? Vec2{} : ObjectTransform().Position().XY();
+    const float scale = std::fabs(ObjectTransform().LossyScale().x);
+    for (int i = 0; i < aliveCount; ++i)
+    {
+        const Particle& p = particles[static_cast<std::size_t>(i)];
+        const Vec2 at = p.position + offset;
+        const float pad = std::max(startSize, endSize) * scale;
+        const WorldRect one{{at.x - pad, at.y - pad}, {at.x + pad, at.y + pad}};
+        if (i == 0)
+        {
+            bounds = one;
+            continue;
+        }
+        bounds.min.x = std::min(bounds.min.x, one.min.x);
+        bounds.min.y = std::min(bounds.min.y, one.min.y);
+        bounds.max.x = std::max(bounds.max.x, one.max.x);
+        bounds.max.y = std::max(bounds.max.y, one.max.y);
+    }
+    return true;
+}
+
 } // namespace engine

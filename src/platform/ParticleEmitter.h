@@ -92,6 +92,8 @@ public:
     void OnEnable() override;
     void Update() override;
     void Draw(Canvas& canvas) override;
+    /// The rectangle the living particles cover (sizes included); false when none lives.
+    bool GetWorldBounds(WorldRect& bounds) const override;
 
 private:
     struct Particle

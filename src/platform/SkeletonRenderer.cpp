@@ -30,6 +30,42 @@ float AreaScale(const Bone& bone)
 {
     return std::sqrt(std::fabs(bone.A() * bone.D() - bone.B() * bone.C()));
 }
+
+void Grow(WorldRect& bounds, bool& hasAny, Vec2 p, float pad)
+{
+    if (!hasAny)
+    {
+        bounds = WorldRect{{p.x - pad, p.y - pad}, {p.x + pad, p.y + pad}};
+        hasAny = true;
+        return;
+    }
+    bounds.min.x = std::min(bounds.min.x, p.x - pad);
+    bounds.min.y = std::min(bounds.min.y, p.y - pad);
+    bounds.max.x = std::max(bounds.max.x, p.x + pad);
+    bounds.max.y = std::max(bounds.max.y, p.y + pad);
+}
+
+void GrowByShape(WorldRect& bounds, bool& hasAny, const AttachmentShape& shape, const Bone& bone, float scale)
+{
+    switch (shape.kind)
+    {
+    case ShapeKind::STROKE:
+        Grow(bounds, hasAny, bone.LocalToWorld(shape.from), 0.5f * shape.width * scale);
+        Grow(bounds, hasAny, bone.LocalToWorld(shape.to), 0.5f * shape.width * scale);
+        return;
+    case ShapeKind::DISC:
+        Grow(bounds, hasAny, bone.LocalToWorld(shape.centre), shape.radius * scale);
+        return;
+    case ShapeKind::POLYGON:
+        for (const Vec2& p : shape.points)
+            Grow(bounds, hasAny, bone.LocalToWorld(p), 0.f);
+        return;
+    case ShapeKind::GROUP:
+        for (const AttachmentShape& child : shape.shapes)
+            GrowByShape(bounds, hasAny, child, bone, scale);
+        return;
+    }
+}
 } // namespace
 
 SkeletonAnimation* SkeletonRenderer::Animation()
@@ -73,6 +109,25 @@ void SkeletonRenderer::Draw(Canvas& canvas)
         const Bone& bone = skeleton.GetBone(slot.BoneIndex());
         DrawShape(canvas, attachment->shape, bone, AreaScale(bone), slotColor);
     }
+}
+
+bool SkeletonRenderer::GetWorldBounds(WorldRect& bounds) const
+{
+    const SkeletonAnimation* a = animation ? animation : Object().GetComponent<SkeletonAnimation>();
+    if (!a || !a->HasSkeleton())
+        return false;
+    const Skeleton& skeleton = a->Skeleton();
+    bool hasAny = false;
+    for (int slotIndex : skeleton.DrawOrder())
+    {
+        const Slot& slot = skeleton.GetSlot(slotIndex);
+        if (const Attachment* attachment = slot.GetAttachment())
+        {
+            const Bone& bone = skeleton.GetBone(slot.BoneIndex());
+            GrowByShape(bounds, hasAny, attachment->shape, bone, AreaScale(bone));
+        }
+    }
+    return hasAny;
 }
 
 void SkeletonRenderer::DrawShape(Canvas& canvas, const AttachmentShape& shape, const Bone& bone,

@@ -35,6 +35,10 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Draw(Canvas& canvas) override;
+    /// The rectangle the figure's shapes cover in the pose of the last SkeletonAnimation::Pose()
+    /// (stroke widths and radii included): where popups and health bars go "above the figure".
+    /// False while there is no skeleton or nothing is shown.
+    bool GetWorldBounds(WorldRect& bounds) const override;
 
 private:
     void DrawShape(Canvas& canvas, const AttachmentShape& shape, const Bone& bone, float widthScale,

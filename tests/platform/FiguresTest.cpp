@@ -548,31 +548,17 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
         auto* renderer = o->AddComponent<SkeletonRenderer>();
         ASSERT_TRUE(animation->HasSkeleton()) << c.skeleton;
 
-        auto extent = [&](float& lowY, float& highY)
-        {
-            RecordingCanvas canvas;
-            animation->Pose();
-            renderer->Draw(canvas);
-            lowY = 1e9f;
-            highY = -1e9f;
-            for (const auto& command : canvas.Commands())
-                for (const Vec2& p : command.points)
-                {
-                    const float pad =
-                        command.kind == RecordingCanvas::Kind::POLYGON ? 0.f : command.size * 0.5f;
-                    lowY = std::min(lowY, p.y - pad);
-                    highY = std::max(highY, p.y + pad);
-                }
-        };
-        float low = 0.f, high = 0.f;
-        extent(low, high);
-        EXPECT_NEAR(low, 0.f, 0.15f) << c.skeleton << ": feet on the ground";
+        WorldRect bounds;
+        animation->Pose();
+        ASSERT_TRUE(renderer->GetWorldBounds(bounds)) << c.skeleton;
+        const float high = bounds.max.y;
+        EXPECT_NEAR(bounds.min.y, 0.f, 0.15f) << c.skeleton << ": feet on the ground";
         EXPECT_GT(high, c.minHeight) << c.skeleton;
         EXPECT_LT(high, c.maxHeight) << c.skeleton;
 
         animation->Skeleton().SetAttachment("root", "Starwdropshadow");
-        float starLow = 0.f, starHigh = 0.f;
-        extent(starLow, starHigh);
+        ASSERT_TRUE(renderer->GetWorldBounds(bounds));
+        const float starHigh = bounds.max.y;
         EXPECT_GT(starHigh, high + 0.1f) << c.skeleton << ": the selection star floats over the head";
     }
 }

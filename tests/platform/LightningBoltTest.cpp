@@ -79,6 +79,18 @@ TEST_F(LightningBoltTest, FadesOverItsLifeThenDrawsNothingUntilStruckAgain)
     EXPECT_EQ(Draw(*bolt).size(), 2u);
 }
 
+TEST_F(LightningBoltTest, BoundsHoldTheBoltWhileItShows)
+{
+    LightningBolt* bolt = MakeBolt();
+    WorldRect b;
+    ASSERT_TRUE(bolt->GetWorldBounds(b));
+    for (const RecordingCanvas::Command& c : Draw(*bolt))
+        for (const Vec2& p : c.points)
+            EXPECT_TRUE(b.Contains(p)) << p.x << ", " << p.y;
+    bolt->Advance(1.f);
+    EXPECT_FALSE(bolt->GetWorldBounds(b)) << "faded out";
+}
+
 TEST_F(LightningBoltTest, PooledBoltRestartsWhenShownAgain)
 {
     LightningBolt* bolt = MakeBolt();

@@ -188,6 +188,23 @@ TEST_F(ParticleEmitterTest, SizeAndColourFollowTheLifeKeys)
     EXPECT_NEAR(disc.color.g, 0.5f, 1e-4f);
 }
 
+TEST_F(ParticleEmitterTest, BoundsCoverTheLivingParticles)
+{
+    ParticleEmitter* e = MakeEmitter(
+        [](ParticleEmitter& p)
+        {
+            p.speedMin = p.speedMax = 0.f;
+            p.startSize = 0.25f;
+        },
+        {3.f, 2.f, 0.f});
+    WorldRect b;
+    EXPECT_FALSE(e->GetWorldBounds(b)) << "nothing alive";
+    e->Emit(4);
+    ASSERT_TRUE(e->GetWorldBounds(b));
+    EXPECT_NEAR(b.min.x, 2.75f, 1e-5f);
+    EXPECT_NEAR(b.max.y, 2.25f, 1e-5f);
+}
+
 TEST_F(ParticleEmitterTest, StreaksPointAlongTheVelocity)
 {
     ParticleEmitter* e = MakeEmitter(

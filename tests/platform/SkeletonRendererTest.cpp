@@ -177,6 +177,25 @@ TEST_F(SkeletonRendererTest, FlipAndNegativeScaleMirrorAboutTheObjectAndCancelEa
     }
 }
 
+TEST_F(SkeletonRendererTest, BoundsCoverEveryShapeWithItsWidthAndFollowTheFlip)
+{
+    Figure f = Make("Tiny");
+    f.animation->Pose();
+    WorldRect b;
+    ASSERT_TRUE(f.renderer->GetWorldBounds(b));
+    ExpectPoint(b.min, {9.5f, 3.8f}, "left: the ball's edge; bottom: the plank's edge");
+    ExpectPoint(b.max, {13.1f, 6.5f}, "right: the stick's round cap; top: the ball");
+
+    f.animation->SetFlipped(true);
+    f.animation->Pose();
+    ASSERT_TRUE(f.renderer->GetWorldBounds(b));
+    ExpectPoint(b.min, {6.9f, 3.8f}, "mirrored about x 10");
+    ExpectPoint(b.max, {10.5f, 6.5f}, "mirrored about x 10");
+
+    Figure broken = Make("Nowhere");
+    EXPECT_FALSE(broken.renderer->GetWorldBounds(b)) << "no skeleton, no bounds";
+}
+
 TEST_F(SkeletonRendererTest, ObjectScaleGrowsPositionsWidthsAndRadii)
 {
     Figure f = Make("Tiny", {0.f, 0.f, 0.f}, {2.f, 2.f, 1.f});
