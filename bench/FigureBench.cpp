@@ -1,0 +1,158 @@
+// A battle's worth of figures: 200 animated units (humanoids, giants and minions, half of them
+// mirrored) run, attack now and then and raise their guard, then every one is drawn onto a canvas
+// that discards the shapes. Reports the allocations per frame (expected 0) and the shapes drawn.
+
+#include "AllocationCounter.h"
+#include "platform/Animation.h"
+#include "platform/AnimationState.h"
+#include "platform/Assets.h"
+#include "platform/Canvas.h"
+#include "platform/Drawable.h"
+#include "platform/FrameLoop.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SkeletonAnimation.h"
+#include "platform/SkeletonData.h"
+#include "platform/SkeletonRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr int FIGURE_COUNT = 200;
+const char* const FIGURES[] = {"Humanoid", "Humanoid", "Giant", "Minion"};
+
+std::string AssetsFolder()
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/../assets";
+}
+
+struct CountingCanvas final : engine::Canvas
+{
+    void SetSpace(engine::DrawSpace) override {}
+    engine::DrawSpace Space() const override { return engine::DrawSpace::WORLD; }
+    void SetCamera(const engine::Camera*) override {}
+    float UiScale() const override { return 1.f; }
+    int TargetWidthPx() const override { return 1280; }
+    int TargetHeightPx() const override { return 720; }
+    void SetClip(engine::Vec2, engine::Vec2) override {}
+    void ClearClip() override {}
+    void DrawStroke(engine::Vec2, engine::Vec2, float, engine::Color) override { ++shapes; }
+    void DrawPolyline(std::span<const engine::Vec2>, float, engine::Color, bool) override { ++shapes; }
+    void FillDisc(engine::Vec2, float, engine::Color) override { ++shapes; }
+    void DrawRing(engine::Vec2, float, float, engine::Color) override { ++shapes; }
+    void FillPolygon(std::span<const engine::Vec2> points, engine::Color) override
+    {
+        ++shapes;
+        benchmark::DoNotOptimize(points.data());
+    }
+    void FillRect(engine::Vec2, engine::Vec2, engine::Color) override {}
+    void FillRoundedRect(engine::Vec2, engine::Vec2, float, engine::Color) override {}
+    void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color,
+                          engine::GradientDirection) override
+    {
+    }
+    void DrawText(std::string_view, engine::Vec2, const engine::TextStyle&) override {}
+    engine::Vec2 MeasureText(std::string_view, const engine::TextStyle&) override { return {}; }
+    long shapes = 0;
+};
+
+/// What a unit does with its figure: runs, attacks every couple of seconds, guards now and then.
+class Driver final : public engine::BehaviourOf<Driver>
+{
+public:
+    int phase = 0;
+
+    void Start() override
+    {
+        animation = Object().GetComponent<engine::SkeletonAnimation>();
+        const engine::SkeletonData& data = animation->Data();
+        run = data.FindAnimation(data.FindAnimation("Run") ? "Run" : "Giant-Walk");
+        attack = data.FindAnimation(data.FindAnimation("Attack1") ? "Attack1" : "Giant-Attack");
+        block = data.FindAnimation("Block");
+        animation->State().SetAnimation(0, *run, true)->SetTrackTime(0.01f * static_cast<float>(phase));
+    }
+    void Update() override
+    {
+        engine::AnimationState& state = animation->State();
+        ++frames;
+        if ((frames + phase) % 120 == 0)
+        {
+            state.SetAnimation(0, *attack, false);
+            state.AddAnimation(0, *run, true, 0.f);
+        }
+        if (block && (frames + phase) % 150 == 0)
+            state.SetAnimation(1, *block, true);
+        if (block && (frames + phase) % 150 == 60)
+            state.SetEmptyAnimation(1, 0.2f);
+    }
+
+private:
+    engine::SkeletonAnimation* animation = nullptr;
+    const engine::Animation* run = nullptr;
+    const engine::Animation* attack = nullptr;
+    const engine::Animation* block = nullptr;
+    int frames = 0;
+};
+
+void BM_AnimateAndDrawFigures(benchmark::State& benchState)
+{
+    engine::FrameLoop::Reset();
+    engine::FrameLoop::SetDeterministicFrameTime(1.f / 60.f);
+    engine::SetLogQuiet(true);
+    engine::Assets::SetDataFolder(AssetsFolder());
+    for (const char* name : FIGURES)
+    {
+        std::string error;
+        if (!engine::SkeletonAnimation::LoadData(name, &error))
+        {
+            benchState.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    for (int i = 0; i < FIGURE_COUNT; ++i)
+    {
+        engine::GameObject* o = engine::GameObject::Create("unit");
+        const float depth = -2.3f - 0.0125f * static_cast<float>(i % 200);
+        o->GetTransform().SetPosition({0.25f * static_cast<float>(i % 80), depth, depth});
+        o->GetTransform().SetLocalScale({i % 2 ? -1.f : 1.f, 1.f, 1.f});
+        auto animation = std::make_unique<engine::SkeletonAnimation>();
+        animation->skeletonName = FIGURES[i % 4];
+        o->AddBehaviour(std::move(animation));
+        o->AddComponent<engine::SkeletonRenderer>()->teamColor =
+            i % 2 ? engine::Color{0.8f, 0.2f, 0.2f, 1.f} : engine::Color{0.2f, 0.3f, 0.9f, 1.f};
+        o->AddComponent<Driver>()->phase = i * 7;
+    }
+    CountingCanvas canvas;
+    auto frame = [&]
+    {
+        engine::FrameLoop::RunFrames(1);
+        engine::DrawSystem::DrawAll(canvas);
+    };
+    for (int i = 0; i < 300; ++i) // warm the pools and buffers
+        frame();
+
+    canvas.shapes = 0;
+    alloc_counter::Start();
+    for (auto _ : benchState)
+        frame();
+    const auto allocations = static_cast<double>(alloc_counter::Stop());
+    benchState.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
+    benchState.counters["shapes"] =
+        benchmark::Counter(static_cast<double>(canvas.shapes), benchmark::Counter::kAvgIterations);
+    benchState.SetItemsProcessed(benchState.iterations() * FIGURE_COUNT);
+
+    engine::FrameLoop::Reset();
+    engine::SkeletonAnimation::ClearDataCache();
+    engine::Assets::SetDataFolder("");
+    engine::SetLogQuiet(false);
+}
+
+} // namespace
+
+BENCHMARK(BM_AnimateAndDrawFigures)->Unit(benchmark::kMillisecond);
