@@ -13,7 +13,12 @@
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ParticleEmitter.h"
+#include "platform/AnimationState.h"
 #include "platform/SceneManager.h"
+#include "platform/Skeleton.h"
+#include "platform/SkeletonAnimation.h"
+#include "platform/SkeletonRenderer.h"
 #include "platform/ShapeRenderer.h"
 #include "platform/SoundManager.h"
 #include "platform/SoundSettingsData.h"
@@ -27,6 +32,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace engine;
 
@@ -44,12 +50,82 @@ void PlayUiSound(std::string_view name)
     SoundManager::PlayRandomSound(name, at, 1.f, false, 1, SoundManager::MIXER_GROUP::UI);
 }
 
+constexpr float BAND_TOP = -2.2807f;
+constexpr float BAND_BOTTOM = -4.773f;
+const Color FRIEND_COLOR = Color::FromRgba8(0x2f, 0x6f, 0xd6);
+const Color ENEMY_COLOR = Color::FromRgba8(0xd6, 0x3a, 0x2f);
+
+/// One figure of the line-up: what it wears, where it stands, what it does when Play is tapped.
+struct FigureSpec
+{
+    const char* skeleton;
+    const char* skin;
+    float x;
+    float depth; // 0 the back of the band, 1 the front
+    bool isEnemy;
+    const char* weapon;
+    const char* helm;
+    const char* extraSlot;       // a third slot to fill ("" for none)
+    const char* extraAttachment;
+    const char* stand;
+    const char* action;          // played once on Play, then back to `stand`
+    int actionTrack;
+};
+
+const FigureSpec FIGURES[] = {
+    {"Humanoid", "", -4.2f, 0.3f, false, "sword3", "helm2", "", "", "Stand", "Attack1", 0},
+    {"Humanoid", "", -2.6f, 0.7f, false, "spear2", "spearhelm2", "Arrow1", "shield2", "Stand", "Spear-Attack1", 0},
+    {"Humanoid", "", -5.6f, 0.85f, false, "bow2", "archerhood", "Quiver1", "quiver2", "Stand", "Dudidari-Attack", 1},
+    {"Humanoid", "Miner", -6.6f, 0.15f, false, "pickaxe2", "minercap", "bag", "bag2", "Stand", "Mine1", 0},
+    {"Giant", "", 4.2f, 0.55f, true, "club2", "helm1", "", "", "Giant-Stand", "Giant-Attack", 0},
+    {"Humanoid", "Zavazezo", 2.4f, 0.2f, true, "staff2", "magehat2", "", "", "Stand", "Attack1", 0},
+};
+
+/// A figure of the line-up: keeps its depth scale and plays its move when asked.
+class SandboxFigure final : public BehaviourOf<SandboxFigure>
+{
+public:
+    const FigureSpec* spec = nullptr;
+
+    void Start() override
+    {
+        animation = Object().GetComponent<SkeletonAnimation>();
+        if (!animation || !animation->HasSkeleton())
+            return;
+        Skeleton& skeleton = animation->Skeleton();
+        skeleton.SetAttachment("weapon", spec->weapon);
+        skeleton.SetAttachment("helm", spec->helm);
+        if (*spec->extraSlot)
+            skeleton.SetAttachment(spec->extraSlot, spec->extraAttachment);
+        animation->State().SetAnimation(0, spec->stand, true);
+        if (std::string_view(spec->skeleton) == "Humanoid" && std::string_view(spec->weapon).starts_with("bow"))
+            animation->State().SetAnimation(1, "Dudidari-Hold", true);
+    }
+
+    void Act()
+    {
+        if (!animation || !animation->HasSkeleton())
+            return;
+        AnimationState& state = animation->State();
+        state.SetAnimation(spec->actionTrack, spec->action, false);
+        if (spec->actionTrack == 0)
+            state.AddAnimation(0, spec->stand, true, 0.f);
+        else
+            state.AddAnimation(1, "Dudidari-Hold", true, 0.f);
+    }
+
+private:
+    SkeletonAnimation* animation = nullptr;
+};
+
 /// The screen's logic: reads the widgets of the layout once and answers their events.
 class SandboxScreen final : public BehaviourOf<SandboxScreen>
 {
 public:
     GameObject* layout = nullptr;     // the instantiated layout
     GameObject* background = nullptr; // the sky layer, which moves with the camera
+    std::vector<SandboxFigure*> figures;
+    ParticleEmitter* sparks = nullptr; // a burst at the front of the line-up on every purchase
 
     void Start() override
     {
@@ -125,6 +201,10 @@ private:
         goldAmount -= static_cast<float>(PRICE);
         ++queued;
         PlayUiSound("CashGold");
+        for (SandboxFigure* f : figures)
+            f->Act();
+        if (sparks)
+            sparks->Emit(24);
         Log(fmt::format("Sandbox: bought one, {} queued", queued));
     }
 
@@ -189,6 +269,7 @@ void BuildSandbox()
 {
     RegisterUiBehaviours();
     RegisterSceneryBehaviours();
+    RegisterFigureBehaviours();
     Camera::main->SetOrthographicSize(5.f);
     Camera::main->SetPosition({0.f, 0.f, -10.f});
 
@@ -204,6 +285,45 @@ void BuildSandbox()
     auto* screen = GameObject::Create("SandboxScreen")->AddComponent<SandboxScreen>();
     screen->layout = layout;
     screen->background = background;
+
+    for (const FigureSpec& spec : FIGURES)
+    {
+        // Farther back is smaller and drawn behind: depth goes into z and into the scale.
+        const float y = BAND_TOP + (BAND_BOTTOM - BAND_TOP) * spec.depth;
+        const float scale = 0.76f + (1.14f - 0.76f) * spec.depth;
+        GameObject* o = GameObject::Create(spec.skeleton);
+        o->SetActive(false);
+        o->GetTransform().SetPosition({spec.x, y, y});
+        o->GetTransform().SetLocalScale({spec.isEnemy ? -scale : scale, scale, 1.f});
+        auto* animation = o->AddComponent<SkeletonAnimation>();
+        animation->skeletonName = spec.skeleton;
+        animation->skinName = spec.skin;
+        auto* renderer = o->AddComponent<SkeletonRenderer>();
+        renderer->teamColor = spec.isEnemy ? ENEMY_COLOR : FRIEND_COLOR;
+        auto* figure = o->AddComponent<SandboxFigure>();
+        figure->spec = &spec;
+        o->SetActive(true);
+        screen->figures.push_back(figure);
+    }
+
+    GameObject* sparkObject = GameObject::Create("Sparks");
+    sparkObject->SetActive(false);
+    sparkObject->GetTransform().SetPosition({-1.f, -3.f, -3.f});
+    auto* sparks = sparkObject->AddComponent<ParticleEmitter>();
+    sparks->capacity = 64;
+    sparks->shouldPlayOnEnable = false;
+    sparks->lifetimeMinSeconds = 0.3f;
+    sparks->lifetimeMaxSeconds = 0.7f;
+    sparks->speedMin = 3.f;
+    sparks->speedMax = 6.f;
+    sparks->coneDegrees = 120.f;
+    sparks->gravity = {0.f, -9.f};
+    sparks->startSize = 0.09f;
+    sparks->endSize = 0.f;
+    sparks->shape = ParticleShape::STREAK;
+    sparks->colors = {{0.f, Color::FromRgba8(0xff, 0xf0, 0x90)}, {1.f, Color::FromRgba8(0xff, 0x70, 0x20, 0)}};
+    sparkObject->SetActive(true);
+    screen->sparks = sparks;
     GameObject::Create("BackKey")->AddComponent<BackKeyQuits>();
     GameObject::Create("TapSound")->AddComponent<TapSound>();
     SoundManager::Init();

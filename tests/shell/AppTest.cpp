@@ -78,6 +78,16 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         const int point30 = 30 * h / 720, point40 = 40 * h / 720;
         EXPECT_TRUE(IsNear(image.At(w - point30, h - point40), Color::FromRgba8(0x3a, 0xa6, 0x55)));
         EXPECT_TRUE(IsNear(image.At(point30, h - point40), Color::FromRgba8(0x8a, 0x8f, 0x99)));
+        // Figures stand in the depth band: friends in blue tunics on the left, foes in red on the right.
+        auto countNear = [&image](int x0, int x1, int y0, int y1, Color color) {
+            int n = 0;
+            for (int y = y0; y < y1; y += 2)
+                for (int x = x0; x < x1; x += 2)
+                    n += IsNear(image.At(x, y), color, 0.1f) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(countNear(0, w / 2, h * 55 / 100, h * 95 / 100, Color::FromRgba8(0x2f, 0x6f, 0xd6)), 50);
+        EXPECT_GT(countNear(w / 2, w, h * 55 / 100, h * 95 / 100, Color::FromRgba8(0xd6, 0x3a, 0x2f)), 50);
         int whitePixels = 0; // the title's letters across the top bar
         for (int x = w / 3; x < w * 2 / 3; ++x)
             whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
