@@ -96,6 +96,11 @@ const std::string* RandomEntry(const std::vector<std::string>& list)
 }
 } // namespace
 
+Unit::Unit() = default;
+Unit::Unit(const Unit& other) = default;
+
+std::unique_ptr<engine::Behaviour> Unit::Clone() const { return std::make_unique<Unit>(*this); }
+
 Unit::~Unit()
 {
     if (isListening)
@@ -815,8 +820,9 @@ void RequirePositive(engine::JsonReader& r, std::string_view key, float value)
 
 void Unit::ReadTemplate(engine::JsonReader& r)
 {
-    type = r.RequireEnum("type", std::span(UNIT_TYPE_NAMES));
-    prefabType = type;
+    // "type" names the behaviour kind in a template, so the unit's own kind is read as "unitType".
+    type = r.RequireEnum("unitType", std::span(UNIT_TYPE_NAMES));
+    prefabType = r.Enum("prefabType", std::span(UNIT_TYPE_NAMES), type);
     formationGroup = r.Enum("formationGroup", std::span(FORMATION_GROUP_NAMES), formationGroup);
     isZombie = r.Bool("isZombie", isZombie);
     cost = r.Int("cost", cost);
