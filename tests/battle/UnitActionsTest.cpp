@@ -440,3 +440,18 @@ TEST_F(UnitActionsTest, TheSelectionStarMatchesTheTeam)
     const int weapon = fs.Data().FindSlotIndex("weapon");
     EXPECT_EQ(fs.GetSlot(weapon).GetAttachment()->name, "sword"); // from the template's slot_weapon
 }
+
+TEST_F(UnitActionsTest, SelectingAStandingUnitPlaysTheSelectionAnimationAndSound)
+{
+    Unit* unit = Spawn(Friendly(), 0.f);
+    RunGameSeconds(0.2f);
+    ASSERT_TRUE(unit->IsInStandAnimation());
+    unit->SelectedUnit();
+    EXPECT_EQ(services.CountSound("UnitSelected"), 1);
+    EXPECT_EQ(PlayingOn(*unit, 0), "Control-Unit1");
+    EXPECT_TRUE(unit->IsInUnitSelectAnimation());
+    RunGameSeconds(0.5f);
+    EXPECT_EQ(PlayingOn(*unit, 0), "Control-Unit1"); // locomotion leaves the selection alone
+    RunGameSeconds(1.f);
+    EXPECT_EQ(PlayingOn(*unit, 0), "Stand");
+}

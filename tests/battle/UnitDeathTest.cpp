@@ -139,6 +139,8 @@ TEST_F(UnitDeathTest, AnEarlyRemovalCancelsTheTimersOfTheDeathBeforeIt)
     unit->Kill(false, 1, false);
     RunGameSeconds(1.f);
     unit->RemoveWithoutKilling(); // e.g. the field is cleared before the body is put away
+    EXPECT_EQ(Enemy().unitsLost, 1); // taken off its team once, not twice
+    EXPECT_EQ(Enemy().population, 0);
     Unit* again = Spawn(Enemy(), 0.f);
     ASSERT_EQ(again, unit);
     RunGameSeconds(30.f);
