@@ -101,11 +101,16 @@ Unit::Unit(const Unit& other) = default;
 
 std::unique_ptr<engine::Behaviour> Unit::Clone() const { return std::make_unique<Unit>(*this); }
 
-Unit::~Unit()
+Unit::~Unit() = default;
+
+void Unit::OnDestroy()
 {
+    // The skeleton host goes with the unit's object tree, but only after every OnDestroy of it has run:
+    // this is the last moment both are alive.
     if (isListening)
         if (engine::AnimationState* state = GetAnimationState())
             state->RemoveListener(this);
+    isListening = false;
 }
 
 HealthTick::DisplayType Unit::DisplayTypeFromDamageType(DAMAGE_TYPE damageType)

@@ -485,6 +485,7 @@ protected:
 
     // engine entry points
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void OnEvent(const engine::TrackEntry& entry, const engine::Event& event) override;

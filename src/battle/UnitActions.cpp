@@ -165,6 +165,8 @@ void Unit::Update()
     {
         engine::GameObject& skeletonObject = skeletonAnimation->SkeletonObject();
         const float y = Position().y;
+        // A skeleton on the unit's own object would scale the unit's shapes too: only a skeleton on
+        // a child object is scaled by depth.
         if (&skeletonObject != &Object())
             skeletonObject.GetTransform().SetLocalScale(originalScale * GameUI::BattlefieldScale(y));
         GameUI::SetRenderLayer(skeletonObject, y);
