@@ -455,3 +455,20 @@ TEST_F(UnitActionsTest, SelectingAStandingUnitPlaysTheSelectionAnimationAndSound
     RunGameSeconds(1.f);
     EXPECT_EQ(PlayingOn(*unit, 0), "Stand");
 }
+
+TEST_F(UnitActionsTest, AUnitBeingReapedIsDrivenForwardIgnoresOrdersAndCannotBlock)
+{
+    Unit* victim = Spawn(Enemy(), 0.f);
+    RunGameSeconds(0.1f);
+    victim->isBeingReaped = true;
+    const float before = victim->lastRunCommand;
+    victim->Run(50.f, 0.f, true); // toward its own home: ignored
+    EXPECT_EQ(victim->lastRunCommand, before);
+    victim->Block();
+    EXPECT_FALSE(victim->IsBlocking());
+    RunGameSeconds(0.5f);
+    EXPECT_LT(victim->Position().x, 0.f); // pulled along its team's direction of attack
+    EXPECT_EQ(victim->intendedRunDirection, -1);
+    EXPECT_TRUE(victim->CanAttack()); // a reaped unit fights even under a garrison order
+    victim->isBeingReaped = false;
+}

@@ -118,3 +118,28 @@ TEST_F(UnitBattlefieldTest, CostTakesTheSkinDiscountAndTheTournamentGiantPerkFor
     EXPECT_EQ(data->GetCost(false), 125);
     services.equippedSkins[static_cast<int>(UnitType::RURIDUZUZE)] = nullptr;
 }
+
+TEST_F(UnitBattlefieldTest, ATeamKeepsItsUnitsSortedByKindAndCountsTheirPopulation)
+{
+    auto build = [this](UnitType kind, float x, bool includePopulation) {
+        Unit* unit = Unit::CreateUnit(UnitType::RURIDUZUZE);
+        unit->type = kind;
+        unit->SetPosition({x, MIDDLE_Y, 0.f});
+        Friendly().AddUnit(unit, includePopulation);
+        unit->Init(&Friendly());
+        return unit;
+    };
+    Unit* swordsman = build(UnitType::RURIDUZUZE, 0.f, true);
+    Unit* miner = build(UnitType::MINER, 1.f, true);
+    Unit* minion = build(UnitType::MINION, 2.f, false); // its population was counted when queued
+    EXPECT_EQ(Friendly().units, (std::vector<Unit*>{minion, swordsman, miner}));
+    EXPECT_EQ(Friendly().population, 2);
+    EXPECT_EQ(Friendly().militaryPopulation, 2);
+    Friendly().UpdateMostForwardUnit();
+    EXPECT_EQ(Friendly().mostForwardUnit, minion);
+    Friendly().RemoveUnit(miner);
+    EXPECT_EQ(Friendly().population, 1);
+    EXPECT_EQ(Friendly().militaryPopulation, 2); // a miner never counted there
+    Friendly().RemoveUnit(miner); // not on the team any more: ignored
+    EXPECT_EQ(Friendly().unitsLost, 1);
+}
