@@ -165,6 +165,17 @@ public:
     virtual void SetSlots(engine::Skeleton& skeleton);
     /// Shows `attachment` on `slot`; an empty name does nothing; a missing one is logged and skipped.
     virtual void SetSlot(engine::Skeleton& skeleton, std::string_view slot, std::string_view attachment);
+    /// The level's equipment for this unit (`Level.UnitOverrides`: its members `slot_arrow`,
+    /// `slot_helm`, `slot_weapon`, `slot_bag` and `slot_quiver`) put on the skeleton like SetSlots.
+    template <class Overrides>
+    void SetCustomSlots(engine::Skeleton& skeleton, const Overrides& overrides)
+    {
+        SetSlot(skeleton, SLOT_ARROW, overrides.slot_arrow);
+        SetSlot(skeleton, SLOT_HELMET, overrides.slot_helm);
+        SetSlot(skeleton, SLOT_WEAPON, overrides.slot_weapon);
+        SetSlot(skeleton, SLOT_BAG, overrides.slot_bag);
+        SetSlot(skeleton, SLOT_QUIVER, overrides.slot_quiver);
+    }
     /// The same for skeletons drawn in menus, without the log.
     void SetSlotForMenu(engine::Skeleton& skeleton, std::string_view slot, std::string_view attachment);
     /// Dead or falling units animate at full speed whatever slows them.

@@ -472,3 +472,20 @@ TEST_F(UnitActionsTest, AUnitBeingReapedIsDrivenForwardIgnoresOrdersAndCannotBlo
     EXPECT_TRUE(victim->CanAttack()); // a reaped unit fights even under a garrison order
     victim->isBeingReaped = false;
 }
+
+TEST_F(UnitActionsTest, LevelEquipmentGoesOnTheSkeletonAndAMissingPieceIsSkipped)
+{
+    struct Overrides
+    {
+        std::string slot_arrow, slot_helm, slot_weapon, slot_bag, slot_quiver;
+    };
+    Unit* unit = Spawn(Enemy(), 0.f);
+    engine::Skeleton& skeleton = *unit->GetSkeleton();
+    const int weapon = skeleton.Data().FindSlotIndex("weapon");
+    skeleton.SetAttachment(weapon, -1);
+    unit->SetCustomSlots(skeleton, Overrides{"", "goldHelm", "sword", "", ""}); // no helm slot: logged, skipped
+    ASSERT_NE(skeleton.GetSlot(weapon).GetAttachment(), nullptr);
+    EXPECT_EQ(skeleton.GetSlot(weapon).GetAttachment()->name, "sword");
+    unit->ResetUpgradeSlots();
+    EXPECT_TRUE(unit->slot_weapon.empty());
+}
