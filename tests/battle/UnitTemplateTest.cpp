@@ -84,3 +84,55 @@ TEST_F(UnitTemplateTest, TheGamesEffectTemplatesLoadAndReturnToTheirPools)
     for (const char* effect : {"HealthTick", "Blood", "SnowFlake", "BlockTick"})
         EXPECT_EQ(AssetCache::GetEffectPool(effect)->ActiveCount(), 0u) << effect;
 }
+
+namespace
+{
+struct KindRow
+{
+    UnitType kind;
+    int cost;
+    FormationGroup group;
+};
+
+const KindRow GAME_KINDS[] = {
+    {UnitType::RURIDUZUZE, 150, FormationGroup::MEELEE},
+    {UnitType::MINER, 150, FormationGroup::MINERS},
+    {UnitType::ARCHER, 300, FormationGroup::ARCHERS},
+};
+
+void CountProblems(engine::LogLevel level, std::string_view, void* context)
+{
+    if (level != engine::LogLevel::INFO)
+        ++*static_cast<int*>(context);
+}
+} // namespace
+
+TEST_F(UnitTemplateTest, TheGamesUnitTemplatesLoadCleanlyCostAndLiveWithoutASkeleton)
+{
+    engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    int problems = 0;
+    engine::SetLogSink(&CountProblems, &problems);
+    engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+    AssetCache::Init(false);
+    engine::SetLogSink(nullptr, nullptr);
+    EXPECT_EQ(problems, 0); // no unknown keys, no errors
+
+    for (const KindRow& row : GAME_KINDS)
+    {
+        SCOPED_TRACE(UnitTypeName(row.kind));
+        const Unit* data = Unit::GetUnitData(row.kind);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->type, row.kind);
+        EXPECT_EQ(data->prefabType, row.kind);
+        EXPECT_EQ(data->GetCost(true), row.cost);
+        EXPECT_EQ(data->formationGroup, row.group);
+        // The looks are joined on the presentation side; the rules run without them.
+        Unit* unit = Unit::CreateUnit(row.kind);
+        unit->Init(nullptr);
+        unit->Damage(10.f, 1.f, nullptr, false, false, Unit::DAMAGE_TYPE::NORMAL);
+        EXPECT_EQ(unit->health, unit->maxHealth - 10.f);
+        unit->Kill(false, 1, false);
+        EXPECT_TRUE(unit->IsDead());
+        RunSeconds(0.1f);
+    }
+}
