@@ -489,3 +489,42 @@ TEST_F(UnitActionsTest, LevelEquipmentGoesOnTheSkeletonAndAMissingPieceIsSkipped
     unit->ResetUpgradeSlots();
     EXPECT_TRUE(unit->slot_weapon.empty());
 }
+
+TEST_F(UnitActionsTest, AnIdlePlaysNowAndThenOnlyWhileTheEnemyIsFarAway)
+{
+    struct Row
+    {
+        float enemyX;
+        bool isIdle;
+    };
+    for (const Row row : {Row{5.f, false}, Row{13.f, true}})
+    {
+        SCOPED_TRACE(row.enemyX);
+        Unit* unit = Spawn(Friendly(), 0.f);
+        Unit* enemy = Spawn(Enemy(), row.enemyX);
+        Enemy().mostForwardUnit = enemy;
+        unit->idleAnimationChance = 1.1f; // every chance is taken
+        unit->lastIdleAnimationPlayTime = -100.f;
+        RunGameSeconds(0.2f);
+        EXPECT_EQ(unit->IsInIdle(), row.isIdle);
+        unit->RemoveWithoutKilling();
+        enemy->RemoveWithoutKilling();
+        Enemy().mostForwardUnit = nullptr;
+    }
+}
+
+TEST_F(UnitActionsTest, ALoweredGuardPassesThroughTheNeutralPoseAndFadesOut)
+{
+    Unit* unit = Spawn(Enemy(), 0.f);
+    unit->neutralAnimationAfterBlocking = "Cheering"; // any one-second pose
+    RunGameSeconds(0.1f);
+    unit->Block();
+    engine::FrameLoop::RunFrames(2);
+    ASSERT_EQ(PlayingOn(*unit, 1), "Block");
+    RunGameSeconds(0.5f); // the guard lapses
+    EXPECT_EQ(PlayingOn(*unit, 1), "Cheering");
+    EXPECT_TRUE(unit->IsInBlockTransition());
+    RunGameSeconds(1.3f);
+    EXPECT_EQ(Track(*unit, 1), nullptr);
+    unit->neutralAnimationAfterBlocking.clear();
+}
