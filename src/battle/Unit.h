@@ -277,8 +277,9 @@ public:
     void SelectedUnit();
     /// Shows or hides the selection star.
     void SetStar(bool isSelected);
-    /// Puts away arrows stuck in the unit (the archer's arrows do it themselves when they stick).
-    void RemoveAllArrows() {}
+    /// Puts away the arrows stuck in the unit: an arrow that sticks becomes a child object tagged
+    /// "Arrow" of the unit it hit; putting it away deactivates it, which returns it to its pool.
+    void RemoveAllArrows();
     /// Empties the upgrade equipment names (not the bag).
     void ResetUpgradeSlots();
     /// Plays `animation` on `track` with the rules of the game: see the .cpp. Returns the new or

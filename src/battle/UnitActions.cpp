@@ -858,6 +858,13 @@ void Unit::SetSlotForMenu(engine::Skeleton& skeleton, std::string_view slot, std
         skeleton.SetAttachment(slot, attachment);
 }
 
+void Unit::RemoveAllArrows()
+{
+    for (engine::GameObject* child : Object().Children())
+        if (child->IsActiveSelf() && child->CompareTag("Arrow"))
+            child->SetActive(false);
+}
+
 void Unit::ResetUpgradeSlots()
 {
     slot_helm.clear();

@@ -1,5 +1,6 @@
 #include "BattleTestSupport.h"
 
+#include "battle/UnitSkeleton.h"
 #include "units/BaseAIController.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
@@ -527,4 +528,23 @@ TEST_F(UnitActionsTest, ALoweredGuardPassesThroughTheNeutralPoseAndFadesOut)
     RunGameSeconds(1.3f);
     EXPECT_EQ(Track(*unit, 1), nullptr);
     unit->neutralAnimationAfterBlocking.clear();
+}
+
+TEST_F(UnitActionsTest, AttackingOrRaisingTheGuardPutsAwayStuckArrows)
+{
+    Unit* unit = Spawn(Friendly(), 0.f);
+    RunGameSeconds(0.1f);
+    auto stick = [unit] {
+        engine::GameObject* arrow = engine::GameObject::Create("Arrow", &unit->Object());
+        arrow->SetTag("Arrow");
+        return arrow;
+    };
+    engine::GameObject* first = stick();
+    unit->Attack();
+    EXPECT_FALSE(first->IsActiveSelf());
+    RunGameSeconds(1.f);
+    engine::GameObject* second = stick();
+    unit->Block();
+    EXPECT_FALSE(second->IsActiveSelf());
+    EXPECT_TRUE(unit->GetSkeletonHost()->SkeletonObject().IsActiveSelf()); // other children stay
 }
