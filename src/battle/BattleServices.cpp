@@ -1,0 +1,13 @@
+#include "battle/BattleServices.h"
+
+const Torvane::Skin Torvane::Skin::NONE{};
+
+namespace
+{
+BattleServices defaultServices;
+BattleServices* currentServices = &defaultServices;
+} // namespace
+
+BattleServices& GetBattleServices() { return *currentServices; }
+
+void SetBattleServices(BattleServices* services) { currentServices = services ? services : &defaultServices; }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "battle/UnitType.h"
+#include "platform/Math.h"
+
+#include <string_view>
+
+class Unit;
+
+namespace Torvane
+{
+/// What a unit skin grants in battle. Only the perks the battle reads are here; the skin catalogue
+/// (names, prices, looks) lives with the skin records. A unit wearing no skin reads `NONE`.
+struct Skin
+{
+    bool hasLifeSteal = false;                       ///< hits heal the wearer by a tenth of the damage
+    bool hasDamageReflect = false;                   ///< a fifth of each blow burns the attacker
+    bool hasIncreasedBuildSpeed = false;             ///< trains in half the time
+    bool hasStunReduction = false;                   ///< stuns last a fifth as long
+    bool hasSlowWhenDamageEnemy = false;             ///< blows slow the victim
+    bool hasBonusToZombie = false;                   ///< blows on zombies are crits
+    bool isResistantToPoison = false;                ///< poison does not take
+    bool hasBuildCostDecrease = false;               ///< costs 10 % less
+    bool hasUserControlledBurn = false;              ///< as the controlled unit, blows burn
+    bool hasUserControlledFreeze = false;            ///< as the player's unit, blows freeze
+    bool hasUserControlledSplash = false;            ///< as the player's unit, blows splash
+    bool hasUserControlledExtraSpeed = false;        ///< as the player's unit, runs faster
+    bool hasUserControlledSpeedAndAttackSpeed = false; ///< as the player's unit, runs and swings faster
+
+    /// The skin of a unit that wears none: no perks.
+    static const Skin NONE;
+};
+} // namespace Torvane
+
+/// The battle's doors to the parts of the game that live outside it: the player's selection, the
+/// level's end-of-battle rules, skins, achievements, game-services events, sounds and the campaign's
+/// upgrades. The battle calls only these; the game connects the real holders at start-up with
+/// `SetBattleServices`. Every method has a harmless default, so a headless battle (and every test)
+/// runs with the base object.
+class BattleServices
+{
+public:
+    /// Mixer groups of the sound player.
+    enum class MIXER_GROUP
+    {
+        UI,
+        DEFAULT,
+        DUCK1,
+        DUCK2,
+        DUCK3,
+    };
+
+    virtual ~BattleServices() = default;
+
+    // selection and interface
+    /// The unit the player controls directly, or null. Default: none.
+    virtual Unit* PlayerUnit() const { return nullptr; }
+    /// Whether the battle has a user interface (its HUD and controls). Default: true, so a headless
+    /// battle still animates and moves its units.
+    virtual bool HasUserInterface() const { return true; }
+
+    // level rules
+    /// The battle has a winner. Default: not yet.
+    virtual bool HasWinner() const { return false; }
+    /// The level sends this unit home (end of battle). Default: false.
+    virtual bool ShouldRunHome(const Unit& unit) const { return false; }
+    /// The level makes this unit cheer (end of battle). Default: false.
+    virtual bool ShouldUnitCheer(const Unit& unit) const { return false; }
+    /// The level holds this unit still. Default: false.
+    virtual bool ShouldUnitStandStill(const Unit& unit) const { return false; }
+    /// Shows the tip with localisation key `key` for `seconds`. Default: nothing.
+    virtual void ShowTip(std::string_view key, float seconds) {}
+
+    // skins and progress
+    /// The skin equipped for a kind, or null for none. The result is owned by the skin records and
+    /// outlives the battle. Default: none.
+    virtual const Torvane::Skin* GetEquippedSkin(UnitType type) const { return nullptr; }
+    /// A tournament round in which the player's avatar perk is that of `kind` (GIANT, RURIDUZUZE).
+    /// Default: not a tournament.
+    virtual bool IsTournamentAvatar(UnitType kind) const { return false; }
+    /// The campaign's upgrade level for an upgrade key ("ruriduzuze_sword", ...). Default: 0.
+    virtual int GetUpgradeLevel(std::string_view upgradeKey) const { return 0; }
+    /// Unlocks the achievement of that name ("FIRST_KILL_AS_ARCHER", ...). Fire and forget.
+    virtual void UnlockAchievement(std::string_view achievementName) {}
+    /// Reports a game-services or statistics event by name with an amount. Fire and forget.
+    virtual void ReportEvent(std::string_view eventName, int amount) {}
+
+    // looks and sounds
+    /// Plays a random clip of the named sound at `position` with a volume factor, priority (0 is
+    /// most important) and mixer group. With `onlyIfOnScreen`, a position off screen plays nothing.
+    virtual void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
+                           MIXER_GROUP group, bool onlyIfOnScreen)
+    {
+    }
+    /// Whether the stone-chip emitter of statues and barricades exists. Default: no.
+    virtual bool HasStoneParticleSystem() const { return false; }
+    /// Moves the stone-chip emitter to `position` and emits `count` chips.
+    virtual void EmitStoneParticles(engine::Vec3 position, int count) {}
+};
+
+/// The services the battle uses now. Never null: the defaults until `SetBattleServices`.
+BattleServices& GetBattleServices();
+/// Connects the services (not owned; must outlive every battle). Null goes back to the defaults.
+void SetBattleServices(BattleServices* services);

@@ -1,0 +1,931 @@
+#include "battle/Unit.h"
+
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/HealthBar.h"
+#include "battle/HealthTick.h"
+#include "battle/Team.h"
+#include "battle/UnitSkeleton.h"
+#include "units/BaseAIController.h"
+#include "platform/Animation.h"
+#include "platform/AnimationState.h"
+#include "platform/JsonReader.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Scheduler.h"
+#include "platform/Skeleton.h"
+#include "platform/SkeletonData.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+// The health side of a unit: creation and cost, the life cycle (Init, Kill, Remove), the damage
+// pipeline, healing, the status effects and the health bar. Movement, attacks, the guard and the
+// animation rules are in UnitActions.cpp.
+//
+// Damage pipeline, in order (each step sees the amount the previous one left):
+//   dead: nothing  ->  sounds  ->  x difficulty damage (friendly victims), x inflictor's multiplier
+//   ->  x 0.3 through a raised guard  ->  x 2 from behind (not statues)  ->  x the controlled
+//   unit's multiplier (not barricades)  ->  stamps  ->  x 1.3 as a crit on zombies (zombie-bane
+//   skins)  ->  the floating number shows this amount  ->  blood or stone chips  ->  / health
+//   multiplier, / difficulty health (enemy victims)  ->  reflection, skin effects  ->  health drops
+//   ->  life steal  ->  statistics  ->  death.
+
+using engine::Vec3;
+using MIXER_GROUP = BattleServices::MIXER_GROUP;
+
+namespace
+{
+float Now() { return static_cast<float>(engine::Time::GameTime()); }
+
+bool IsStoneKind(UnitType type) { return type == UnitType::STATUE || type == UnitType::BARRICADE; }
+
+bool IsFriendlyTeam(const Team* team)
+{
+    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
+}
+
+bool IsEnemyTeam(const Team* team) { return team && GameUI::instance && GameUI::instance->enemyTeam.get() == team; }
+
+const DifficultyModifiers& Difficulty()
+{
+    static const DifficultyModifiers none;
+    return GameUI::instance ? GameUI::instance->difficultyModifers : none;
+}
+
+/// Statistics event of damage dealt by a kind, or empty for kinds without one.
+std::string_view DamageEventOfKind(UnitType type)
+{
+    switch (type)
+    {
+    case UnitType::RURIDUZUZE: return "DamageDealtRuriduzuze";
+    case UnitType::ARCHER: return "DamageDealtArcher";
+    case UnitType::ZOVUVAZI: return "DamageDealtZovuvazi";
+    case UnitType::ZAVAZEZO: return "DamageDealtZavazezo";
+    case UnitType::GIANT: return "DamageDealtGiant";
+    case UnitType::MINER: return "DamageDealtMiner";
+    default: return {};
+    }
+}
+
+/// The first-kill achievement of a kind played by the player, or empty.
+std::string_view FirstKillAchievement(UnitType type)
+{
+    switch (type)
+    {
+    case UnitType::ARCHER: return "FIRST_KILL_AS_ARCHER";
+    case UnitType::ZOVUVAZI: return "FIRST_KILL_AS_ZOVUVAZI";
+    case UnitType::ZAVAZEZO: return "FIRST_KILL_AS_ZAVAZEZO";
+    case UnitType::GIANT: return "FIRST_KILL_AS_GIANT";
+    case UnitType::RURIDUZUZE: return "FIRST_KILL_AS_RURIDUZUZE";
+    default: return {};
+    }
+}
+
+const std::string* RandomEntry(const std::vector<std::string>& list)
+{
+    if (list.empty())
+        return nullptr;
+    return &list[static_cast<std::size_t>(engine::Random::Game().Range(0, static_cast<int>(list.size())))];
+}
+} // namespace
+
+Unit::Unit() = default;
+Unit::Unit(const Unit& other) = default;
+
+std::unique_ptr<engine::Behaviour> Unit::Clone() const { return std::make_unique<Unit>(*this); }
+
+Unit::~Unit() = default;
+
+void Unit::OnDestroy()
+{
+    // The skeleton host goes with the unit's object tree, but only after every OnDestroy of it has run:
+    // this is the last moment both are alive.
+    if (isListening)
+        if (engine::AnimationState* state = GetAnimationState())
+            state->RemoveListener(this);
+    isListening = false;
+}
+
+HealthTick::DisplayType Unit::DisplayTypeFromDamageType(DAMAGE_TYPE damageType)
+{
+    switch (damageType)
+    {
+    case DAMAGE_TYPE::FIRE: return HealthTick::DisplayType::FIRE;
+    case DAMAGE_TYPE::CRIT: return HealthTick::DisplayType::CRIT;
+    case DAMAGE_TYPE::POISON: return HealthTick::DisplayType::POISON;
+    default: return HealthTick::DisplayType::NORMAL;
+    }
+}
+
+// ---- creation and cost
+
+Unit* Unit::CreateUnit(Type unitType)
+{
+    engine::GameObject* object = AssetCache::GetUnit(unitType);
+    Unit* unit = object->GetComponent<Unit>();
+    TORVANE_ASSERT(unit != nullptr, "a unit template without a Unit behaviour");
+    return unit;
+}
+
+Unit* Unit::GetUnitData(Type unitType)
+{
+    engine::GameObject* prefab = AssetCache::GetUnitPrefab(unitType);
+    return prefab ? prefab->GetComponent<Unit>() : nullptr;
+}
+
+int Unit::GetCost(bool isOwnedByUser) const
+{
+    float c = static_cast<float>(cost);
+    if (isOwnedByUser)
+    {
+        if (GetCurrentSkin().hasBuildCostDecrease)
+            c *= LEAF_BUILD_COST_DESCREASE;
+        if (type == Type::GIANT && GetBattleServices().IsTournamentAvatar(Type::GIANT))
+            c *= 0.75f;
+    }
+    return static_cast<int>(std::lround(c));
+}
+
+void Unit::SetMultipliers(float newHealthMultiplier, float newDamageMultiplier)
+{
+    healthMutliplier = newHealthMultiplier;
+    damageMultiplier = newDamageMultiplier;
+}
+
+// ---- life cycle
+
+std::unique_ptr<BaseAIController> Unit::CreateController() { return std::make_unique<BaseAIController>(*this); }
+
+void Unit::FindParts()
+{
+    engine::GameObject& object = Object();
+    body = object.GetComponent<engine::Rigidbody2D>();
+    collider = object.GetComponentInChildren<engine::BoxCollider2D>(true);
+    boxCollider = collider;
+    if (!skeletonAnimation)
+    {
+        std::vector<engine::Behaviour*> found;
+        object.GetComponentsInChildren<engine::Behaviour>(found, true);
+        for (engine::Behaviour* b : found)
+        {
+            if (auto* host = dynamic_cast<SkeletonHost*>(b))
+                skeletonAnimation = host;
+            else if (auto* drawable = dynamic_cast<engine::Drawable*>(b);
+                     drawable && !renderer && !dynamic_cast<HealthBar*>(b))
+                renderer = drawable;
+            if (skeletonAnimation && renderer)
+                break;
+        }
+    }
+}
+
+void Unit::Init(Team* newTeam)
+{
+    const float now = Now();
+    if (!hasInited)
+    {
+        FindParts();
+        if (engine::Skeleton* skeleton = GetSkeleton())
+            starSlot = skeleton->Data().FindSlotIndex("root");
+        if (renderer)
+            renderer->sortingLayer = engine::SortingLayers::STAGE;
+        if (engine::AnimationState* state = GetAnimationState())
+        {
+            state->AddListener(this);
+            isListening = true;
+        }
+        if (skeletonAnimation)
+            originalScale = skeletonAnimation->SkeletonObject().GetTransform().LocalScale();
+        CreateHealthBar();
+        SetAnimationTimeScale(1.f);
+        hasBeenFrozen = false;
+        hasBeenSlowed = false;
+        lastHealthChange = now;
+        targetsToHitWithSplash.reserve(GameUI::POPULATION_LIMIT * 2);
+    }
+    ++lifeNumber;
+    CancelPendingRemoval();
+    SetToSetupPose();
+    const bool isFriendly = IsFriendlyTeam(newTeam);
+    currentSkin = isFriendly ? GetBattleServices().GetEquippedSkin(type) : &Torvane::Skin::NONE;
+    if (!currentSkin)
+        currentSkin = &Torvane::Skin::NONE;
+    if (engine::Skeleton* skeleton = GetSkeleton())
+    {
+        SetSlots(*skeleton);
+        if (isFriendly)
+            SetSlotsFromCampaignData(*skeleton);
+        swooshSlot = skeleton->Data().FindSlotIndex("Swoosh");
+    }
+    team = newTeam;
+    health = maxHealth;
+    lastRunCommand = now;
+    ownedController.value = CreateController();
+    ai = ownedController.value.get();
+    hasInited = true;
+    SetEnabled(true);
+    if (collider)
+        collider->SetEnabled(true);
+    poisonPerPeriod = 0;
+    hasBeenSlowed = false;
+    PlaySoundAt(spawnSound, 1.5f, 1, MIXER_GROUP::DEFAULT);
+    if (healthBar)
+        healthBar->barColor = isFriendly ? healthBar->goodColor : healthBar->badColor;
+    SetStar(false);
+    if (skeletonAnimation)
+        GameUI::SetRenderLayer(skeletonAnimation->SkeletonObject(), Position().y);
+}
+
+void Unit::SetToSetupPose()
+{
+    if (engine::Skeleton* skeleton = GetSkeleton())
+        skeleton->SetToSetupPose();
+}
+
+void Unit::CreateHealthBar()
+{
+    engine::GameObject& object = Object();
+    engine::GameObject* barObject = nullptr;
+    if (const engine::GameObject* prefab = AssetCache::GetEffectPrefab("HealthBarCanvas"))
+        barObject = engine::GameObject::Instantiate(*prefab, &object);
+    if (!barObject || !barObject->GetComponentInChildren<HealthBar>(true))
+    {
+        // No authored bar in this scene: a plain one in the default colours.
+        if (barObject)
+            engine::GameObject::Destroy(barObject);
+        barObject = engine::GameObject::Create("HealthBarCanvas", &object);
+        barObject->AddComponent<HealthBar>();
+    }
+    healthBar = barObject->GetComponentInChildren<HealthBar>(true);
+    float x = Position().x;
+    float top = Position().y;
+    if (boxCollider)
+    {
+        const engine::PhysicsBounds b = boxCollider->Bounds();
+        x = b.Center().x;
+        top = b.max.y;
+    }
+    barObject->GetTransform().SetPosition({x, top + healthBarHeadOffset, 0.f});
+    barObject->GetTransform().SetLocalScale({0.37f, 0.37f, 0.37f});
+    healthBar->Show(false);
+}
+
+void Unit::Kill(bool isHeadShot, int dir, bool isSpearHeadShot)
+{
+    hasBeenSlowed = false;
+    slowStartTime = -std::numeric_limits<float>::infinity();
+    if (team)
+        team->RemoveUnit(this);
+    SetStar(false);
+    SetEnabled(false);
+    health = 0.f;
+    if (healthBar)
+        healthBar->Show(false);
+    if (collider)
+        collider->SetEnabled(false);
+    if (engine::AnimationState* state = GetAnimationState())
+        state->ClearTrack(1);
+    SetAnimationTimeScale(1.f);
+    hasBeenFrozen = false;
+    SetDrag(staticDrag);
+    const bool isHeadShotDeath = (isHeadShot || isSpearHeadShot) && !headShotDeathSound.empty();
+    PlaySoundAt(isHeadShotDeath ? headShotDeathSound : deathSound, 1.5f, 100, MIXER_GROUP::DUCK1);
+    ChooseDeathAnimation(isHeadShot, dir, isSpearHeadShot);
+    CancelPendingRemoval();
+    swooshCallId = engine::Scheduler::Invoke(&Object(), 0.5f, [this] { RemoveTheSwoosh(); });
+    removeCallId = engine::Scheduler::Invoke(&Object(), 25.f, [this] {
+        removeCallId = 0;
+        Remove();
+    });
+}
+
+void Unit::ChooseDeathAnimation(bool isHeadShot, int dir, bool isSpearHeadShot)
+{
+    // "Front" deaths are for blows that travel the way the unit faces: it falls forward.
+    const bool isBlowAlongFacing = (dir == 1) != IsSkeletonFlipped();
+    const std::string* chosen = nullptr;
+    if (isHeadShot && isSpearHeadShot && !headShotSpearDeathAnimations.empty())
+        chosen = isBlowAlongFacing ? &headShotSpearFrontDeathAnimation : RandomEntry(headShotSpearDeathAnimations);
+    else if (!isHeadShot || headShotDeathAnimations.empty())
+        chosen = RandomEntry(deathAnimations);
+    else
+        chosen = isBlowAlongFacing ? &headShotFrontDeathAnimation : RandomEntry(headShotDeathAnimations);
+    if (chosen)
+        PlayAnimation(*chosen, false, 1.f, 0, false);
+}
+
+void Unit::CancelPendingRemoval()
+{
+    // A life that ends early (RemoveWithoutKilling, a new Init) must not be put away later by the
+    // timers of an earlier death: they would deactivate the next life.
+    engine::Scheduler::Cancel(swooshCallId);
+    engine::Scheduler::Cancel(removeCallId);
+    swooshCallId = 0;
+    removeCallId = 0;
+}
+
+void Unit::Remove()
+{
+    CancelPendingRemoval();
+    Object().SetActive(false);
+}
+
+void Unit::RemoveWithoutKilling()
+{
+    if (team)
+        team->RemoveUnit(this);
+    SetStar(false);
+    SetEnabled(false);
+    health = 0.f;
+    if (healthBar)
+        healthBar->Show(false);
+    if (collider)
+        collider->SetEnabled(false);
+    Remove();
+}
+
+void Unit::RemoveTheSwoosh()
+{
+    swooshCallId = 0;
+    if (engine::Skeleton* skeleton = GetSkeleton(); skeleton && swooshSlot >= 0)
+        skeleton->SetAttachment(swooshSlot, -1);
+}
+
+// ---- damage
+
+void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadShot, bool isBlockable,
+                  DAMAGE_TYPE damageType)
+{
+    (void)isBlockable; // the spearman's shield reads it
+    // 1. the dead take nothing
+    if (IsDead())
+        return;
+    BattleServices& services = GetBattleServices();
+    const float now = Now();
+
+    // 2. sounds (fire burns quietly)
+    if (damageType != DAMAGE_TYPE::FIRE)
+    {
+        PlaySoundAt(painSound, 1.5f, 200, MIXER_GROUP::DUCK2);
+        if (IsStoneKind(type))
+            impactSound = "ImpactStone";
+        else
+            PlaySoundAt("ImpactFlesh", 0.3f, 255, MIXER_GROUP::DUCK2);
+        if (inflictor)
+        {
+            const bool isShieldStrike =
+                (inflictor->type == Type::ZOVUVAZI || inflictor->type == Type::ZOVUVAZI_GOLD ||
+                 inflictor->type == Type::ZOVUVAZI_ELITE) &&
+                inflictor->TrackPlays(0, "Zovuvazi-Block-Attack2");
+            PlaySoundAt(isShieldStrike ? std::string_view("StrikeShield") : std::string_view(inflictor->strikeSound),
+                        0.3f, 254, MIXER_GROUP::DUCK2);
+        }
+        PlaySoundAt(impactSound, 0.4f, 253, MIXER_GROUP::DUCK2);
+    }
+
+    // 3. difficulty and the attacker's own factor
+    if (IsFriendlyTeam(team))
+        amount *= Difficulty().damage;
+    if (inflictor)
+        amount *= inflictor->damageMultiplier;
+
+    // 4. a raised guard
+    if (CanBlockAttack())
+    {
+        lastBlockTime = now;
+        if (IsPlayerUnit())
+            services.ReportEvent("BlockedBlow", 1);
+        amount *= 0.3f;
+    }
+
+    // 5. from behind: the blow travels the way this unit faces
+    if (inflictor && direction == static_cast<float>(directionFacing) && type != Type::STATUE)
+    {
+        amount *= 2.f;
+        if (inflictor->IsPlayerUnit())
+        {
+            services.UnlockAchievement("DAMAGE_FROM_BEHIND");
+            services.ReportEvent("DamageFromBehind", 1);
+        }
+    }
+
+    // 6. the attacker is its team's controlled unit
+    if (type != Type::BARRICADE && inflictor && inflictor->IsTeamControlledUnit())
+    {
+        amount *= inflictor->userControlledDamageMultiplier;
+        if (isHeadShot)
+            services.ReportEvent("ControlledHeadShot", 1);
+    }
+
+    // 7. stamps
+    if (team)
+        team->lastTeamDamagedTime = now;
+    lastDamagedTime = now;
+
+    // 8. zombie bane
+    DAMAGE_TYPE shownType = damageType;
+    if (damageType == DAMAGE_TYPE::NORMAL && inflictor && inflictor->GetCurrentSkin().hasBonusToZombie && isZombie)
+    {
+        amount *= BONUS_TO_ZOMBIE_RATIO;
+        shownType = DAMAGE_TYPE::CRIT;
+    }
+
+    // 9. the floating number, before the health factors
+    const engine::WorldRect bounds = RendererBounds();
+    const engine::Vec2 centre = bounds.Center();
+    Vec3 tickPosition{centre.x, centre.y + bounds.Size().y * 0.5f / 1.8f, Position().z};
+    if (type == Type::BARRICADE && inflictor)
+    {
+        const Vec3 from = inflictor->Position();
+        tickPosition = {centre.x, from.y, from.z};
+    }
+    if (engine::GameObject* tickObject = TakeEffect("HealthTick", tickPosition))
+        if (HealthTick* tick = tickObject->GetComponent<HealthTick>())
+            tick->Init(static_cast<int>(direction), tickPosition, static_cast<int>(amount),
+                       DisplayTypeFromDamageType(shownType), false, amount / maxHealth);
+
+    // 10. blood or stone chips
+    if (inflictor && !IsStoneKind(type))
+        TakeEffect("Blood", Position());
+    else if (inflictor && services.HasStoneParticleSystem())
+    {
+        const Vec3 p = Position();
+        const float rendererZ = renderer ? renderer->Object().GetTransform().Position().z : p.z;
+        services.EmitStoneParticles({p.x, p.y, rendererZ}, engine::Random::Game().Range(0, 2) + 1);
+    }
+
+    // 11. health factors
+    amount *= 1.f / healthMutliplier;
+    if (IsEnemyTeam(team))
+        amount *= 1.f / Difficulty().health;
+
+    // 12. a reflecting skin burns the attacker; reflected damage has no inflictor, so it never bounces
+    if (currentSkin && currentSkin->hasDamageReflect && inflictor && inflictor->CanReceiveReflectDamage())
+    {
+        inflictor->Damage(amount * SKIN_DAMAGE_REFLECT, direction, nullptr, false, false, DAMAGE_TYPE::FIRE);
+        char line[64];
+        const auto written = fmt::format_to_n(line, sizeof line, "Damge reflect on: {}", UnitTypeName(inflictor->type));
+        engine::Log(std::string_view(line, std::min(written.size, sizeof line)));
+    }
+
+    // 13. the attacker's skin
+    if (inflictor && inflictor->currentSkin)
+    {
+        const Torvane::Skin& skin = *inflictor->currentSkin;
+        if (skin.hasUserControlledBurn && inflictor->IsTeamControlledUnit())
+            Burn();
+        if (skin.hasSlowWhenDamageEnemy)
+            Slow();
+        if (skin.hasUserControlledFreeze && inflictor->IsPlayerUnit())
+            Freeze();
+    }
+
+    // 14.
+    health -= amount;
+
+    // 15. life steal, healed on the attacker's next frame
+    if (inflictor && inflictor->GetCurrentSkin().hasLifeSteal && inflictor->health < inflictor->maxHealth)
+        inflictor->lifeStealed += static_cast<int>(amount * LIFESTEAL_RATIO);
+
+    // 16. statistics
+    lastHealthChange = now;
+    if (inflictor && IsFriendlyTeam(inflictor->team))
+    {
+        services.ReportEvent("DamageDealt", static_cast<int>(amount));
+        if (const std::string_view kindEvent = DamageEventOfKind(inflictor->type); !kindEvent.empty())
+            services.ReportEvent(kindEvent, static_cast<int>(amount));
+    }
+
+    // 17. death
+    if (health <= 0.f)
+    {
+        if (inflictor && inflictor->IsPlayerUnit())
+        {
+            const std::string_view achievement = FirstKillAchievement(inflictor->type);
+            const bool isUnlocked = inflictor->type != Type::RURIDUZUZE ||
+                                    services.GetUpgradeLevel("ruriduzuze_sword") > 0;
+            if (!achievement.empty() && isUnlocked)
+                services.UnlockAchievement(achievement);
+            services.ReportEvent("ControlledKill", 1);
+        }
+        if (inflictor && IsFriendlyTeam(inflictor->team))
+            services.ReportEvent("Kill", 1);
+        const bool isSpearHeadShot = isHeadShot && inflictor && inflictor->type == Type::ZOVUVAZI;
+        Kill(isHeadShot, static_cast<int>(direction), isSpearHeadShot);
+    }
+}
+
+// ---- healing
+
+void Unit::Heal(int amount, bool canCure, bool isLifeSteal)
+{
+    (void)isLifeSteal;
+    if (amount == 0)
+        return;
+    health = std::min(health + static_cast<float>(amount), maxHealth);
+    const engine::WorldRect bounds = RendererBounds();
+    Vec3 position{bounds.Center().x, bounds.Center().y + bounds.Size().y * 0.5f, Position().z};
+    if (GameUI* ui = GameUI::instance; ui && ui->screenEdgeLeft && ui->screenEdgeRight)
+        position.x = engine::Clamp(position.x, ui->FieldLeftX() + 0.4f, ui->FieldRightX());
+    if (engine::GameObject* tickObject = TakeEffect("HealthTick", position))
+        if (HealthTick* tick = tickObject->GetComponent<HealthTick>())
+            tick->Init(-directionFacing, position, amount, HealthTick::DisplayType::HEALING, false,
+                       static_cast<float>(amount) / maxHealth);
+    lastHealthChange = Now();
+    if (canCure)
+        poisonPerPeriod = 0;
+}
+
+void Unit::ApplyLifeSteal()
+{
+    if (lifeStealed > 0)
+        Heal(lifeStealed);
+    lifeStealed = 0;
+}
+
+// ---- status effects
+
+void Unit::Poison(int amount)
+{
+    if (GetCurrentSkin().isResistantToPoison)
+    {
+        const engine::WorldRect bounds = RendererBounds();
+        const Vec3 position{bounds.Center().x, bounds.Center().y + bounds.Size().y * 0.5f / 1.8f, Position().z};
+        if (engine::GameObject* tickObject = TakeEffect("BlockTick", position))
+            if (HealthTick* tick = tickObject->GetComponentInChildren<HealthTick>())
+                tick->SetText("Resist");
+        return;
+    }
+    if (engine::PreferenceStore::instance && engine::Prefs().GetInt("hasSeenPoison", 0) == 0)
+    {
+        engine::Prefs().SetInt("hasSeenPoison", 1);
+        engine::Prefs().Flush();
+        GetBattleServices().ShowTip("tip_poison", 4.f);
+    }
+    poisonPerPeriod = amount;
+}
+
+void Unit::UpdatePoison()
+{
+    const float now = Now();
+    if (poisonPerPeriod > 0 && now - lastPoisonTime > poisonTimePeriod)
+    {
+        Damage(static_cast<float>(poisonPerPeriod), 0.f, nullptr, false, false, DAMAGE_TYPE::POISON);
+        lastPoisonTime = now;
+    }
+}
+
+void Unit::Burn() { burnStartTime = Now(); }
+
+void Unit::UpdateBurn()
+{
+    const float now = Now();
+    if (now - burnStartTime < BURN_PERIOD && now - burnLastBurn > 1.f / BURN_TIMES_PER_SECOND)
+    {
+        const float direction = team ? -static_cast<float>(team->direction) : 0.f;
+        burnLastBurn = now;
+        Damage(BURN_AMOUNT_PER_SECOND / BURN_TIMES_PER_SECOND, direction, nullptr, false, false, DAMAGE_TYPE::FIRE);
+    }
+}
+
+void Unit::Slow()
+{
+    slowStartTime = Now();
+    hasBeenSlowed = true;
+    TakeEffect("SnowFlake", Position() + Vec3{0.f, 1.f, 0.f});
+}
+
+void Unit::UpdateSlow()
+{
+    if (!hasBeenSlowed)
+        return;
+    if (Now() - slowStartTime > SLOW_TIME_PERIOD)
+    {
+        SetAnimationTimeScale(1.f);
+        hasBeenSlowed = false;
+    }
+    else if (!IsFalling())
+        SetAnimationTimeScale(GetSlowTimeScale());
+}
+
+void Unit::Freeze()
+{
+    freezeStartTime = Now();
+    hasBeenFrozen = true;
+    freezeTimeScale = 1.f;
+}
+
+void Unit::UpdateFreeze()
+{
+    if (!hasBeenFrozen)
+        return;
+    if (Now() - freezeStartTime > FREEZE_TIME_PERIOD)
+    {
+        SetAnimationTimeScale(1.f);
+        hasBeenFrozen = false;
+    }
+    else if (!IsFalling())
+    {
+        if (AnimationTimeScale() < 0.1f)
+        {
+            if (body)
+                body->SetVelocity({});
+            SetAnimationTimeScale(0.f);
+        }
+        else
+        {
+            freezeTimeScale = engine::Lerp(freezeTimeScale, 0.f, engine::Time::FrameTime() * 4.f);
+            SetAnimationTimeScale(freezeTimeScale);
+        }
+    }
+}
+
+void Unit::Stun(float t, bool shouldFall)
+{
+    if (IsStunned())
+        return;
+    if (IsEnemyTeam(team))
+        GetBattleServices().ReportEvent("Stun", 1);
+    const float now = Now();
+    timeStunnedTill = now + (GetCurrentSkin().hasStunReduction ? t * SKIN_STUN_REDUCTION : t);
+    SetDrag(runningDrag);
+    if (shouldFall && !IsDead())
+        if (const std::string* fall = RandomEntry(fallAnimations))
+            PlayAnimation(*fall, false, 1.f, 0, false);
+}
+
+void Unit::UpdateRegenerationAndShelter()
+{
+    const float now = Now();
+    if (health < maxHealth && IsTeamControlledUnit() && now - lastHealthRegenTime > healthRegenTimePeriod)
+    {
+        Heal(static_cast<int>(healthRegenPerSecondWhenUserControlled * healthRegenTimePeriod));
+        lastHealthRegenTime = now;
+        lastHealthChange = now;
+    }
+    if (IsFriendlyTeam(team) && health < maxHealth && IsGarrisoned() && now - lastGarrisonHealthTime > garrisonTimePeriod)
+    {
+        Heal(static_cast<int>(garrisonHealRatePerSecond * garrisonTimePeriod), true);
+        lastGarrisonHealthTime = now;
+    }
+}
+
+// ---- health bar
+
+void Unit::UpdateHealthBar()
+{
+    if (!GetBattleServices().HasUserInterface() || !healthBar)
+        return;
+    healthBar->UpdateStatus(*this);
+    const bool shouldHide =
+        std::fabs(health - maxHealth) < 1.f || Now() - lastHealthChange > healthBarShowTimeAfterChange;
+    if (shouldHide)
+    {
+        healthBar->Show(false);
+        return;
+    }
+    const float ratio = health / maxHealth;
+    if (!healthBar->IsShown())
+    {
+        healthBar->Show(true);
+        healthBar->fill = ratio;
+    }
+    healthBar->SetBarAmount(ratio, 0.1f);
+    GameUI::SetRenderLayer(healthBar->Object(), Position().y);
+}
+
+// ---- queries
+
+bool Unit::IsStunned() const { return Now() < timeStunnedTill; }
+bool Unit::IsBurnt() const { return Now() - burnStartTime < BURN_PERIOD; }
+bool Unit::IsBeingDamaged() const { return Now() - lastDamagedTime < 2.f; }
+
+bool Unit::IsGarrisoned() const
+{
+    if (IsPlayerUnit() || !isGarrisoned || !team || !team->wall)
+        return false;
+    const float dir = static_cast<float>(team->direction);
+    return Position().x * dir < team->wall->GetTransform().Position().x * dir;
+}
+
+const Torvane::Skin& Unit::GetCurrentSkin() const
+{
+    if (currentSkin)
+        return *currentSkin;
+    const Torvane::Skin* equipped = GetBattleServices().GetEquippedSkin(prefabType);
+    return equipped ? *equipped : Torvane::Skin::NONE;
+}
+
+bool Unit::IsPlayerUnit() const { return GetBattleServices().PlayerUnit() == this; }
+bool Unit::IsTeamControlledUnit() const { return team && team->unitSelected == this; }
+
+engine::Skeleton* Unit::GetSkeleton() const { return skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr; }
+
+engine::AnimationState* Unit::GetAnimationState() const
+{
+    return skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
+}
+
+Vec3 Unit::Position() const { return ObjectTransform().Position(); }
+
+engine::WorldRect Unit::RendererBounds() const
+{
+    engine::WorldRect bounds;
+    if (renderer && renderer->GetWorldBounds(bounds))
+        return bounds;
+    if (boxCollider)
+    {
+        const engine::PhysicsBounds b = boxCollider->Bounds();
+        return {b.min, b.max};
+    }
+    const Vec3 p = Position();
+    return {{p.x, p.y}, {p.x, p.y}};
+}
+
+// ---- helpers
+
+void Unit::PlaySoundAt(std::string_view sound, float volume, int priority, MIXER_GROUP group, bool onlyIfOnScreen) const
+{
+    if (sound.empty())
+        return;
+    GetBattleServices().PlaySound(sound, Position(), volume, priority, group, onlyIfOnScreen);
+}
+
+engine::GameObject* Unit::TakeEffect(std::string_view effectName, Vec3 position) const
+{
+    if (!AssetCache::GetEffectPool(effectName))
+        return nullptr;
+    engine::GameObject* effect = AssetCache::GetEffect(effectName);
+    effect->GetTransform().SetPosition(position);
+    return effect;
+}
+
+void Unit::SetDrag(float dragPerSecond)
+{
+    if (body)
+        body->SetLinearDrag(dragPerSecond);
+}
+
+float Unit::Speed() const { return body ? body->Velocity().Length() : 0.f; }
+
+float Unit::AnimationTimeScale() const
+{
+    const engine::AnimationState* state = GetAnimationState();
+    return state ? state->TimeScale() : 1.f;
+}
+
+void Unit::SetAnimationTimeScale(float scale)
+{
+    if (engine::AnimationState* state = GetAnimationState())
+        state->SetTimeScale(scale < 0.f ? 0.f : scale);
+}
+
+bool Unit::IsSkeletonFlipped() const
+{
+    const engine::Skeleton* skeleton = GetSkeleton();
+    return skeleton ? skeleton->IsFlippedX() : directionFacing == -1;
+}
+
+// ---- templates
+
+namespace
+{
+const engine::EnumName<FormationGroup> FORMATION_GROUP_NAMES[] = {
+    {FormationGroup::GIANTS, "GIANTS"},   {FormationGroup::MEELEE, "MEELEE"},
+    {FormationGroup::CASTERS, "CASTERS"}, {FormationGroup::ARCHERS, "ARCHERS"},
+    {FormationGroup::MINERS, "MINERS"},   {FormationGroup::GENERALS, "GENERALS"},
+};
+
+void ReadList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+{
+    if (r.Has(key))
+        list = r.StringArray(key);
+}
+
+void RequireList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+{
+    ReadList(r, key, list);
+    if (list.empty())
+        r.AddError(key, "needs at least one animation name");
+}
+
+void RequirePositive(engine::JsonReader& r, std::string_view key, float value)
+{
+    if (!(value > 0.f))
+        r.AddError(key, fmt::format("must be above 0, got {}", value));
+}
+} // namespace
+
+void Unit::ReadTemplate(engine::JsonReader& r)
+{
+    // "type" names the behaviour kind in a template, so the unit's own kind is read as "unitType".
+    type = r.RequireEnum("unitType", std::span(UNIT_TYPE_NAMES));
+    prefabType = r.Enum("prefabType", std::span(UNIT_TYPE_NAMES), type);
+    formationGroup = r.Enum("formationGroup", std::span(FORMATION_GROUP_NAMES), formationGroup);
+    isZombie = r.Bool("isZombie", isZombie);
+    cost = r.Int("cost", cost);
+    buildTime = r.Int("buildTime", buildTime);
+    population = r.Int("population", population);
+    maxHealth = r.Float("maxHealth", maxHealth);
+    health = maxHealth;
+    attackDamage = r.Float("attackDamage", attackDamage);
+    attackPushPower = r.Float("attackPushPower", attackPushPower);
+    attackRange = r.Float("attackRange", attackRange);
+    attackRangeSecondLine = r.Float("attackRangeSecondLine", attackRangeSecondLine);
+    attackRangeMultiplier = r.Float("attackRangeMultiplier", attackRangeMultiplier);
+    headShotBonusDamage = r.Float("headShotBonusDamage", headShotBonusDamage);
+    userControlledDamageMultiplier = r.Float("userControlledDamageMultiplier", userControlledDamageMultiplier);
+    healthMutliplier = r.Float("healthMutliplier", healthMutliplier);
+    damageMultiplier = r.Float("damageMultiplier", damageMultiplier);
+    blockChance = r.Float("blockChance", blockChance);
+    blockResetInterval = r.Float("blockResetInterval", blockResetInterval);
+    healthBarShowTimeAfterChange = r.Float("healthBarShowTimeAfterChange", healthBarShowTimeAfterChange);
+    healthPercentageToSkirmishUntil = r.Float("healthPercentageToSkirmishUntil", healthPercentageToSkirmishUntil);
+    poisonTimePeriod = r.Float("poisonTimePeriod", poisonTimePeriod);
+    garrisonHealRatePerSecond = r.Float("garrisonHealRatePerSecond", garrisonHealRatePerSecond);
+    garrisonTimePeriod = r.Float("garrisonTimePeriod", garrisonTimePeriod);
+    runPower = r.Float("runPower", runPower);
+    runModifier = r.Float("runModifier", runModifier);
+    stoppingDrag = r.Float("stoppingDrag", stoppingDrag);
+    runningDrag = r.Float("runningDrag", runningDrag);
+    blockingDrag = r.Float("blockingDrag", blockingDrag);
+    staticDrag = r.Float("staticDrag", staticDrag);
+    RequireList(r, "runAnimations", runAnimations);
+    ReadList(r, "runWhileBlockingAnimations", runWhileBlockingAnimations);
+    RequireList(r, "standAnimations", standAnimations);
+    ReadList(r, "standWhileBlockingAnimations", standWhileBlockingAnimations);
+    RequireList(r, "attackAnimations", attackAnimations);
+    ReadList(r, "attackAnimationsSecondLine", attackAnimationsSecondLine);
+    ReadList(r, "attackWhileBlockingAnimations", attackWhileBlockingAnimations);
+    RequireList(r, "deathAnimations", deathAnimations);
+    ReadList(r, "headShotDeathAnimations", headShotDeathAnimations);
+    headShotFrontDeathAnimation = r.String("headShotFrontDeathAnimation", headShotFrontDeathAnimation);
+    ReadList(r, "headShotSpearDeathAnimations", headShotSpearDeathAnimations);
+    headShotSpearFrontDeathAnimation = r.String("headShotSpearFrontDeathAnimation", headShotSpearFrontDeathAnimation);
+    ReadList(r, "blockAnimations", blockAnimations);
+    ReadList(r, "idleAnimations", idleAnimations);
+    ReadList(r, "fallAnimations", fallAnimations);
+    idleAnimationChance = r.Float("idleAnimationChance", idleAnimationChance);
+    idleAnimationGapTime = r.Float("idleAnimationGapTime", idleAnimationGapTime);
+    unitSelectedAnimation = r.String("unitSelectedAnimation", unitSelectedAnimation);
+    neutralAnimationAfterBlocking = r.String("neutralAnimationAfterBlocking", neutralAnimationAfterBlocking);
+    skin = r.String("skin", skin);
+    enemySkin = r.String("enemySkin", enemySkin);
+    slot_helm = r.String("slot_helm", slot_helm);
+    slot_weapon = r.String("slot_weapon", slot_weapon);
+    slot_arrow1 = r.String("slot_arrow1", slot_arrow1);
+    slot_bag = r.String("slot_bag", slot_bag);
+    slot_quiver = r.String("slot_quiver", slot_quiver);
+    healthBarHeadOffset = r.Float("healthBarHeadOffset", healthBarHeadOffset);
+    spawnSound = r.String("spawnSound", spawnSound);
+    deathSound = r.String("deathSound", deathSound);
+    headShotDeathSound = r.String("headShotDeathSound", headShotDeathSound);
+    painSound = r.String("painSound", painSound);
+    impactSound = r.String("impactSound", impactSound);
+    strikeSound = r.String("strikeSound", strikeSound);
+    blockSound = r.String("blockSound", blockSound);
+
+    // Factors and periods divide or pace the rules: zero or negative values are authoring errors.
+    RequirePositive(r, "maxHealth", maxHealth);
+    RequirePositive(r, "healthMutliplier", healthMutliplier);
+    RequirePositive(r, "damageMultiplier", damageMultiplier);
+    RequirePositive(r, "poisonTimePeriod", poisonTimePeriod);
+    RequirePositive(r, "garrisonTimePeriod", garrisonTimePeriod);
+    if (population < 0 || cost < 0 || buildTime < 0)
+        r.AddError("cost, buildTime and population must not be negative");
+    if (stoppingDrag < 0.f || runningDrag < 0.f || blockingDrag < 0.f || staticDrag < 0.f)
+        r.AddError("drags must not be negative");
+}
+
+std::unique_ptr<engine::Behaviour> Unit::FromJson(engine::JsonReader& reader)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->ReadTemplate(reader);
+    return unit;
+}
+
+void RegisterBattleBehaviours()
+{
+    struct Kind
+    {
+        std::string_view name;
+        engine::BehaviourFactory factory;
+    };
+    // The one list of the battle's behaviour kinds (unit kinds join it as they are written).
+    static constexpr Kind KINDS[] = {
+        {"Unit", &Unit::FromJson},
+        {"UnitSkeleton", &UnitSkeleton::FromJson},
+        {"HealthBar", &HealthBar::FromJson},
+        {"HealthTick", &HealthTick::FromJson},
+    };
+    for (const Kind& kind : KINDS)
+        if (!engine::BehaviourRegistry::Find(kind.name))
+            engine::BehaviourRegistry::Register(kind.name, kind.factory);
+}
