@@ -5,7 +5,7 @@
 #include "battle/HealthBar.h"
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
-#include "battle/UnitSkeleton.h"
+#include "platform/SkeletonAnimation.h"
 #include "units/BaseAIController.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
@@ -175,7 +175,7 @@ void Unit::FindParts()
         object.GetComponentsInChildren<engine::Behaviour>(found, true);
         for (engine::Behaviour* b : found)
         {
-            if (auto* host = dynamic_cast<SkeletonHost*>(b))
+            if (auto* host = dynamic_cast<engine::SkeletonHost*>(b))
                 skeletonAnimation = host;
             else if (auto* drawable = dynamic_cast<engine::Drawable*>(b);
                      drawable && !renderer && !dynamic_cast<HealthBar*>(b))
@@ -913,6 +913,9 @@ std::unique_ptr<engine::Behaviour> Unit::FromJson(engine::JsonReader& reader)
 
 void RegisterBattleBehaviours()
 {
+    // Units are made of the engine's pieces too: bodies, colliders, skeletons, effects.
+    engine::RegisterPlatformBehaviours();
+    engine::RegisterFigureBehaviours();
     struct Kind
     {
         std::string_view name;
@@ -921,7 +924,6 @@ void RegisterBattleBehaviours()
     // The one list of the battle's behaviour kinds (unit kinds join it as they are written).
     static constexpr Kind KINDS[] = {
         {"Unit", &Unit::FromJson},
-        {"UnitSkeleton", &UnitSkeleton::FromJson},
         {"HealthBar", &HealthBar::FromJson},
         {"HealthTick", &HealthTick::FromJson},
     };

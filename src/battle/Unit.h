@@ -17,6 +17,7 @@
 
 namespace engine
 {
+class SkeletonHost;
 class Animation;
 class BoxCollider2D;
 class Drawable;
@@ -29,7 +30,6 @@ struct Event;
 
 class BaseAIController;
 class HealthBar;
-class SkeletonHost;
 class Team;
 
 /// The role group a kind stands in inside its team's formation.
@@ -329,7 +329,7 @@ public:
     // parts found at the first Init (null before, or when the object has none)
     engine::Rigidbody2D* Body() const { return body; }
     engine::BoxCollider2D* BoxCollider() const { return boxCollider; }
-    SkeletonHost* GetSkeletonHost() const { return skeletonAnimation; }
+    engine::SkeletonHost* GetSkeletonHost() const { return skeletonAnimation; }
     engine::Skeleton* GetSkeleton() const;
     engine::AnimationState* GetAnimationState() const;
     HealthBar* GetHealthBar() const { return healthBar; }
@@ -510,7 +510,7 @@ private:
     engine::Rigidbody2D* body = nullptr;
     engine::BoxCollider2D* collider = nullptr;    // the first 2D shape
     engine::BoxCollider2D* boxCollider = nullptr; // the box shape used for placing the bar
-    SkeletonHost* skeletonAnimation = nullptr;
+    engine::SkeletonHost* skeletonAnimation = nullptr;
     engine::Drawable* renderer = nullptr;          // the skeleton's renderer, when one exists
     FreshOnCopy<std::unique_ptr<BaseAIController>> ownedController;
     FreshOnCopy<std::unique_ptr<engine::Animation>> basicRunWithOnlyArms;
@@ -538,6 +538,6 @@ private:
     std::uint32_t life = 0;
 };
 
-/// Registers the battle's behaviour kinds with the template loader ("Unit", "UnitSkeleton",
+/// Registers the battle's behaviour kinds with the template loader ("Unit",
 /// "HealthBar", "HealthTick"). Safe to call more than once.
 void RegisterBattleBehaviours();

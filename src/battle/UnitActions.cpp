@@ -3,7 +3,7 @@
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "battle/UnitSkeleton.h"
+#include "platform/SkeletonAnimation.h"
 #include "units/BaseAIController.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
@@ -157,8 +157,8 @@ void Unit::Update()
     const float now = Now();
     if (!IsAttacking(false) && Speed() > 0.2f && now - lastRunCommand < 0.5f)
         directionFacing = intendedRunDirection;
-    if (engine::Skeleton* skeleton = GetSkeleton())
-        skeleton->SetFlipX(directionFacing == -1);
+    if (skeletonAnimation)
+        skeletonAnimation->SetFlipped(directionFacing == -1);
 
     // depth: scale and draw order follow y
     if (skeletonAnimation)
@@ -279,8 +279,8 @@ bool Unit::EndOfGameAnimationUpdate()
         SetDrag(runningDrag);
         if (body)
             body->AddForce({-runPower * dir, 0.f});
-        if (engine::Skeleton* skeleton = GetSkeleton())
-            skeleton->SetFlipX(dir == 1.f);
+        if (skeletonAnimation)
+            skeletonAnimation->SetFlipped(dir == 1.f);
         if (!runAnimations.empty() && !TrackPlays(TRACK_BODY, runAnimations.front()) && state)
         {
             state->ClearTrack(TRACK_GUARD);

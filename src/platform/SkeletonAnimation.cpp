@@ -112,7 +112,8 @@ void SkeletonAnimation::Awake()
         return;
     skeleton = std::make_unique<engine::Skeleton>(*data);
     state = std::make_unique<AnimationState>(*data);
-    state->SetTimeScale(std::isfinite(timeScale) && timeScale >= 0.f ? timeScale : 1.f);
+    appliedTimeScale = std::isfinite(timeScale) && timeScale >= 0.f ? timeScale : 1.f;
+    state->SetTimeScale(appliedTimeScale);
     if (!skinName.empty() && skinName != "default")
         SetSkin(skinName);
     if (!animationName.empty())
@@ -144,13 +145,24 @@ bool SkeletonAnimation::IsFacingLeft() const
     return isFlipped != isScaleMirrored;
 }
 
+void SkeletonAnimation::SetFlipped(bool shouldFlip)
+{
+    isFlipped = shouldFlip;
+    if (skeleton)
+        skeleton->SetFlipX(IsFacingLeft()); // at once, so reads in the same frame see it
+}
+
 void SkeletonAnimation::Update()
 {
     if (!state)
         return;
-    // The tracks run at `timeScale`; kept here so that game code may change the field at any time.
-    if (std::isfinite(timeScale) && timeScale >= 0.f && timeScale != state->TimeScale())
+    // The tracks run at `timeScale` when that field changes; game code may also set the state's
+    // own time scale directly (a slowed or frozen unit), which then stands until the field changes.
+    if (std::isfinite(timeScale) && timeScale >= 0.f && timeScale != appliedTimeScale)
+    {
         state->SetTimeScale(timeScale);
+        appliedTimeScale = timeScale;
+    }
     state->Update(Time::FrameTime());
 }
 
@@ -233,6 +245,9 @@ std::unique_ptr<Behaviour> MakeSkeletonAnimation(JsonReader& r)
                             !Assets::IsValidPath(fmt::format("Skeletons/{}.json", b->skeletonName), &reason))
         r.AddError("skeletonName",
                    fmt::format("'{}' is not a usable skeleton name: {}", b->skeletonName, reason));
+    else if (std::string error; !b->skeletonName.empty() && !SkeletonAnimation::LoadData(b->skeletonName, &error))
+        // A template naming a skeleton that does not load is bad data: refuse it at load, not in battle.
+        r.AddError("skeletonName", fmt::format("skeleton '{}' did not load: {}", b->skeletonName, error));
     return b;
 }
 

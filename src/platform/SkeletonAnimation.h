@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GameObject.h"
+#include "platform/SkeletonHost.h"
 
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ public:
 /// Skeleton data is loaded once per name from "Skeletons/<name>.json" in the data folder and shared
 /// by every object of the process. A missing or bad file is logged once (file, path, what was wrong);
 /// the object then has no skeleton (HasSkeleton() false) and its renderer draws nothing.
-class SkeletonAnimation final : public Behaviour
+class SkeletonAnimation final : public Behaviour, public SkeletonHost
 {
 public:
     // template state
@@ -69,12 +70,18 @@ public:
     /// The shared skeleton data. Owned by the class-wide cache; lives for the process.
     const SkeletonData& Data() const;
 
+    // the host role (null instead of asserting when there is no skeleton)
+    engine::Skeleton* GetSkeleton() override { return skeleton.get(); }
+    AnimationState* GetState() override { return state.get(); }
+    const SkeletonData* GetData() const override { return data; }
+    GameObject& SkeletonObject() override { return Object(); }
+
     // looks
     /// Wears the named skin ("default" or empty for the default skin). Returns false and logs a warning
     /// when there is no skeleton or no such skin.
     bool SetSkin(std::string_view name);
     /// Mirrors the figure (facing -x) or not; combined with the sign of the object's x scale.
-    void SetFlipped(bool shouldFlip) { isFlipped = shouldFlip; }
+    void SetFlipped(bool shouldFlip) override;
     /// Whether the figure is drawn facing -x after combining `isFlipped` with the object's x scale.
     bool IsFacingLeft() const;
 
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<engine::Skeleton> skeleton;
     std::unique_ptr<AnimationState> state;
     SkeletonPoseListener* poseListener = nullptr; // not owned
+    float appliedTimeScale = 1.f;                 // the `timeScale` last given to the state
 };
 
 /// Registers SkeletonAnimation, SkeletonRenderer, ParticleEmitter and LightningBolt with the

@@ -25,6 +25,8 @@
 #include "platform/sdl/Window.h"
 #include "shell/Scenes.h"
 
+#include "battle/LiveBattleServices.h"
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -101,6 +103,8 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
 
     Random::Game().Seed(options.seed);
     StartSound();
+    static LiveBattleServices battleServices;
+    SetBattleServices(&battleServices);
     RegisterPlatformBehaviours();
     RegisterScenes();
     if (!SceneManager::IsRegistered(options.sceneName))

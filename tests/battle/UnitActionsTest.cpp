@@ -1,6 +1,6 @@
 #include "BattleTestSupport.h"
 
-#include "battle/UnitSkeleton.h"
+#include "platform/SkeletonAnimation.h"
 #include "units/BaseAIController.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"

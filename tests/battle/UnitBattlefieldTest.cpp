@@ -1,7 +1,7 @@
 #include "BattleTestSupport.h"
 
 #include "battle/AssetCache.h"
-#include "battle/UnitSkeleton.h"
+#include "platform/SkeletonAnimation.h"
 #include "platform/Camera.h"
 #include "platform/ObjectPool.h"
 

@@ -44,7 +44,7 @@ const BadTemplate BAD_TEMPLATES[] = {
     {"bad/unknown-unit-type", "unitType"},
     {"bad/zero-health-multiplier", "healthMutliplier"},
     {"bad/empty-death-animations", "deathAnimations"},
-    {"bad/missing-skeleton", "skeletonPath"},
+    {"bad/missing-skeleton", "skeletonName"},
 };
 } // namespace
 
