@@ -15,6 +15,8 @@
 #include "platform/SkeletonData.h"
 #include "platform/SkeletonRenderer.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,35 +34,7 @@ std::string AssetsFolder()
     return here.substr(0, here.find_last_of('/')) + "/../assets";
 }
 
-struct CountingCanvas final : engine::Canvas
-{
-    void SetSpace(engine::DrawSpace) override {}
-    engine::DrawSpace Space() const override { return engine::DrawSpace::WORLD; }
-    void SetCamera(const engine::Camera*) override {}
-    float UiScale() const override { return 1.f; }
-    int TargetWidthPx() const override { return 1280; }
-    int TargetHeightPx() const override { return 720; }
-    void SetClip(engine::Vec2, engine::Vec2) override {}
-    void ClearClip() override {}
-    void DrawStroke(engine::Vec2, engine::Vec2, float, engine::Color) override { ++shapes; }
-    void DrawPolyline(std::span<const engine::Vec2>, float, engine::Color, bool) override { ++shapes; }
-    void FillDisc(engine::Vec2, float, engine::Color) override { ++shapes; }
-    void DrawRing(engine::Vec2, float, float, engine::Color) override { ++shapes; }
-    void FillPolygon(std::span<const engine::Vec2> points, engine::Color) override
-    {
-        ++shapes;
-        benchmark::DoNotOptimize(points.data());
-    }
-    void FillRect(engine::Vec2, engine::Vec2, engine::Color) override {}
-    void FillRoundedRect(engine::Vec2, engine::Vec2, float, engine::Color) override {}
-    void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color,
-                          engine::GradientDirection) override
-    {
-    }
-    void DrawText(std::string_view, engine::Vec2, const engine::TextStyle&) override {}
-    engine::Vec2 MeasureText(std::string_view, const engine::TextStyle&) override { return {}; }
-    long shapes = 0;
-};
+
 
 /// What a unit does with its figure: runs, attacks every couple of seconds, guards now and then.
 class Driver final : public engine::BehaviourOf<Driver>
@@ -128,7 +102,7 @@ void BM_AnimateAndDrawFigures(benchmark::State& benchState)
             i % 2 ? engine::Color{0.8f, 0.2f, 0.2f, 1.f} : engine::Color{0.2f, 0.3f, 0.9f, 1.f};
         o->AddComponent<Driver>()->phase = i * 7;
     }
-    CountingCanvas canvas;
+    engine::CountingCanvas canvas;
     auto frame = [&]
     {
         engine::FrameLoop::RunFrames(1);
@@ -137,14 +111,14 @@ void BM_AnimateAndDrawFigures(benchmark::State& benchState)
     for (int i = 0; i < 300; ++i) // warm the pools and buffers
         frame();
 
-    canvas.shapes = 0;
+    canvas.Reset();
     alloc_counter::Start();
     for (auto _ : benchState)
         frame();
     const auto allocations = static_cast<double>(alloc_counter::Stop());
     benchState.counters["allocs"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
     benchState.counters["shapes"] =
-        benchmark::Counter(static_cast<double>(canvas.shapes), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(canvas.Calls()), benchmark::Counter::kAvgIterations);
     benchState.SetItemsProcessed(benchState.iterations() * FIGURE_COUNT);
 
     engine::FrameLoop::Reset();

@@ -9,6 +9,8 @@
 #include "platform/UiScrollView.h"
 #include "platform/UiWidgets.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,40 +19,7 @@ namespace
 {
 
 /// Takes the calls and draws nothing, so the numbers are the widgets' own cost.
-class NullCanvas final : public engine::Canvas
-{
-public:
-    void SetSpace(engine::DrawSpace s) override { space = s; }
-    engine::DrawSpace Space() const override { return space; }
-    void SetCamera(const engine::Camera*) override {}
-    float UiScale() const override { return 1.f; }
-    int TargetWidthPx() const override { return 1280; }
-    int TargetHeightPx() const override { return 720; }
-    void SetClip(engine::Vec2, engine::Vec2) override {}
-    void ClearClip() override {}
-    void DrawStroke(engine::Vec2, engine::Vec2, float, engine::Color) override { ++calls; }
-    void DrawPolyline(std::span<const engine::Vec2>, float, engine::Color, bool) override { ++calls; }
-    void FillDisc(engine::Vec2, float, engine::Color) override { ++calls; }
-    void DrawRing(engine::Vec2, float, float, engine::Color) override { ++calls; }
-    void FillPolygon(std::span<const engine::Vec2> points, engine::Color) override
-    {
-        calls += points.size() > 0;
-    }
-    void FillRect(engine::Vec2, engine::Vec2, engine::Color) override { ++calls; }
-    void FillRoundedRect(engine::Vec2, engine::Vec2, float, engine::Color) override { ++calls; }
-    void FillGradientRect(engine::Vec2, engine::Vec2, engine::Color, engine::Color,
-                          engine::GradientDirection) override
-    {
-        ++calls;
-    }
-    void DrawText(std::string_view, engine::Vec2, const engine::TextStyle&) override { ++calls; }
-    engine::Vec2 MeasureText(std::string_view text, const engine::TextStyle& style) override
-    {
-        return {0.55f * style.sizePx * static_cast<float>(text.size()), style.sizePx};
-    }
-    std::size_t calls = 0;
-    engine::DrawSpace space = engine::DrawSpace::SCREEN;
-};
+
 
 engine::GameObject* Widget(engine::GameObject* parent, engine::Vec2 min, engine::Vec2 size)
 {
@@ -96,7 +65,7 @@ void BM_UiDrawHundredWidgets(benchmark::State& state)
     engine::FrameLoop::Reset();
     BuildHud();
     engine::FrameLoop::RunFrames(2);
-    NullCanvas canvas;
+    engine::CountingCanvas canvas;
     engine::DrawSystem::DrawAll(canvas);
     std::size_t allocations = 0;
     for (auto _ : state)
@@ -108,7 +77,7 @@ void BM_UiDrawHundredWidgets(benchmark::State& state)
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["drawCalls"] =
-        benchmark::Counter(static_cast<double>(canvas.calls), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(canvas.Calls()), benchmark::Counter::kAvgIterations);
     engine::FrameLoop::Reset();
 }
 BENCHMARK(BM_UiDrawHundredWidgets);
@@ -120,7 +89,7 @@ void BM_UiFrameWithTwoFingers(benchmark::State& state)
     engine::Input input;
     input.MakeCurrent();
     BuildHud();
-    NullCanvas canvas;
+    engine::CountingCanvas canvas;
     int frame = 0;
     const auto step = [&]
     {

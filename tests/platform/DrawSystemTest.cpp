@@ -5,6 +5,8 @@
 #include "platform/GameObject.h"
 #include "platform/RecordingCanvas.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,30 +70,11 @@ TEST_F(DrawSystemTest, DrawPassAllocatesNothingOnceWarm)
 {
     for (int i = 0; i < 300; ++i)
         MakeMarker(static_cast<float>(i), i % 3, i % 7, static_cast<float>(i % 11));
-    struct NullCanvas final : Canvas
-    {
-        void SetSpace(DrawSpace) override {}
-        DrawSpace Space() const override { return DrawSpace::WORLD; }
-        void SetCamera(const Camera*) override {}
-        float UiScale() const override { return 1.f; }
-        int TargetWidthPx() const override { return 1; }
-        int TargetHeightPx() const override { return 1; }
-        void SetClip(Vec2, Vec2) override {}
-        void ClearClip() override {}
-        void DrawStroke(Vec2, Vec2, float, Color) override {}
-        void DrawPolyline(std::span<const Vec2>, float, Color, bool) override {}
-        void FillDisc(Vec2, float, Color) override {}
-        void DrawRing(Vec2, float, float, Color) override {}
-        void FillPolygon(std::span<const Vec2>, Color) override {}
-        void FillRect(Vec2, Vec2, Color) override {}
-        void FillRoundedRect(Vec2, Vec2, float, Color) override {}
-        void FillGradientRect(Vec2, Vec2, Color, Color, GradientDirection) override {}
-        void DrawText(std::string_view, Vec2, const TextStyle&) override {}
-        Vec2 MeasureText(std::string_view, const TextStyle&) override { return {}; }
-    } canvas;
+    CountingCanvas canvas;
     DrawSystem::DrawAll(canvas);
     alloc_counter::Start();
     for (int i = 0; i < 10; ++i)
         DrawSystem::DrawAll(canvas);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
+    EXPECT_EQ(canvas.Calls(), 11 * 300);
 }

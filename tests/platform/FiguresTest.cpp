@@ -17,6 +17,8 @@
 #include "platform/SkeletonData.h"
 #include "platform/SkeletonRenderer.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -567,28 +569,7 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
 
 namespace
 {
-struct NullCanvas final : Canvas
-{
-    void SetSpace(DrawSpace) override {}
-    DrawSpace Space() const override { return DrawSpace::WORLD; }
-    void SetCamera(const Camera*) override {}
-    float UiScale() const override { return 1.f; }
-    int TargetWidthPx() const override { return 1280; }
-    int TargetHeightPx() const override { return 720; }
-    void SetClip(Vec2, Vec2) override {}
-    void ClearClip() override {}
-    void DrawStroke(Vec2, Vec2, float, Color) override { ++calls; }
-    void DrawPolyline(std::span<const Vec2>, float, Color, bool) override { ++calls; }
-    void FillDisc(Vec2, float, Color) override { ++calls; }
-    void DrawRing(Vec2, float, float, Color) override {}
-    void FillPolygon(std::span<const Vec2>, Color) override { ++calls; }
-    void FillRect(Vec2, Vec2, Color) override {}
-    void FillRoundedRect(Vec2, Vec2, float, Color) override {}
-    void FillGradientRect(Vec2, Vec2, Color, Color, GradientDirection) override {}
-    void DrawText(std::string_view, Vec2, const TextStyle&) override {}
-    Vec2 MeasureText(std::string_view, const TextStyle&) override { return {}; }
-    long calls = 0;
-};
+
 
 /// Plays what a unit would: a run, an attack now and then, the guard on track 1, picked by pointer.
 class Soldier final : public BehaviourOf<Soldier>
@@ -660,7 +641,7 @@ TEST_F(FiguresTest, HundredFiguresTwentyEmittersAndBoltsAllocateNothingPerFrameO
         GameObject* o = GameObject::Create("bolt");
         o->AddComponent<LightningBolt>()->lifetimeSeconds = 0.f;
     }
-    NullCanvas canvas;
+    CountingCanvas canvas;
     auto frame = [&]
     {
         FrameLoop::RunFrames(1);
@@ -672,5 +653,5 @@ TEST_F(FiguresTest, HundredFiguresTwentyEmittersAndBoltsAllocateNothingPerFrameO
     for (int i = 0; i < 300; ++i)
         frame();
     EXPECT_EQ(alloc_counter::Stop(), 0u);
-    EXPECT_GT(canvas.calls, 0);
+    EXPECT_GT(canvas.Calls(), 0);
 }

@@ -12,6 +12,8 @@
 #include "platform/ShapeRenderer.h"
 #include "platform/Templates.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -328,28 +330,7 @@ TEST_F(SceneryTest, NoLargeAreaIsPureWhiteOrPureRed)
 
 namespace
 {
-struct NullCanvas final : Canvas
-{
-    void SetSpace(DrawSpace) override {}
-    DrawSpace Space() const override { return DrawSpace::WORLD; }
-    void SetCamera(const Camera*) override {}
-    float UiScale() const override { return 1.f; }
-    int TargetWidthPx() const override { return 1; }
-    int TargetHeightPx() const override { return 1; }
-    void SetClip(Vec2, Vec2) override {}
-    void ClearClip() override {}
-    void DrawStroke(Vec2, Vec2, float, Color) override { ++calls; }
-    void DrawPolyline(std::span<const Vec2>, float, Color, bool) override { ++calls; }
-    void FillDisc(Vec2, float, Color) override { ++calls; }
-    void DrawRing(Vec2, float, float, Color) override { ++calls; }
-    void FillPolygon(std::span<const Vec2>, Color) override { ++calls; }
-    void FillRect(Vec2, Vec2, Color) override { ++calls; }
-    void FillRoundedRect(Vec2, Vec2, float, Color) override { ++calls; }
-    void FillGradientRect(Vec2, Vec2, Color, Color, GradientDirection) override { ++calls; }
-    void DrawText(std::string_view, Vec2, const TextStyle&) override {}
-    Vec2 MeasureText(std::string_view, const TextStyle&) override { return {}; }
-    int calls = 0;
-};
+
 } // namespace
 
 TEST_F(SceneryTest, DrawingThreeLayersAllocatesNothingPerFrameOnceWarm)
@@ -361,9 +342,9 @@ TEST_F(SceneryTest, DrawingThreeLayersAllocatesNothingPerFrameOnceWarm)
         Layer(theme, "Foreground");
         Camera camera;
         PlaceCamera(camera, ASPECTS[2], 0.f);
-        NullCanvas canvas;
+        CountingCanvas canvas;
         DrawSystem::DrawAll(canvas, &camera);
-        ASSERT_GT(canvas.calls, 0) << theme;
+        ASSERT_GT(canvas.Calls(), 0) << theme;
 
         alloc_counter::Start();
         for (int frame = 0; frame < 10; ++frame)

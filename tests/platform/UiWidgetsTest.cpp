@@ -11,6 +11,8 @@
 #include "platform/UiRect.h"
 #include "platform/UiScrollView.h"
 
+#include "platform/CountingCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -366,33 +368,7 @@ TEST_F(UiWidgetsTest, AnimatorFlagsHoldAStateAndStaleOrUnknownTriggersAreDropped
 namespace
 {
 /// Draws nothing and keeps nothing, so only the widgets' own allocations are counted.
-class NullCanvas final : public Canvas
-{
-public:
-    void SetSpace(DrawSpace s) override { space = s; }
-    DrawSpace Space() const override { return space; }
-    void SetCamera(const Camera*) override {}
-    float UiScale() const override { return 1.f; }
-    int TargetWidthPx() const override { return 1280; }
-    int TargetHeightPx() const override { return 720; }
-    void SetClip(Vec2, Vec2) override {}
-    void ClearClip() override {}
-    void DrawStroke(Vec2, Vec2, float, Color) override { ++calls; }
-    void DrawPolyline(std::span<const Vec2>, float, Color, bool) override { ++calls; }
-    void FillDisc(Vec2, float, Color) override { ++calls; }
-    void DrawRing(Vec2, float, float, Color) override { ++calls; }
-    void FillPolygon(std::span<const Vec2>, Color) override { ++calls; }
-    void FillRect(Vec2, Vec2, Color) override { ++calls; }
-    void FillRoundedRect(Vec2, Vec2, float, Color) override { ++calls; }
-    void FillGradientRect(Vec2, Vec2, Color, Color, GradientDirection) override { ++calls; }
-    void DrawText(std::string_view, Vec2, const TextStyle&) override { ++calls; }
-    Vec2 MeasureText(std::string_view text, const TextStyle& style) override
-    {
-        return {0.5f * style.sizePx * static_cast<float>(text.size()), style.sizePx};
-    }
-    int calls = 0;
-    DrawSpace space = DrawSpace::SCREEN;
-};
+
 } // namespace
 
 TEST_F(UiWidgetsTest, FramesOfTouchesAndDrawingAllocateNothingOnceWarm)
@@ -415,7 +391,7 @@ TEST_F(UiWidgetsTest, FramesOfTouchesAndDrawingAllocateNothingOnceWarm)
         readouts.push_back(count);
     }
     AddReadoutAnimator(AddWidgetObject("Gold", {500, 20}, {200, 60}))->SetBool("isPulsing", true);
-    NullCanvas null;
+    CountingCanvas null;
 
     const auto frame = [&](int i)
     {
@@ -438,5 +414,5 @@ TEST_F(UiWidgetsTest, FramesOfTouchesAndDrawingAllocateNothingOnceWarm)
     for (int i = 120; i < 360; ++i)
         frame(i);
     EXPECT_EQ(alloc_counter::Stop(), 0);
-    EXPECT_GT(null.calls, 0);
+    EXPECT_GT(null.Calls(), 0);
 }
