@@ -23,7 +23,8 @@ int LiveBattleServices::GetUpgradeLevel(std::string_view upgradeKey) const
 void LiveBattleServices::UnlockAchievement(std::string_view achievementName)
 {
     AchievementsData::AchievementType type{};
-    if (!engine::EnumFromName<AchievementsData::AchievementType>(AchievementsData::ACHIEVEMENT_TYPE_NAMES, achievementName, type))
+    if (!engine::EnumFromName<AchievementsData::AchievementType>(AchievementsData::ACHIEVEMENT_TYPE_NAMES,
+                                                                 achievementName, type))
     {
         engine::LogWarning(fmt::format("No achievement named {}", achievementName));
         return;

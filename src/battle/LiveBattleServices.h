@@ -13,6 +13,6 @@ public:
     int GetUpgradeLevel(std::string_view upgradeKey) const override;
     void UnlockAchievement(std::string_view achievementName) override;
     void ReportEvent(std::string_view eventName, int amount) override;
-    void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority, MIXER_GROUP group,
-                   bool onlyIfOnScreen) override;
+    void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
+                   MIXER_GROUP group, bool onlyIfOnScreen) override;
 };

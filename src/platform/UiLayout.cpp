@@ -1,5 +1,7 @@
 #include "platform/UiLayout.h"
 
+#include "platform/ColorText.h"
+
 #include "platform/Json.h"
 #include "platform/JsonReader.h"
 #include "platform/LineRenderer.h"
@@ -89,7 +91,7 @@ Color ReadColor(JsonReader& r, std::string_view key, Color defaultValue)
         return defaultValue;
     const Json* raw = r.Raw(key);
     Color c;
-    if (raw && raw->IsString() && ParseUiColor(raw->AsString(), c))
+    if (raw && raw->IsString() && ParseHexColor(raw->AsString(), c))
         return c;
     r.AddError(key, COLOR_HELP);
     return defaultValue;
@@ -437,34 +439,7 @@ std::unique_ptr<Behaviour> MakeLineRenderer(JsonReader& r)
     return l;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
-
-bool ParseUiColor(std::string_view text, Color& out)
-{
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
-        return false;
-    std::uint8_t bytes[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < (text.size() - 1) / 2; ++i)
-    {
-        const int hi = HexDigit(text[1 + 2 * i]);
-        const int lo = HexDigit(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0)
-            return false;
-        bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
-    }
-    out = Color::FromRgba8(bytes[0], bytes[1], bytes[2], bytes[3]);
-    return true;
-}
 
 void RegisterUiBehaviours()
 {

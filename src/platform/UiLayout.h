@@ -16,9 +16,6 @@ namespace engine
 /// described in docs/ui-layouts.md. Safe to call more than once.
 void RegisterUiBehaviours();
 
-/// Reads a colour written "#rrggbb" or "#rrggbbaa" (hex digits, either case). False for anything else.
-bool ParseUiColor(std::string_view text, Color& out);
-
 /// The object named `name` in `root`'s tree (root included, inactive objects too, depth first), or
 /// null when there is none.
 GameObject* FindWidgetObject(const GameObject& root, std::string_view name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Camera.h"
+#include "platform/ColorText.h"
 #include "platform/Math.h"
 
 #include <cstdint>
@@ -74,7 +75,5 @@ struct VectorArt
     bool GetBounds(WorldRect& bounds) const;
 };
 
-/// Reads "#rrggbb" or "#rrggbbaa" (either letter case). False, with `color` untouched, for anything else.
-bool ParseHexColor(std::string_view text, Color& color);
 
 } // namespace engine

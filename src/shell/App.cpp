@@ -1,5 +1,6 @@
 #include "shell/App.h"
 
+#include "battle/LiveBattleServices.h"
 #include "platform/Assets.h"
 #include "platform/AudioMixer.h"
 #include "platform/Camera.h"
@@ -24,8 +25,6 @@
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
 #include "shell/Scenes.h"
-
-#include "battle/LiveBattleServices.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

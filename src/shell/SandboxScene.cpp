@@ -6,6 +6,7 @@
 // button that buys from a gold read-out (and flashes the read-out red when gold is short), a queue
 // count, a radial build gauge, a sound switch, and a Back button; a sound on every tap.
 
+#include "platform/AnimationState.h"
 #include "platform/AudioMixer.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
@@ -14,12 +15,11 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ParticleEmitter.h"
-#include "platform/AnimationState.h"
 #include "platform/SceneManager.h"
+#include "platform/ShapeRenderer.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonAnimation.h"
 #include "platform/SkeletonRenderer.h"
-#include "platform/ShapeRenderer.h"
 #include "platform/SoundManager.h"
 #include "platform/SoundSettingsData.h"
 #include "platform/Templates.h"
@@ -65,17 +65,19 @@ struct FigureSpec
     bool isEnemy;
     const char* weapon;
     const char* helm;
-    const char* extraSlot;       // a third slot to fill ("" for none)
+    const char* extraSlot; // a third slot to fill ("" for none)
     const char* extraAttachment;
     const char* stand;
-    const char* action;          // played once on Play, then back to `stand`
+    const char* action; // played once on Play, then back to `stand`
     int actionTrack;
 };
 
 const FigureSpec FIGURES[] = {
     {"Humanoid", "", -4.2f, 0.3f, false, "sword3", "helm2", "", "", "Stand", "Attack1", 0},
-    {"Humanoid", "", -2.6f, 0.7f, false, "spear2", "spearhelm2", "Arrow1", "shield2", "Stand", "Spear-Attack1", 0},
-    {"Humanoid", "", -5.6f, 0.85f, false, "bow2", "archerhood", "Quiver1", "quiver2", "Stand", "Dudidari-Attack", 1},
+    {"Humanoid", "", -2.6f, 0.7f, false, "spear2", "spearhelm2", "Arrow1", "shield2", "Stand",
+     "Spear-Attack1", 0},
+    {"Humanoid", "", -5.6f, 0.85f, false, "bow2", "archerhood", "Quiver1", "quiver2", "Stand",
+     "Dudidari-Attack", 1},
     {"Humanoid", "Miner", -6.6f, 0.15f, false, "pickaxe2", "minercap", "bag", "bag2", "Stand", "Mine1", 0},
     {"Giant", "", 4.2f, 0.55f, true, "club2", "helm1", "", "", "Giant-Stand", "Giant-Attack", 0},
     {"Humanoid", "Zavazezo", 2.4f, 0.2f, true, "staff2", "magehat2", "", "", "Stand", "Attack1", 0},
@@ -98,7 +100,8 @@ public:
         if (*spec->extraSlot)
             skeleton.SetAttachment(spec->extraSlot, spec->extraAttachment);
         animation->State().SetAnimation(0, spec->stand, true);
-        if (std::string_view(spec->skeleton) == "Humanoid" && std::string_view(spec->weapon).starts_with("bow"))
+        if (std::string_view(spec->skeleton) == "Humanoid" &&
+            std::string_view(spec->weapon).starts_with("bow"))
             animation->State().SetAnimation(1, "Dudidari-Hold", true);
     }
 
@@ -140,10 +143,12 @@ public:
         if (auto* sound = FindWidget<UiToggle>(*layout, "SoundToggle"))
         {
             sound->SetIsOnWithoutNotify(SoundSettingsData::IsSoundEnabled());
-            sound->onValueChanged.AddListener([](bool isOn) {
-                SoundSettingsData::SetEffectsEnabled(isOn);
-                AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.5f);
-            });
+            sound->onValueChanged.AddListener(
+                [](bool isOn)
+                {
+                    SoundSettingsData::SetEffectsEnabled(isOn);
+                    AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.5f);
+                });
         }
         if (auto* field = FindWidget<UiScrollView>(*layout, "Battlefield"))
         {
@@ -183,8 +188,9 @@ private:
         if (!Camera::main)
             return;
         const float halfView = Camera::main->ViewWidth() * 0.5f;
-        const float x = std::clamp(-FIELD_HALF_WIDTH + halfView + normalized * 2.f * (FIELD_HALF_WIDTH - halfView),
-                                   -FIELD_HALF_WIDTH + halfView, FIELD_HALF_WIDTH - halfView);
+        const float x =
+            std::clamp(-FIELD_HALF_WIDTH + halfView + normalized * 2.f * (FIELD_HALF_WIDTH - halfView),
+                       -FIELD_HALF_WIDTH + halfView, FIELD_HALF_WIDTH - halfView);
         Camera::main->SetPosition({x, 0.f, -10.f});
     }
 
@@ -321,7 +327,8 @@ void BuildSandbox()
     sparks->startSize = 0.09f;
     sparks->endSize = 0.f;
     sparks->shape = ParticleShape::STREAK;
-    sparks->colors = {{0.f, Color::FromRgba8(0xff, 0xf0, 0x90)}, {1.f, Color::FromRgba8(0xff, 0x70, 0x20, 0)}};
+    sparks->colors = {{0.f, Color::FromRgba8(0xff, 0xf0, 0x90)},
+                      {1.f, Color::FromRgba8(0xff, 0x70, 0x20, 0)}};
     sparkObject->SetActive(true);
     screen->sparks = sparks;
     GameObject::Create("BackKey")->AddComponent<BackKeyQuits>();
@@ -330,4 +337,7 @@ void BuildSandbox()
 }
 } // namespace
 
-void RegisterSandboxScene() { SceneManager::Register("Sandbox", &BuildSandbox); }
+void RegisterSandboxScene()
+{
+    SceneManager::Register("Sandbox", &BuildSandbox);
+}

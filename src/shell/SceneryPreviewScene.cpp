@@ -36,8 +36,7 @@ public:
     }
 };
 
-template <int THEME>
-void BuildPreview()
+template <int THEME> void BuildPreview()
 {
     static constexpr std::array<std::string_view, 4> THEMES = {"Grassland", "Dusk", "Forest", "Snow"};
     const std::string_view theme = THEMES[THEME];

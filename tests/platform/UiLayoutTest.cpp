@@ -1,4 +1,5 @@
 #include "platform/UiLayout.h"
+#include "platform/ColorText.h"
 
 #include "EngineFixture.h"
 #include "platform/Assets.h"
@@ -301,7 +302,7 @@ TEST_F(UiLayoutTest, ColoursReadAsHexWithOptionalAlpha)
     for (const Case& c : cases)
     {
         Color out;
-        EXPECT_EQ(ParseUiColor(c.text, out), c.isValid) << c.text;
+        EXPECT_EQ(ParseHexColor(c.text, out), c.isValid) << c.text;
         if (c.isValid)
         {
             EXPECT_EQ(out, c.expected) << c.text;
