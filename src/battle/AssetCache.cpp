@@ -4,6 +4,8 @@
 #include "platform/JsonReader.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
+#include "platform/SkeletonAnimation.h"
+#include "platform/SkeletonData.h"
 #include "platform/Templates.h"
 
 #include <fmt/format.h>
@@ -16,11 +18,58 @@ namespace
 constexpr std::string_view UNIT_TEMPLATE_KEYS[] = {"prefabType"};
 }
 
+namespace
+{
+/// The figures whose skins hold the equipment pictures.
+constexpr std::string_view EQUIPMENT_FIGURES[] = {"Humanoid", "Giant", "Minion"};
+} // namespace
+
+void AssetCache::InitWeaponsAndArmorSprites()
+{
+    if (hasInitedWeaponsAndArmor)
+        return;
+    bool hasAny = false;
+    for (int figure = 0; figure < static_cast<int>(std::size(EQUIPMENT_FIGURES)); ++figure)
+    {
+        std::string error;
+        const engine::SkeletonData* data = engine::SkeletonAnimation::LoadData(EQUIPMENT_FIGURES[figure], &error);
+        if (!data)
+        {
+            engine::LogError(fmt::format("Equipment pictures of {}: {}", EQUIPMENT_FIGURES[figure], error));
+            continue;
+        }
+        hasAny = true;
+        for (const auto& skin : data->Skins())
+            for (const auto& attachment : skin->Attachments())
+                weaponsAndArmor[attachment->name] = figure;
+    }
+    // Without any figure (a data folder without skeletons) there is nothing to remember: try again later.
+    hasInitedWeaponsAndArmor = hasAny;
+}
+
+const engine::Attachment* AssetCache::GetWeaponAndArmorSprite(std::string_view n)
+{
+    const auto it = weaponsAndArmor.find(n);
+    if (it == weaponsAndArmor.end())
+        return nullptr;
+    // Looked up in the cached figure each time, so a cleared cache never leaves a dangling picture.
+    const engine::SkeletonData* data = engine::SkeletonAnimation::LoadData(EQUIPMENT_FIGURES[it->second]);
+    if (!data)
+        return nullptr;
+    const engine::Attachment* found = nullptr;
+    for (const auto& skin : data->Skins())
+        for (const auto& attachment : skin->Attachments())
+            if (attachment->name == n)
+                found = attachment.get(); // the last of that name, as when the map was filled
+    return found;
+}
+
 void AssetCache::Init(bool lightInitForShop)
 {
     if (didInit)
         return;
     engine::Log("Init the asset cache");
+    InitWeaponsAndArmorSprites();
     Clear();
     const int poolSize = lightInitForShop ? LIGHT_POOL_SIZE : POOL_SIZE;
 

@@ -12,7 +12,8 @@
 namespace engine
 {
 class ObjectPool;
-}
+struct Attachment;
+} // namespace engine
 
 /// The templates and pools of a scene: every unit kind from the data folder's "Units" and every
 /// effect from "Effects", each with a pool, handed out by kind or by effect name. All of it is
@@ -34,6 +35,10 @@ public:
     /// same kind or effect name is an authoring error (logged; the first stays).
     static void Init(bool lightInitForShop);
     static bool DidInit() { return didInit; }
+    /// Fills the equipment picture map once per process: every attachment that the figures'
+    /// skins offer (weapons, helmets, shields, bags, quivers), by name; a later one of the same name
+    /// replaces an earlier one. The skin screens draw these. Figures that fail to load are logged.
+    static void InitWeaponsAndArmorSprites();
 
     // handing out
     /// An active instance of `type` from its pool. Precondition: the kind has a template.
@@ -46,6 +51,9 @@ public:
     static engine::GameObject* GetEffect(std::string_view effect);
     /// The effect's template, or null.
     static engine::GameObject* GetEffectPrefab(std::string_view effectName);
+    /// The equipment picture named `n` (an attachment of a figure's skin), or null. Owned by the
+    /// figure data cache (see SkeletonAnimation::LoadData); valid until that cache is cleared.
+    static const engine::Attachment* GetWeaponAndArmorSprite(std::string_view n);
     /// The pool of `type`, or null (tests and the allocation checks look at pools).
     static engine::ObjectPool* GetUnitPool(UnitType type);
     static engine::ObjectPool* GetEffectPool(std::string_view effect);
@@ -62,4 +70,7 @@ private:
     static inline std::map<std::string, engine::GameObject*, std::less<>> effectPrefabs;
     static inline std::map<std::string, std::unique_ptr<engine::ObjectPool>, std::less<>> effects;
     static inline bool didInit = false;
+    // kept for the process: the equipment pictures belong to the figure data, not to a scene
+    static inline std::map<std::string, int, std::less<>> weaponsAndArmor; // name → index of the figure that has it
+    static inline bool hasInitedWeaponsAndArmor = false;
 };

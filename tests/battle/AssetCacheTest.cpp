@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/SceneManager.h"
+#include "platform/SkeletonData.h"
 #include "platform/Templates.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,18 @@ TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)
     engine::SceneManager::Load("Shop");
     EXPECT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 1u);
     EXPECT_EQ(AssetCache::GetEffectPool("Blood"), nullptr);
+}
+
+TEST(AssetCacheEquipment, FiguresSkinsGiveTheEquipmentPicturesByName)
+{
+    engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    AssetCache::InitWeaponsAndArmorSprites();
+    for (const char* name : {"sword1", "sword4", "helm3", "shield2", "bag3", "quiver1", "club2", "pickaxe3"})
+    {
+        const engine::Attachment* sprite = AssetCache::GetWeaponAndArmorSprite(name);
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_EQ(sprite->name, name);
+    }
+    EXPECT_EQ(AssetCache::GetWeaponAndArmorSprite("NoSuchThing"), nullptr);
+    engine::Assets::SetDataFolder("");
 }
