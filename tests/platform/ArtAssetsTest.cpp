@@ -179,8 +179,11 @@ TEST_F(ArtAssetsTest, EffectsAreNamedAsTheBattleAsksForThem)
     };
     for (const Case& c : cases)
     {
-        if (GameObject* prefab = Prefab(c.path))
+        GameObject* prefab = Prefab(c.path);
+        if (prefab)
+        {
             EXPECT_EQ(prefab->Name(), c.name) << c.path;
+        }
     }
 }
 
@@ -247,6 +250,7 @@ TEST_F(ArtAssetsTest, FallingStatueHasADustBurstAndNothingThatWouldHideTheStatue
     GameObject* copy = GameObject::Instantiate(*prefab);
     auto* dust = Find(*copy, "Dust")->GetComponent<ParticleEmitter>();
     ASSERT_NE(dust, nullptr);
+    RunSeconds(0.05f);
     EXPECT_GT(dust->ParticleCount(), 0) << "the dust starts as the statue starts to fall";
     RunSeconds(1.1f);
     EXPECT_GT(dust->ParticleCount(), 20) << "a second, larger cloud as it lands";
@@ -326,6 +330,37 @@ TEST_F(ArtAssetsTest, SelfReturningEffectsGoBackToTheirPoolWithinTwoSecondsAndPl
             EXPECT_FALSE(effect->IsActiveSelf()) << name << " did not go back to its pool";
         }
         EXPECT_EQ(pool.Objects().size(), 1u) << name << ": the pool had to grow";
+    }
+}
+
+TEST_F(ArtAssetsTest, PooledEffectsBurstWhereTheCodeMovesThemAfterTakingThem)
+{
+    // The battle takes a copy (which starts it playing) and then moves it into place in the same frame;
+    // nothing may be born where the copy was put away.
+    const Vec2 place{20.f, -3.5f};
+    std::vector<std::string> paths{"Fixtures/StatueDeath"};
+    for (const char* name : SELF_RETURNING_EFFECTS)
+        paths.push_back(std::string("Effects/") + name);
+    for (const std::string& name : paths)
+    {
+        GameObject* prefab = Prefab(name);
+        if (!prefab)
+            continue;
+        ObjectPool pool(prefab, 1);
+        GameObject* effect = pool.Get();
+        effect->GetTransform().SetPosition({place.x, place.y, place.y});
+        RunSeconds(0.1f);
+        std::vector<ParticleEmitter*> emitters;
+        effect->GetComponentsInChildren<ParticleEmitter>(emitters);
+        for (ParticleEmitter* e : emitters)
+        {
+            WorldRect b{};
+            if (!e->GetWorldBounds(b))
+                continue;
+            EXPECT_GT(b.min.x, place.x - 3.f) << name << " " << e->Object().Name();
+            EXPECT_LT(b.max.x, place.x + 3.f) << name << " " << e->Object().Name();
+            EXPECT_GT(b.min.y, place.y - 3.f) << name << " " << e->Object().Name();
+        }
     }
 }
 

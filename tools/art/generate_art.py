@@ -143,8 +143,14 @@ def emitter(order=EFFECT_ORDER, **fields):
     return e
 
 
+# The battle takes an effect from its pool (which plays it) and only then moves it into place, so a
+# burst at 0 would be born where the copy was put away. The first burst waits one hundredth of a second,
+# less than a frame, by which time the effect stands where the code put it.
+FIRST_BURST_SECONDS = 0.01
+
+
 def burst(count, at=0.0):
-    return {"timeSeconds": r3(at), "count": count}
+    return {"timeSeconds": r3(max(at, FIRST_BURST_SECONDS)), "count": count}
 
 
 def animator(states, uses_real_time=False):
@@ -221,7 +227,7 @@ def warrior_figure(holds_spear):
           rect(-0.12, 3.0, 0.12, 3.25, STONE_SHADE)]
     # head with a helmet brim and a face on the +x side
     s += [disc(0.03, 3.5, 0.4, STONE_DARK), disc(0.03, 3.5, 0.34, STONE),
-          polygon([(0.25, 3.55), (0.46, 3.42), (0.3, 3.36)], STONE_DARK),  # nose
+          polygon([(0.3, 3.56), (0.42, 3.43), (0.32, 3.4)], STONE_SHADE),  # nose
           stroke(0.14, 3.6, 0.26, 3.6, 0.05, STONE_DARK),                 # brow
           polygon([(-0.38, 3.62), (0.43, 3.62), (0.4, 3.74), (-0.36, 3.8)], STONE_SHADE),
           stroke(-0.22, 3.2, 0.2, 3.2, 0.05, STONE_SHADE)]
@@ -360,10 +366,10 @@ def palisade_row(dys):
     s = []
     for dy in dys:
         k = depth_scale(BAND_MIDDLE + dy)
-        s += wall_stake(slant_x(dy), dy, 1.25 * k, 0.3 * k)
+        s += wall_stake(slant_x(dy), dy, 1.5 * k, 0.36 * k)
     # binding rails along the row at two heights
     if len(dys) > 1:
-        for h in (0.35, 0.95):
+        for h in (0.4, 1.15):
             pts = [(slant_x(dy), dy + h * depth_scale(BAND_MIDDLE + dy)) for dy in dys]
             s += [polyline(pts, 0.09, WOOD_DARK), polyline(pts, 0.05, ROPE)]
     return s
@@ -372,7 +378,7 @@ def palisade_row(dys):
 def gold_chest(x, y, k):
     w, h = 0.5 * k, 0.32 * k
     return [
-        disc(x, y + 0.02, 0.36 * k, "#00000030"),
+        polygon(ellipse_points(x, y + 0.01, 0.4 * k, 0.08 * k, 16), "#00000030"),
         rounded(x - w / 2, y, x + w / 2, y + h, 0.04 * k, WOOD_DARK),
         rounded(x - w / 2 + 0.03, y + 0.03, x + w / 2 - 0.03, y + h - 0.03, 0.03 * k, WOOD),
         rect(x - w / 2, y + h * 0.45, x + w / 2, y + h * 0.6, GOLD_DARK),
@@ -388,9 +394,10 @@ def gold_chest(x, y, k):
 
 
 def wall_template():
-    back = [1.15, 0.85, 0.55]
-    middle = [0.25, -0.05, -0.35]
-    front = [-0.65, -0.95, -1.25]
+    # stakes every 0.2 of depth, close enough to overlap into a solid fence
+    back = [1.2, 1.0, 0.8, 0.6, 0.4]
+    middle = [0.2, 0.0, -0.2, -0.4]
+    front = [-0.6, -0.8, -1.0, -1.2]
     children = []
     for name, dys in (("PalisadeBack", back), ("PalisadeMiddle", middle), ("PalisadeFront", front)):
         # the row's order is one above the figures at its frontmost stake, so a castle archer standing
@@ -412,15 +419,14 @@ MINE_ORDER = layer_order(BATTLEFIELD_TOP)  # under every figure in the band: min
 
 
 def mine_rocks():
-    s = [disc(0.0, 0.02, 1.15, "#00000022")]
+    s = [polygon(ellipse_points(0.05, 0.0, 1.3, 0.22, 20), "#00000026")]
     boulders = [(-0.55, 0.45, 0.55), (0.45, 0.5, 0.6), (0.0, 0.95, 0.62), (-0.2, 0.35, 0.5), (0.75, 0.28, 0.38)]
     for x, y, r in boulders:
         s.append(disc(x, y, r + 0.05, ROCK_DARK))
     for x, y, r in boulders:
         s += [disc(x, y, r, ROCK), disc(x - r * 0.25, y + r * 0.3, r * 0.45, ROCK_LIGHT), disc(x + r * 0.2, y - r * 0.2, r * 0.5, ROCK)]
     # ground line, cracks and a gold vein
-    s += [rect(-1.2, -0.1, 1.2, 0.02, ROCK_DARK),
-          polyline([(-0.35, 1.35), (-0.1, 1.05), (-0.25, 0.75)], 0.05, ROCK_DARK),
+    s += [polyline([(-0.35, 1.35), (-0.1, 1.05), (-0.25, 0.75)], 0.05, ROCK_DARK),
           polyline([(0.55, 0.95), (0.35, 0.7), (0.5, 0.45)], 0.05, ROCK_DARK),
           polyline([(-0.6, 0.85), (-0.3, 0.6), (0.05, 0.72), (0.3, 0.5), (0.6, 0.62)], 0.09, GOLD_DARK),
           polyline([(-0.6, 0.85), (-0.3, 0.6), (0.05, 0.72), (0.3, 0.5), (0.6, 0.62)], 0.045, GOLD),
@@ -681,13 +687,14 @@ def ground_slam():
 
 
 def mine_spark():
+    # the pick strikes the rock a little above the ground the miner stands on
     return obj("Mine Spark", tag="Effect", behaviours=[returns_after(0.5)], children=[
-        obj("Sparks", behaviours=[emitter(
+        obj("Sparks", position=[0, 0.35, 0], behaviours=[emitter(
             capacity=20, durationSeconds=0.05, bursts=[burst(12)], lifetimeMinSeconds=0.18, lifetimeMaxSeconds=0.38,
             speedMin=2.5, speedMax=5.5, directionDegrees=90, coneDegrees=150, gravity=[0, -12], drag=1.0,
             startSize=0.05, endSize=0.02, shape="STREAK", streakSeconds=0.035,
             colors=keys((0, rgba("#ffffff")), (0.3, rgba("#ffe070")), (1, rgba("#ff8020", 0.0))))]),
-        obj("Chips", behaviours=[emitter(
+        obj("Chips", position=[0, 0.35, 0], behaviours=[emitter(
             capacity=8, durationSeconds=0.05, bursts=[burst(4)], lifetimeMinSeconds=0.3, lifetimeMaxSeconds=0.45,
             speedMin=1.5, speedMax=3.0, directionDegrees=90, coneDegrees=120, gravity=[0, -14],
             startSize=0.06, endSize=0.05, colors=keys((0, rgba(ROCK_LIGHT)), (1, rgba(ROCK, 0.0))))]),
