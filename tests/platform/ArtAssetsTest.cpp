@@ -315,19 +315,31 @@ TEST_F(ArtAssetsTest, SelfReturningEffectsGoBackToTheirPoolWithinTwoSecondsAndPl
         GameObject* prefab = Prefab(std::string("Effects/") + name);
         if (!prefab)
             continue;
+        const auto* timer = prefab->GetComponent<SetInActiveAfterTime>();
+        ASSERT_NE(timer, nullptr) << name;
+        EXPECT_GE(timer->secondsToWait, 0.3f) << name << " is gone before it reads";
+        EXPECT_LE(timer->secondsToWait, 1.2f) << name << " lingers";
         ObjectPool pool(prefab, 1);
         for (int life = 0; life < 2; ++life)
         {
             GameObject* effect = pool.Get();
-            RunSeconds(0.05f);
             std::vector<ParticleEmitter*> emitters;
             effect->GetComponentsInChildren<ParticleEmitter>(emitters);
+            RunSeconds(0.05f);
             int living = 0;
             for (ParticleEmitter* e : emitters)
                 living += e->ParticleCount();
             EXPECT_GT(living, 0) << name << " shows nothing in life " << life;
-            RunSeconds(2.f);
+            int frames = 0;
+            while (effect->IsActiveSelf() && frames < static_cast<int>(2.f / FRAME_SECONDS))
+            {
+                FrameLoop::RunFrames(1);
+                ++frames;
+            }
             EXPECT_FALSE(effect->IsActiveSelf()) << name << " did not go back to its pool";
+            // A particle still alive when the copy is put away would reappear where it was at the next take.
+            for (ParticleEmitter* e : emitters)
+                EXPECT_EQ(e->ParticleCount(), 0) << name << " " << e->Object().Name() << " was put away mid-flight";
         }
         EXPECT_EQ(pool.Objects().size(), 1u) << name << ": the pool had to grow";
     }
