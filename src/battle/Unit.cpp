@@ -18,7 +18,9 @@
 #include "platform/Scheduler.h"
 #include "platform/Skeleton.h"
 #include "platform/SkeletonData.h"
+#include "platform/ShapeRenderer.h"
 #include "platform/Templates.h"
+#include "platform/UiLayout.h"
 #include "platform/Time.h"
 
 #include <fmt/format.h>
@@ -913,9 +915,12 @@ std::unique_ptr<engine::Behaviour> Unit::FromJson(engine::JsonReader& reader)
 
 void RegisterBattleBehaviours()
 {
-    // Units are made of the engine's pieces too: bodies, colliders, skeletons, effects.
+    // Units and effects are made of the engine's pieces too: bodies, colliders, skeletons,
+    // particles, vector pictures and the small animators the effects pulse with.
     engine::RegisterPlatformBehaviours();
     engine::RegisterFigureBehaviours();
+    engine::RegisterSceneryBehaviours();
+    engine::RegisterUiBehaviours();
     struct Kind
     {
         std::string_view name;

@@ -64,27 +64,27 @@ void ShapeRenderer::SetArt(std::shared_ptr<const VectorArt> newArt)
         {
             switch (shape.kind)
             {
-            case ShapeKind::POLYGON:
-            case ShapeKind::POLYLINE:
-            case ShapeKind::STROKE:
+            case VectorShapeKind::POLYGON:
+            case VectorShapeKind::POLYLINE:
+            case VectorShapeKind::STROKE:
                 pointCapacity += shape.pointCount;
                 commandCapacity += 1;
                 break;
-            case ShapeKind::RECT:
+            case VectorShapeKind::RECT:
                 pointCapacity += 4;
                 commandCapacity += 1;
                 break;
-            case ShapeKind::ROUNDED_RECT:
+            case VectorShapeKind::ROUNDED_RECT:
                 pointCapacity += 4 * (ARC_SEGMENTS + 1);
                 commandCapacity += 1;
                 break;
-            case ShapeKind::DISC:
-            case ShapeKind::RING:
+            case VectorShapeKind::DISC:
+            case VectorShapeKind::RING:
                 pointCapacity += ELLIPSE_SEGMENTS;
                 commandCapacity += 1;
                 break;
-            case ShapeKind::VERTICAL_GRADIENT:
-            case ShapeKind::HORIZONTAL_GRADIENT:
+            case VectorShapeKind::VERTICAL_GRADIENT:
+            case VectorShapeKind::HORIZONTAL_GRADIENT:
                 pointCapacity += 4 * GRADIENT_BANDS;
                 commandCapacity += GRADIENT_BANDS;
                 break;
@@ -137,19 +137,19 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
 
     switch (shape.kind)
     {
-    case ShapeKind::POLYGON:
-    case ShapeKind::POLYLINE:
-    case ShapeKind::STROKE:
+    case VectorShapeKind::POLYGON:
+    case VectorShapeKind::POLYLINE:
+    case VectorShapeKind::STROKE:
         for (Vec2 p : points)
             worldPoints.push_back(map(p));
         c.size = shape.size * meanScale;
         c.isClosed = shape.isClosed;
-        finish(shape.kind == ShapeKind::POLYGON    ? CommandKind::POLYGON
-               : shape.kind == ShapeKind::POLYLINE ? CommandKind::POLYLINE
+        finish(shape.kind == VectorShapeKind::POLYGON    ? CommandKind::POLYGON
+               : shape.kind == VectorShapeKind::POLYLINE ? CommandKind::POLYLINE
                                                    : CommandKind::STROKE);
         break;
-    case ShapeKind::RECT:
-    case ShapeKind::ROUNDED_RECT:
+    case VectorShapeKind::RECT:
+    case VectorShapeKind::ROUNDED_RECT:
     {
         const Vec2 lo = points[0];
         const Vec2 hi = points[1];
@@ -158,10 +158,10 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
             worldPoints.push_back(map(lo));
             worldPoints.push_back(map(hi));
             c.size = shape.size * std::min(lengthX, lengthY);
-            finish(shape.kind == ShapeKind::RECT ? CommandKind::RECT : CommandKind::ROUNDED_RECT);
+            finish(shape.kind == VectorShapeKind::RECT ? CommandKind::RECT : CommandKind::ROUNDED_RECT);
             break;
         }
-        if (shape.kind == ShapeKind::RECT)
+        if (shape.kind == VectorShapeKind::RECT)
         {
             for (Vec2 p : {lo, Vec2{hi.x, lo.y}, hi, Vec2{lo.x, hi.y}})
                 worldPoints.push_back(map(p));
@@ -183,7 +183,7 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
         finish(CommandKind::POLYGON);
         break;
     }
-    case ShapeKind::DISC:
+    case VectorShapeKind::DISC:
         if (isConformal)
         {
             worldPoints.push_back(map(points[0]));
@@ -194,7 +194,7 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
         traceEllipse(points[0], shape.size);
         finish(CommandKind::POLYGON);
         break;
-    case ShapeKind::RING:
+    case VectorShapeKind::RING:
         if (isConformal)
         {
             worldPoints.push_back(map(points[0]));
@@ -208,10 +208,10 @@ void ShapeRenderer::BuildShape(const VectorShape& shape, const Placement& m) con
         c.isClosed = true;
         finish(CommandKind::POLYLINE);
         break;
-    case ShapeKind::VERTICAL_GRADIENT:
-    case ShapeKind::HORIZONTAL_GRADIENT:
+    case VectorShapeKind::VERTICAL_GRADIENT:
+    case VectorShapeKind::HORIZONTAL_GRADIENT:
     {
-        const bool isVertical = shape.kind == ShapeKind::VERTICAL_GRADIENT;
+        const bool isVertical = shape.kind == VectorShapeKind::VERTICAL_GRADIENT;
         const Vec2 lo = points[0];
         const Vec2 hi = points[1];
         if (isAxisAligned)

@@ -12,16 +12,16 @@ namespace engine
 
 namespace
 {
-const EnumName<ShapeKind> SHAPE_KIND_NAMES[] = {
-    {ShapeKind::POLYGON, "polygon"},
-    {ShapeKind::RECT, "rect"},
-    {ShapeKind::ROUNDED_RECT, "roundedRect"},
-    {ShapeKind::DISC, "disc"},
-    {ShapeKind::RING, "ring"},
-    {ShapeKind::STROKE, "stroke"},
-    {ShapeKind::POLYLINE, "polyline"},
-    {ShapeKind::VERTICAL_GRADIENT, "verticalGradient"},
-    {ShapeKind::HORIZONTAL_GRADIENT, "horizontalGradient"},
+const EnumName<VectorShapeKind> SHAPE_KIND_NAMES[] = {
+    {VectorShapeKind::POLYGON, "polygon"},
+    {VectorShapeKind::RECT, "rect"},
+    {VectorShapeKind::ROUNDED_RECT, "roundedRect"},
+    {VectorShapeKind::DISC, "disc"},
+    {VectorShapeKind::RING, "ring"},
+    {VectorShapeKind::STROKE, "stroke"},
+    {VectorShapeKind::POLYLINE, "polyline"},
+    {VectorShapeKind::VERTICAL_GRADIENT, "verticalGradient"},
+    {VectorShapeKind::HORIZONTAL_GRADIENT, "horizontalGradient"},
 };
 
 
@@ -120,13 +120,13 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
     bool isOk = true;
     switch (shape.kind)
     {
-    case ShapeKind::POLYGON:
+    case VectorShapeKind::POLYGON:
         isOk = ReadPoints(r, 3, points) & ReadColor(r, "color", shape.color);
         break;
-    case ShapeKind::RECT:
+    case VectorShapeKind::RECT:
         isOk = ReadBox(r, points) & ReadColor(r, "color", shape.color);
         break;
-    case ShapeKind::ROUNDED_RECT:
+    case VectorShapeKind::ROUNDED_RECT:
         isOk = ReadBox(r, points) & ReadColor(r, "color", shape.color);
         shape.size = r.RequireFloat("cornerRadius");
         if (shape.size < 0.f)
@@ -135,29 +135,29 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
             isOk = false;
         }
         break;
-    case ShapeKind::DISC:
+    case VectorShapeKind::DISC:
         points.push_back(r.RequireVec2("center"));
         isOk = ReadPositive(r, "radius", shape.size) & ReadColor(r, "color", shape.color);
         break;
-    case ShapeKind::RING:
+    case VectorShapeKind::RING:
         points.push_back(r.RequireVec2("center"));
         isOk = ReadPositive(r, "radius", shape.size) & ReadPositive(r, "width", shape.ringWidth) &
                ReadColor(r, "color", shape.color);
         break;
-    case ShapeKind::STROKE:
+    case VectorShapeKind::STROKE:
         points.push_back(r.RequireVec2("from"));
         points.push_back(r.RequireVec2("to"));
         isOk = ReadPositive(r, "width", shape.size) & ReadColor(r, "color", shape.color);
         break;
-    case ShapeKind::POLYLINE:
+    case VectorShapeKind::POLYLINE:
         isOk = ReadPoints(r, 2, points) & ReadPositive(r, "width", shape.size) &
                ReadColor(r, "color", shape.color);
         shape.isClosed = r.Bool("isClosed", false);
         break;
-    case ShapeKind::VERTICAL_GRADIENT:
+    case VectorShapeKind::VERTICAL_GRADIENT:
         isOk = ReadBox(r, points) & ReadColor(r, "top", shape.color) & ReadColor(r, "bottom", shape.colorTo);
         break;
-    case ShapeKind::HORIZONTAL_GRADIENT:
+    case VectorShapeKind::HORIZONTAL_GRADIENT:
         isOk = ReadBox(r, points) & ReadColor(r, "left", shape.color) & ReadColor(r, "right", shape.colorTo);
         break;
     }
@@ -208,11 +208,11 @@ bool VectorArt::GetBounds(WorldRect& bounds) const
     for (const VectorShape& shape : shapes)
     {
         float pad = 0.f;
-        if (shape.kind == ShapeKind::DISC)
+        if (shape.kind == VectorShapeKind::DISC)
             pad = shape.size;
-        else if (shape.kind == ShapeKind::RING)
+        else if (shape.kind == VectorShapeKind::RING)
             pad = shape.size + shape.ringWidth * 0.5f;
-        else if (shape.kind == ShapeKind::STROKE || shape.kind == ShapeKind::POLYLINE)
+        else if (shape.kind == VectorShapeKind::STROKE || shape.kind == VectorShapeKind::POLYLINE)
             pad = shape.size * 0.5f;
         for (Vec2 p : PointsOf(shape))
             add(p, pad);

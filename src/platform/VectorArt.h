@@ -15,7 +15,7 @@ namespace engine
 class JsonReader;
 
 /// What one authored shape is. Each maps onto one Canvas call.
-enum class ShapeKind : std::uint8_t
+enum class VectorShapeKind : std::uint8_t
 {
     POLYGON,             ///< "polygon": a filled simple polygon (concave is fine), "points"
     RECT,                ///< "rect": a filled rectangle, "min" and "max" corners
@@ -31,7 +31,7 @@ enum class ShapeKind : std::uint8_t
 /// One authored shape, in the space of the object that draws it (world units, y up).
 struct VectorShape
 {
-    ShapeKind kind = ShapeKind::POLYGON;
+    VectorShapeKind kind = VectorShapeKind::POLYGON;
     Color color;                  ///< fill or line colour; the "top" or "left" end of a gradient
     Color colorTo;                ///< gradients only: the "bottom" or "right" end
     std::uint32_t firstPoint = 0; ///< index into VectorArt::points

@@ -122,14 +122,14 @@ float Area(const VectorArt& art, const VectorShape& shape)
     const auto p = art.PointsOf(shape);
     switch (shape.kind)
     {
-    case ShapeKind::RECT:
-    case ShapeKind::ROUNDED_RECT:
-    case ShapeKind::VERTICAL_GRADIENT:
-    case ShapeKind::HORIZONTAL_GRADIENT:
+    case VectorShapeKind::RECT:
+    case VectorShapeKind::ROUNDED_RECT:
+    case VectorShapeKind::VERTICAL_GRADIENT:
+    case VectorShapeKind::HORIZONTAL_GRADIENT:
         return (p[1].x - p[0].x) * (p[1].y - p[0].y);
-    case ShapeKind::DISC:
+    case VectorShapeKind::DISC:
         return PI * shape.size * shape.size;
-    case ShapeKind::POLYGON:
+    case VectorShapeKind::POLYGON:
     {
         float twice = 0.f;
         for (std::size_t i = 0; i < p.size(); ++i)
@@ -287,7 +287,7 @@ TEST_F(SceneryTest, BandIsLighterAtItsFarEdgeThanAtItsNearEdge)
         for (const VectorShape& shape : ground->Art()->shapes)
         {
             const auto p = ground->Art()->PointsOf(shape);
-            if (shape.kind == ShapeKind::VERTICAL_GRADIENT &&
+            if (shape.kind == VectorShapeKind::VERTICAL_GRADIENT &&
                 std::fabs(p[0].y - BATTLEFIELD_BOTTOM) < 1e-3f && std::fabs(p[1].y - BATTLEFIELD_TOP) < 1e-3f)
                 band = &shape;
         }
@@ -318,8 +318,8 @@ TEST_F(SceneryTest, NoLargeAreaIsPureWhiteOrPureRed)
                         continue;
                     EXPECT_FALSE(isGlaring(shape.color))
                         << theme << "/" << layerName << " " << r->Object().Name();
-                    if (shape.kind == ShapeKind::VERTICAL_GRADIENT ||
-                        shape.kind == ShapeKind::HORIZONTAL_GRADIENT)
+                    if (shape.kind == VectorShapeKind::VERTICAL_GRADIENT ||
+                        shape.kind == VectorShapeKind::HORIZONTAL_GRADIENT)
                     {
                         EXPECT_FALSE(isGlaring(shape.colorTo))
                             << theme << "/" << layerName << " " << r->Object().Name();

@@ -411,7 +411,7 @@ GameObject* MakeBox(const char* name, GameObject* parent, Vec2 lo, Vec2 hi)
     auto art = std::make_shared<VectorArt>();
     art->points = {lo, hi};
     VectorShape shape;
-    shape.kind = ShapeKind::RECT;
+    shape.kind = VectorShapeKind::RECT;
     shape.pointCount = 2;
     art->shapes.push_back(shape);
     o->AddComponent<ShapeRenderer>()->SetArt(art);
