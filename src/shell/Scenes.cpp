@@ -2,9 +2,11 @@
 
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
+void RegisterShowcaseScene();
 
 void RegisterScenes()
 {
     RegisterSandboxScene();
     RegisterSceneryPreviewScenes();
+    RegisterShowcaseScene();
 }
