@@ -78,8 +78,12 @@ TEST(ReferencedAssets, EverySoundAskedForHasClips)
 {
     std::vector<Reference> asked;
     const std::regex call(R"re((?:PlayRandomSound|PlaySound|PlayUiSound)\(\s*"([^"]+)")re");
+    const std::regex defaultName(R"re(\w*[sS]ound\s*(?:=|\{)\s*"([^"]+)")re"); // painSound = "Pain"
     for (const fs::path& file : FilesUnder(TORVANE_SOURCE_DIR, {".cpp", ".h"}))
+    {
         Collect(call, file, asked);
+        Collect(defaultName, file, asked);
+    }
     const std::regex field(R"re("\w*[sS]ound"\s*:\s*"([^"]+)")re");
     const std::regex soundEvent(R"re("name"\s*:\s*"Sound"[^}]*"string"\s*:\s*"([^"]+)")re");
     for (const fs::path& file : FilesUnder(TORVANE_ASSETS_DIR, {".json"}))
