@@ -85,4 +85,5 @@ public:
     engine::GameObject* screenEdgeLeft = nullptr;  // with a BoxCollider2D; the friendly castle
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
     std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
+    int unitId = 0;                          // the next unit id; Team::BuildUnit takes it
 };

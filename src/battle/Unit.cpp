@@ -1,9 +1,11 @@
 #include "battle/Unit.h"
 
 #include "battle/AssetCache.h"
+#include "battle/Barricade.h"
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
 #include "battle/HealthTick.h"
+#include "battle/Statue.h"
 #include "battle/Team.h"
 #include "platform/SkeletonAnimation.h"
 #include "units/BaseAIController.h"
@@ -241,6 +243,24 @@ void Unit::Init(Team* newTeam)
     SetStar(false);
     if (skeletonAnimation)
         GameUI::SetRenderLayer(skeletonAnimation->SkeletonObject(), Position().y);
+}
+
+void Unit::BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> controller)
+{
+    if (!hasInited)
+    {
+        FindParts();
+        if (renderer)
+            renderer->sortingLayer = engine::SortingLayers::STAGE;
+        lastHealthChange = Now();
+    }
+    ++lifeNumber;
+    CancelPendingRemoval();
+    team = newTeam;
+    currentSkin = &Torvane::Skin::NONE;
+    ownedController.value = std::move(controller);
+    ai = ownedController.value.get();
+    hasInited = true;
 }
 
 void Unit::SetToSetupPose()
@@ -926,6 +946,10 @@ void RegisterBattleBehaviours()
         {"Unit", &Unit::FromJson},
         {"HealthBar", &HealthBar::FromJson},
         {"HealthTick", &HealthTick::FromJson},
+        {"Statue", &Statue::FromJson},
+        {"MainStatue", &MainStatue::FromJson},
+        {"StatueDeath", &StatueDeath::FromJson},
+        {"Barricade", &Barricade::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
