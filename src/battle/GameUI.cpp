@@ -101,6 +101,14 @@ void GameUI::OnDestroy()
         instance = nullptr;
 }
 
+void GameUI::FixedUpdate()
+{
+    if (friendlyTeam)
+        friendlyTeam->Update();
+    if (enemyTeam)
+        enemyTeam->Update();
+}
+
 float GameUI::FieldLeftX() const
 {
     TORVANE_ASSERT(screenEdgeLeft != nullptr, "the battlefield has no left end");

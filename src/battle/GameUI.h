@@ -73,6 +73,8 @@ public:
     void Awake() override;
     /// Stops being `instance`.
     void OnDestroy() override;
+    /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
+    void FixedUpdate() override;
 
     /// Right edge of the left end's box and left edge of the right end's box (world x). Precondition:
     /// both ends are set.
