@@ -57,10 +57,12 @@ void Barricade::CreateHealthBar()
     HealthBar* bar = GetHealthBar();
     if (!bar)
         return;
-    float x = Position().x;
-    if (const engine::BoxCollider2D* box = BoxCollider())
-        x = box->Bounds().Center().x;
-    bar->Object().GetTransform().SetPosition({x, RendererBounds().max.y + 2.5f, 0.f});
+    const engine::WorldRect box = BoxBoundsFromTransform();
+    float top = box.max.y;
+    engine::WorldRect picture;
+    if (const engine::Drawable* drawable = GetRenderer(); drawable && drawable->GetWorldBounds(picture))
+        top = picture.max.y;
+    bar->Object().GetTransform().SetPosition({box.Center().x, top + 2.5f, 0.f});
     bar->Object().GetTransform().SetLocalScale({0.6f, 0.6f, 0.6f});
     bar->Show(false);
 }

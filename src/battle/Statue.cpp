@@ -37,6 +37,15 @@ public:
     void Update() override {}
 };
 
+/// Top of the unit's picture, or of its box when it has no picture.
+float PictureTop(const Unit& unit)
+{
+    engine::WorldRect picture;
+    if (const engine::Drawable* drawable = unit.GetRenderer(); drawable && drawable->GetWorldBounds(picture))
+        return picture.max.y;
+    return unit.BoxBoundsFromTransform().max.y;
+}
+
 constexpr std::string_view STATUE_INCOME = "statue_income";
 constexpr std::string_view STATUE_HEALTH = "statue_health";
 } // namespace
@@ -86,11 +95,9 @@ void Statue::CreateHealthBar()
     HealthBar* bar = GetHealthBar();
     if (!bar)
         return;
-    float x = Position().x;
-    if (const engine::BoxCollider2D* box = BoxCollider())
-        x = box->Bounds().Center().x;
+    const float x = BoxBoundsFromTransform().Center().x;
     // No HUD rectangle reaches the battle yet, so the bar keeps its natural height.
-    const float top = RendererBounds().max.y;
+    const float top = PictureTop(*this);
     bar->Object().GetTransform().SetPosition({x, top + 0.65f, 0.f});
     bar->Show(false);
 }
@@ -154,12 +161,8 @@ void Statue::ShowIncome(std::string_view effectName, int amount, float raise) co
 {
     if (!team || !team->IsFriendlyTeam() || !AssetCache::GetEffectPool(effectName))
         return;
-    engine::Vec3 at = Position();
-    if (const engine::BoxCollider2D* box = BoxCollider())
-    {
-        const engine::PhysicsBounds b = box->Bounds();
-        at = {b.Center().x, b.Center().y + (b.max.y - b.min.y) / 2.f, at.z};
-    }
+    const engine::WorldRect b = BoxBoundsFromTransform();
+    engine::Vec3 at{b.Center().x, b.Center().y + b.Size().y / 2.f, Position().z};
     at.x += 0.3f;
     at.y += raise;
     engine::GameObject* effect = AssetCache::GetEffect(effectName);

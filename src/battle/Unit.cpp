@@ -263,6 +263,20 @@ void Unit::BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> con
     hasInited = true;
 }
 
+engine::WorldRect Unit::BoxBoundsFromTransform() const
+{
+    if (!boxCollider)
+    {
+        const Vec3 p = Position();
+        return {{p.x, p.y}, {p.x, p.y}};
+    }
+    const engine::Transform& t = boxCollider->ObjectTransform();
+    const Vec3 scale = t.LossyScale();
+    const Vec3 c = t.TransformPoint({boxCollider->offset.x, boxCollider->offset.y, 0.f});
+    const engine::Vec2 half{std::fabs(boxCollider->size.x * scale.x) * 0.5f, std::fabs(boxCollider->size.y * scale.y) * 0.5f};
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
 void Unit::SetToSetupPose()
 {
     if (engine::Skeleton* skeleton = GetSkeleton())

@@ -341,6 +341,10 @@ public:
     HealthBar* GetHealthBar() const { return healthBar; }
     /// The unit's picture (its skeleton's or its own renderer), or null.
     engine::Drawable* GetRenderer() const { return renderer; }
+    /// The box shape's world rectangle computed from the object's transform (not from the physics
+    /// shape, which follows a move only at the next physics step); a point at the unit's position
+    /// without a box.
+    engine::WorldRect BoxBoundsFromTransform() const;
     /// The world rectangle the unit's picture covers: its renderer's bounds, else its box shape's,
     /// else a point at its position.
     engine::WorldRect RendererBounds() const;

@@ -7,6 +7,7 @@
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Templates.h"
+#include "platform/UiLayout.h"
 
 std::unique_ptr<engine::Behaviour> TestArcher::FromJson(engine::JsonReader& reader)
 {
@@ -20,6 +21,7 @@ void TeamTest::SetUp()
     EngineTest::SetUp();
     engine::SetLogQuiet(true);
     RegisterBattleBehaviours();
+    engine::RegisterUiBehaviours();
     if (!engine::BehaviourRegistry::Find("TestArcher"))
         engine::BehaviourRegistry::Register("TestArcher", &TestArcher::FromJson);
     engine::Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/team");
