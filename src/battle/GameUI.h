@@ -76,6 +76,12 @@ public:
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
 
+    /// Places a barricade from the pool at mid-field between the statues (between the field's ends
+    /// when a statue is missing), in the middle of the depth band, mirrored by `team`'s direction
+    /// (null: not mirrored); it belongs to no team. Appends it to `barricades` and returns it.
+    /// Precondition: the teams and the ends exist and the cache has a BARRICADE template.
+    Unit* InitBarricade(const Team* team);
+
     /// Right edge of the left end's box and left edge of the right end's box (world x). Precondition:
     /// both ends are set.
     float FieldLeftX() const;

@@ -53,6 +53,8 @@ public:
     std::vector<NotEnoughCue> cues;
     std::vector<Statue*> destroyedStatues;
     Unit* standingStillUnit = nullptr;
+    bool hasStoneEmitter = false;
+    std::vector<int> stoneBursts;  // chips per burst
 
     bool HasInstantBuild() const override { return hasInstantBuild; }
     bool IsDebugLevel() const override { return isDebugLevel; }
@@ -71,6 +73,8 @@ public:
     }
     void TriggerNotEnough(NotEnoughCue cue) override { cues.push_back(cue); }
     void OnStatueDestroyed(Statue& statue) override { destroyedStatues.push_back(&statue); }
+    bool HasStoneParticleSystem() const override { return hasStoneEmitter; }
+    void EmitStoneParticles(engine::Vec3, int count) override { stoneBursts.push_back(count); }
 };
 
 /// A battlefield with the team fixtures: swordsman (RURIDUZUZE, 150 gold, 10 s, population 2),
