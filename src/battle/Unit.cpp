@@ -39,6 +39,12 @@
 //   multiplier, / difficulty health (enemy victims)  ->  reflection, skin effects  ->  health drops
 //   ->  life steal  ->  statistics  ->  death.
 
+namespace engine
+{
+// From platform/ShapeRenderer.h, whose shape kinds clash with the skeleton's in one file.
+void RegisterSceneryBehaviours();
+} // namespace engine
+
 using engine::Vec3;
 using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
@@ -950,6 +956,7 @@ void RegisterBattleBehaviours()
     // Units are made of the engine's pieces too: bodies, colliders, skeletons, effects.
     engine::RegisterPlatformBehaviours();
     engine::RegisterFigureBehaviours();
+    engine::RegisterSceneryBehaviours(); // statues and barricades draw with shapes
     struct Kind
     {
         std::string_view name;

@@ -1,6 +1,11 @@
 #include "TeamTestSupport.h"
 
 #include "battle/AssetCache.h"
+#include "battle/Barricade.h"
+#include "platform/Assets.h"
+#include "platform/Drawable.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
 #include "battle/HealthBar.h"
 #include "platform/ObjectPool.h"
 #include "platform/Templates.h"
@@ -260,4 +265,48 @@ TEST_F(MainStatueLooks, AMatchingSashPaysFourGoldEveryTenSecondsAndHealsFiveEver
     RunGameSeconds(10.f);
     EXPECT_EQ(Friendly().gold, 8);
     EXPECT_EQ(Enemy().gold, enemyGold);
+}
+
+class GameStatueTemplates : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::SetLogQuiet(true);
+        RegisterBattleBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        SetBattleServices(&services);
+        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        AssetCache::Init(false);
+    }
+    void TearDown() override
+    {
+        SetBattleServices(nullptr);
+        EngineTest::TearDown();
+        engine::Physics2D::Reset();
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+    TeamServices services;
+};
+
+TEST_F(GameStatueTemplates, TheStatueIsAMainStatueWithCrownsAndTheBarricadeABarricade)
+{
+    auto* statue = dynamic_cast<MainStatue*>(Unit::CreateUnit(Type::STATUE));
+    ASSERT_NE(statue, nullptr);
+    EXPECT_EQ(statue->crowns.size(), 3u);
+    services.upgradeLevels["statue_income"] = 2;
+    statue->SetHealth(1500);
+    engine::GameObject* wall = engine::GameObject::Create("Wall");
+    Team team(nullptr, wall, 1, statue, TeamVariables{});
+    EXPECT_TRUE(statue->Object().FindChild("Crown2")->IsActiveSelf());
+    EXPECT_FALSE(statue->Object().FindChild("Crown1")->IsActiveSelf());
+    ASSERT_NE(statue->GetRenderer(), nullptr);
+    EXPECT_EQ(&statue->GetRenderer()->Object(), statue->Object().FindChild("Picture"));
+
+    Unit* barricade = Unit::CreateUnit(Type::BARRICADE);
+    ASSERT_NE(dynamic_cast<Barricade*>(barricade), nullptr);
+    barricade->Init(nullptr);
+    EXPECT_GT(barricade->maxHealth, 0.f);
 }
