@@ -1,6 +1,9 @@
 #include "TeamTestSupport.h"
 
 #include "AllocationCounter.h"
+#include "platform/Drawable.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/UiRect.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +164,25 @@ TEST_F(TeamStep, TheStepAndTheFormationUpkeepAllocateNothingWithFortyUnits)
     EXPECT_EQ(alloc_counter::Stop(), 0u);
     services.isRecording = true;
     EXPECT_TRUE(Friendly().buildQueue.empty()) << "the queued miner was built during the count";
+}
+
+TEST_F(TeamStep, ConstructionHidesTheGoldDropOffMarkerAndPutsTheWallsPicturesOnTheStage)
+{
+    MakeTeams();
+    engine::GameObject* wall = engine::GameObject::Create("Wall");
+    wall->GetTransform().SetPosition({-10.f, -3.f, 0.f});
+    engine::GameObject* stones = engine::GameObject::Create("Stones", wall);
+    stones->GetTransform().SetPosition({-10.f, -3.5f, 0.f});
+    auto* picture = stones->AddComponent<engine::ShapeRenderer>();
+    picture->sortingLayer = engine::SortingLayers::BACKGROUND;
+    engine::GameObject* marker = engine::GameObject::Create("DropOffGoldCanvas", wall);
+    marker->AddComponent<engine::UiCanvas>();
+
+    Team team(gameUI->screenEdgeLeft, wall, 1, nullptr, TeamVariables{});
+    EXPECT_EQ(team.dropOffGoldCanvas, marker);
+    EXPECT_FALSE(marker->IsActiveSelf());
+    EXPECT_EQ(picture->sortingLayer, engine::SortingLayers::STAGE);
+    EXPECT_FLOAT_EQ(stones->GetTransform().Position().z, -3.5f);
+    EXPECT_FLOAT_EQ(team.AverageMilitaryPositionX(), -10.f);
+    team.castleArchers->Remove(); // the team goes before the scene does
 }
