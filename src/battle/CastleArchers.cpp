@@ -27,6 +27,7 @@ CastleArchers::CastleArchers(Team* owner) : team(owner)
         Unit* archer = Unit::CreateUnit(UnitType::ARCHER);
         archer->Init(team);
         archers.push_back(archer);
+        archerLives[static_cast<std::size_t>(i)] = archer->LifeNumber();
         archer->Garrison();
         archer->MakeCastleArcher();
         if (archer->ai)
@@ -75,6 +76,8 @@ void CastleArchers::Update()
     const float wallX = team->wall ? team->wall->GetTransform().Position().x : 0.f;
     for (std::size_t i = 0; i < archers.size(); ++i)
     {
+        if (!IsOnTheWall(i))
+            continue;
         Unit* archer = archers[i];
         if (!services.ShouldUnitCheer(*archer) && !services.ShouldUnitStandStill(*archer) && archer->ai)
             archer->ai->Update();
@@ -93,9 +96,16 @@ void CastleArchers::Update()
     }
 }
 
+bool CastleArchers::IsOnTheWall(std::size_t i) const
+{
+    const Unit* archer = archers[i];
+    return archer->LifeNumber() == archerLives[i] && !archer->IsDead();
+}
+
 void CastleArchers::Remove()
 {
-    for (Unit* archer : archers)
-        archer->RemoveWithoutKilling();
+    for (std::size_t i = 0; i < archers.size(); ++i)
+        if (IsOnTheWall(i))
+            archers[i]->RemoveWithoutKilling();
     archers.clear();
 }

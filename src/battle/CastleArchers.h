@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 class Team;
@@ -11,7 +13,8 @@ class Unit;
 /// They are ordinary ARCHER units from the pool, made castle archers through
 /// `Unit::MakeCastleArcher` and switched by `Unit::SetCastleArcherActivated`. They are not in the
 /// team's `units` nor in any formation, count toward no population and get no unit id. Owned by the
-/// team; the archers belong to their pool.
+/// team; the archers belong to their pool. An archer that has died (or whose object the pool has
+/// handed out again) is no longer driven: the wall is one archer short for the rest of the battle.
 class CastleArchers
 {
 public:
@@ -28,13 +31,17 @@ public:
     /// front, the rest behind it (far back for the enemy in a Zaruduz Urizu night, where they never
     /// man the wall). Allocates nothing.
     void Update();
-    /// Takes every castle archer off the field without killing it and empties the list.
+    /// Takes every castle archer still on the wall off the field without killing it and empties the
+    /// list.
     void Remove();
+    /// Archer `i` is still the castle archer this manager made, alive. Precondition: i < archers.size().
+    bool IsOnTheWall(std::size_t i) const;
     /// World y of archer `i`'s lane: the centre of the i-th of four strips from the front edge.
     static float LaneY(int i);
     /// How many archers man the wall with `shelteredUnits` units behind it: ceil(n / 3).
     static int ActiveArchersFor(int shelteredUnits) { return (shelteredUnits + 2) / 3; }
 
     std::vector<Unit*> archers;  // in lane order; not owned
+    std::array<std::uint32_t, NUM_CASTLE_ARCHERS> archerLives{}; // each archer's life when made
     Team* team = nullptr;
 };

@@ -106,6 +106,8 @@ public:
     /// share one real type (not none, not "default") shows its sash.
     void SetupSkinSash();
 
+    /// The template factory: the statue's keys plus "crowns" (child names), "scaleIncreasePerLevel",
+    /// "sashSkins" ([{ "name", "sprite" }]), "passiveSashIncomeAwardPeriod" and "sashHealPeriod".
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 
     // template state
@@ -121,6 +123,7 @@ public:
     float lastSashHealTime = 1.f;           // game time of the last sash healing
 
 protected:
+    /// Sash income and healing, then the statue's own step.
     void FixedUpdate() override;
 
 private:

@@ -53,6 +53,7 @@ public:
     /// the stage at their own depth. The objects are the scene's and must outlive the team.
     Team(engine::GameObject* castle, engine::GameObject* wall, int direction, Statue* statue,
          TeamVariables teamVariables);
+    /// Leaves the units and castle archers to their pools (the scene ends with the team).
     ~Team();
     Team(const Team&) = delete;
     Team& operator=(const Team&) = delete;
@@ -122,9 +123,11 @@ public:
     /// Recomputes `averageMilitaryPositionX`: the mean x of the living military units, or the wall's
     /// x when there are none.
     void UpdateAverageMilitaryUnitPosition();
+    /// The mean military x of the last step (see UpdateAverageMilitaryUnitPosition), world x.
     float AverageMilitaryPositionX() const { return averageMilitaryPositionX; }
     /// The battle item of that kind in effect for this team, or null. Not owned.
     Spell* GetSpell(ShopData::Item item) const;
+    /// A battle item of that kind is in effect for this team.
     bool IsSpellActive(ShopData::Item item) const { return GetSpell(item) != nullptr; }
     /// Pairs two teams (each becomes the other's enemy).
     void SetEnemy(Team* enemy);

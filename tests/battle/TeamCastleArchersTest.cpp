@@ -144,3 +144,29 @@ TEST_F(CastleArcherRules, RemovingThemPutsThemBackInThePoolWithoutTouchingTheTea
     EXPECT_EQ(Friendly().unitsLost, lost);
     RunGameSeconds(0.1f); // an empty wall steps quietly
 }
+
+TEST_F(CastleArcherRules, AFallenArcherIsNoLongerDrivenEvenWhenThePoolHandsItOutAgain)
+{
+    MakeTeams();
+    Friendly().Garrison();
+    for (int i = 0; i < 12; ++i)
+        Friendly().BuildUnit(Type::MINER, true);
+    Unit* fallen = Friendly().castleArchers->archers[0];
+    fallen->Kill(false, 1, false);
+    fallen->Remove(); // back in the pool
+    Friendly().Defend();
+    Unit* recruit = Friendly().BuildUnit(Type::ARCHER, true);
+    ASSERT_EQ(recruit, fallen) << "the pool should hand the same object out again";
+    Friendly().Garrison();
+    const engine::Vec2 formationWaypoint = recruit->ai->waypoint;
+
+    Friendly().castleArchers->Update();
+    EXPECT_FALSE(AsArcher(recruit).isCastleArcherActivated);
+    EXPECT_FLOAT_EQ(recruit->ai->waypoint.x, formationWaypoint.x);
+    EXPECT_EQ(static_cast<const CountingController*>(recruit->ai)->decisions, 0);
+    EXPECT_TRUE(AsArcher(Friendly().castleArchers->archers[1]).isCastleArcherActivated);
+
+    Friendly().castleArchers->Remove();
+    EXPECT_TRUE(recruit->Object().IsActiveSelf()); // the recruit stays in the army
+    EXPECT_EQ(std::count(Friendly().units.begin(), Friendly().units.end(), recruit), 1);
+}
