@@ -46,14 +46,16 @@ GameUI* MakeBattle()
         return nullptr;
 
     GameUI* ui = engine::GameObject::Create("GameUI")->AddComponent<GameUI>();
-    auto makeObject = [](const char* name, float x) {
+    auto makeObject = [](const char* name, float x)
+    {
         engine::GameObject* o = engine::GameObject::Create(name);
         o->GetTransform().SetPosition({x, MIDDLE_Y, 0.f});
         return o;
     };
     ui->screenEdgeLeft = makeObject("ScreenEdgeLeft", -30.f);
     ui->screenEdgeRight = makeObject("ScreenEdgeRight", 30.f);
-    auto makeStatue = [](float x) {
+    auto makeStatue = [](float x)
+    {
         auto* statue = dynamic_cast<Statue*>(Unit::CreateUnit(UnitType::STATUE));
         statue->SetPosition({x, MIDDLE_Y, 0.f});
         statue->SetHealth(2000);

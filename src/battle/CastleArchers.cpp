@@ -58,7 +58,8 @@ CastleArchers::CastleArchers(Team* owner) : team(owner)
 float CastleArchers::LaneY(int i)
 {
     return GameUI::BATTLEFIELD_BOTTOM + (GameUI::BATTLEFIELD_TOP - GameUI::BATTLEFIELD_BOTTOM) *
-                                            (static_cast<float>(i) + 0.5f) / static_cast<float>(NUM_CASTLE_ARCHERS);
+                                            (static_cast<float>(i) + 0.5f) /
+                                            static_cast<float>(NUM_CASTLE_ARCHERS);
 }
 
 void CastleArchers::Update()

@@ -41,7 +41,7 @@ public:
     /// How many archers man the wall with `shelteredUnits` units behind it: ceil(n / 3).
     static int ActiveArchersFor(int shelteredUnits) { return (shelteredUnits + 2) / 3; }
 
-    std::vector<Unit*> archers;  // in lane order; not owned
+    std::vector<Unit*> archers;                                  // in lane order; not owned
     std::array<std::uint32_t, NUM_CASTLE_ARCHERS> archerLives{}; // each archer's life when made
     Team* team = nullptr;
 };

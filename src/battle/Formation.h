@@ -51,5 +51,5 @@ public:
     /// True when `unit` is in the group.
     bool Contains(const Unit* unit) const;
 
-    std::vector<Unit*> units;  // the members in slot order
+    std::vector<Unit*> units; // the members in slot order
 };

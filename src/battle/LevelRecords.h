@@ -16,7 +16,7 @@ class GameObject;
 /// Per-kind looks and factors a level gives the enemy's units.
 struct UnitOverrides
 {
-    UnitType unit = UnitType::RURIDUZUZE;  // the kind these apply to
+    UnitType unit = UnitType::RURIDUZUZE; // the kind these apply to
     // attachment names; empty leaves the slot unchanged
     std::string slot_helm;
     std::string slot_weapon;
@@ -39,20 +39,20 @@ struct AiBuildTarget
 /// Timed reinforcements of the enemy.
 struct SpawnGroup
 {
-    bool hasSpawned = false;        // run-time
-    float time = 0.f;               // seconds of the level's spawn timer
+    bool hasSpawned = false; // run-time
+    float time = 0.f;        // seconds of the level's spawn timer
     std::vector<UnitType> units;
 };
 
 /// One team's section of a level.
 struct TeamVariables
 {
-    engine::GameObject* statue = nullptr;  // the statue template to place (not owned)
-    int statueHealth = 0;                  // before upgrades
+    engine::GameObject* statue = nullptr; // the statue template to place (not owned)
+    int statueHealth = 0;                 // before upgrades
     int startingGold = 0;
     int aiAttackMilitaryPopulationTarget = 0;
-    std::vector<UnitType> unitTypes;       // kinds the team may build
-    std::vector<UnitType> startingUnits;   // placed at battle start, in order
+    std::vector<UnitType> unitTypes;     // kinds the team may build
+    std::vector<UnitType> startingUnits; // placed at battle start, in order
     std::vector<UnitOverrides> customUnits;
     std::vector<AiBuildTarget> buildTargets;
     std::vector<SpawnGroup> spawnGroups;

@@ -7,8 +7,8 @@
 #include "battle/Team.h"
 #include "platform/Drawable.h"
 #include "platform/JsonReader.h"
-#include "platform/ObjectPool.h"
 #include "platform/Log.h"
+#include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
 #include "platform/UiWidgets.h"
@@ -27,7 +27,10 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 /// A statue stands still and decides nothing.
 class StatueAIController final : public BaseAIController
@@ -128,8 +131,9 @@ void Statue::Kill(bool isHeadShot, int dir, bool isSpearHeadShot)
 int Statue::PassiveIncomePerAward() const
 {
     const int level = GetBattleServices().GetUpgradeLevel(STATUE_INCOME);
-    return static_cast<int>(std::floor((passiveIncomePerSecond + passiveIncomeUpgradePerLevel * static_cast<float>(level)) *
-                                       static_cast<float>(passiveIncomeAwardPeriod)));
+    return static_cast<int>(
+        std::floor((passiveIncomePerSecond + passiveIncomeUpgradePerLevel * static_cast<float>(level)) *
+                   static_cast<float>(passiveIncomeAwardPeriod)));
 }
 
 void Statue::FixedUpdate()
@@ -194,7 +198,8 @@ void Statue::ReadStatueTemplate(engine::JsonReader& r)
     if (!(maxHealth > 0.f))
         r.AddError("maxHealth", fmt::format("must be above 0, got {}", maxHealth));
     if (passiveIncomeAwardPeriod <= 0)
-        r.AddError("passiveIncomeAwardPeriod", fmt::format("must be at least 1 second, got {}", passiveIncomeAwardPeriod));
+        r.AddError("passiveIncomeAwardPeriod",
+                   fmt::format("must be at least 1 second, got {}", passiveIncomeAwardPeriod));
     if (!(passiveIncomePerSecond >= 0.f) || !(passiveIncomeUpgradePerLevel >= 0.f) ||
         !(statueHealthUpgradePercentagePerLevel >= 0.f))
         r.AddError("income and health upgrade rates must not be negative");
@@ -225,13 +230,15 @@ engine::GameObject* MainStatue::FindNamed(std::string_view childName) const
         return nullptr;
     engine::GameObject* found = Object().FindChild(childName);
     if (!found)
-        engine::LogWarning(fmt::format("Statue {}: no child object named \"{}\"", Object().Name(), childName));
+        engine::LogWarning(
+            fmt::format("Statue {}: no child object named \"{}\"", Object().Name(), childName));
     return found;
 }
 
 float MainStatue::UpgradeScale() const
 {
-    return 1.f + scaleIncreasePerLevel * static_cast<float>(GetBattleServices().GetUpgradeLevel(STATUE_HEALTH));
+    return 1.f +
+           scaleIncreasePerLevel * static_cast<float>(GetBattleServices().GetUpgradeLevel(STATUE_HEALTH));
 }
 
 void MainStatue::SetUpgrades(MainStatue& statue)
@@ -256,8 +263,8 @@ void MainStatue::SetScaleForUpgradeMenu()
 
 void MainStatue::SetupSkinSash()
 {
-    static constexpr std::array<UnitType, 5> MAIN_KINDS = {UnitType::MINER, UnitType::ARCHER, UnitType::RURIDUZUZE,
-                                                           UnitType::ZOVUVAZI, UnitType::ZAVAZEZO};
+    static constexpr std::array<UnitType, 5> MAIN_KINDS = {
+        UnitType::MINER, UnitType::ARCHER, UnitType::RURIDUZUZE, UnitType::ZOVUVAZI, UnitType::ZAVAZEZO};
     const BattleServices& services = GetBattleServices();
     const std::string_view first = services.GetEquippedSkinType(MAIN_KINDS[0]);
     bool isSame = !first.empty() && first != "default";
@@ -302,7 +309,8 @@ std::unique_ptr<engine::Behaviour> MainStatue::FromJson(engine::JsonReader& r)
     if (r.Has("sashSkins"))
         for (engine::JsonReader& sash : r.Array("sashSkins"))
             statue->sashSkins.push_back({sash.RequireString("name"), sash.RequireString("sprite"), nullptr});
-    statue->passiveSashIncomeAwardPeriod = r.Int("passiveSashIncomeAwardPeriod", statue->passiveSashIncomeAwardPeriod);
+    statue->passiveSashIncomeAwardPeriod =
+        r.Int("passiveSashIncomeAwardPeriod", statue->passiveSashIncomeAwardPeriod);
     statue->sashHealPeriod = r.Int("sashHealPeriod", statue->sashHealPeriod);
     if (statue->passiveSashIncomeAwardPeriod <= 0 || statue->sashHealPeriod <= 0)
         r.AddError("passiveSashIncomeAwardPeriod and sashHealPeriod must be at least 1 second");
@@ -317,8 +325,9 @@ void StatueDeath::Awake()
     if (!statueParent)
     {
         if (!statueParentName.empty())
-            engine::LogWarning(fmt::format("StatueDeath: no child object named \"{}\"; the statue hangs from the effect",
-                                           statueParentName));
+            engine::LogWarning(
+                fmt::format("StatueDeath: no child object named \"{}\"; the statue hangs from the effect",
+                            statueParentName));
         statueParent = &Object();
     }
 }

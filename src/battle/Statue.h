@@ -55,14 +55,15 @@ public:
     void ReadStatueTemplate(engine::JsonReader& reader);
 
     // template state
-    float passiveIncomePerSecond = 1.f;               // gold per second before upgrades
-    float passiveIncomeUpgradePerLevel = 1.f;         // gold per second added per "statue_income" level
-    int passiveIncomeAwardPeriod = 5;                 // seconds between awards
-    float statueHealthUpgradePercentagePerLevel = 1.f; // fraction of the maximum added per "statue_health" level
+    float passiveIncomePerSecond = 1.f;       // gold per second before upgrades
+    float passiveIncomeUpgradePerLevel = 1.f; // gold per second added per "statue_income" level
+    int passiveIncomeAwardPeriod = 5;         // seconds between awards
+    float statueHealthUpgradePercentagePerLevel =
+        1.f; // fraction of the maximum added per "statue_health" level
     bool isPassiveIncomeEnabled = true;
 
     // live state
-    float lastPassiveIncomeTime = 0.f;                // game time of the last award
+    float lastPassiveIncomeTime = 0.f; // game time of the last award
 
 protected:
     /// Income each physics step (replaces the unit's step).
@@ -85,8 +86,8 @@ public:
     /// A sash picture shown when every main kind wears the skin type `name`.
     struct SashSkin
     {
-        std::string name;                   // skin type name
-        std::string sprite;                 // name of the child object holding the picture
+        std::string name;                           // skin type name
+        std::string sprite;                         // name of the child object holding the picture
         engine::GameObject* spriteObject = nullptr; // resolved at Init; not owned
     };
 
@@ -111,16 +112,16 @@ public:
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 
     // template state
-    std::vector<std::string> crowns;        // names of the crown child objects, level 1 first
-    float scaleIncreasePerLevel = 0.1f;     // size added per "statue_health" level
+    std::vector<std::string> crowns;    // names of the crown child objects, level 1 first
+    float scaleIncreasePerLevel = 0.1f; // size added per "statue_health" level
     std::vector<SashSkin> sashSkins;
-    int passiveSashIncomeAwardPeriod = 10;  // seconds
-    int sashHealPeriod = 5;                 // seconds
+    int passiveSashIncomeAwardPeriod = 10; // seconds
+    int sashHealPeriod = 5;                // seconds
 
     // live state
     bool isAllSameSkin = false;
-    float lastSashIncomeUpdate = 2.f;       // game time of the last sash income
-    float lastSashHealTime = 1.f;           // game time of the last sash healing
+    float lastSashIncomeUpdate = 2.f; // game time of the last sash income
+    float lastSashHealTime = 1.f;     // game time of the last sash healing
 
 protected:
     /// Sash income and healing, then the statue's own step.

@@ -33,7 +33,10 @@
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 constexpr float MIDDLE_OF_BAND_Y = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f;
 
@@ -42,14 +45,22 @@ std::string_view BuildEventOfKind(UnitType type)
 {
     switch (type)
     {
-    case UnitType::MINION: return "UnitBuiltMinion";
-    case UnitType::RURIDUZUZE: return "UnitBuiltRuriduzuze";
-    case UnitType::ARCHER: return "UnitBuiltArcher";
-    case UnitType::ZOVUVAZI: return "UnitBuiltZovuvazi";
-    case UnitType::ZAVAZEZO: return "UnitBuiltZavazezo";
-    case UnitType::GIANT: return "UnitBuiltGiant";
-    case UnitType::MINER: return "UnitBuiltMiner";
-    default: return {};
+    case UnitType::MINION:
+        return "UnitBuiltMinion";
+    case UnitType::RURIDUZUZE:
+        return "UnitBuiltRuriduzuze";
+    case UnitType::ARCHER:
+        return "UnitBuiltArcher";
+    case UnitType::ZOVUVAZI:
+        return "UnitBuiltZovuvazi";
+    case UnitType::ZAVAZEZO:
+        return "UnitBuiltZavazezo";
+    case UnitType::GIANT:
+        return "UnitBuiltGiant";
+    case UnitType::MINER:
+        return "UnitBuiltMiner";
+    default:
+        return {};
     }
 }
 
@@ -65,7 +76,10 @@ engine::Vec2 RandomInsideUnitCircle()
     }
 }
 
-float XOf(const engine::GameObject* object) { return object ? object->GetTransform().Position().x : 0.f; }
+float XOf(const engine::GameObject* object)
+{
+    return object ? object->GetTransform().Position().x : 0.f;
+}
 
 /// Replaces "Clone" in the object's name by the unit id, without allocating when the name shrinks.
 void NameAfterId(engine::GameObject& object, int id)
@@ -75,8 +89,9 @@ void NameAfterId(engine::GameObject& object, int id)
     if (at == std::string::npos)
         return;
     char buffer[160];
-    const auto written = fmt::format_to_n(buffer, sizeof buffer, "{}{}{}", std::string_view(name).substr(0, at), id,
-                                          std::string_view(name).substr(at + 5));
+    const auto written =
+        fmt::format_to_n(buffer, sizeof buffer, "{}{}{}", std::string_view(name).substr(0, at), id,
+                         std::string_view(name).substr(at + 5));
     object.SetName(std::string_view(buffer, std::min(written.size, sizeof buffer)));
 }
 } // namespace
@@ -121,7 +136,10 @@ void Team::Reserve(int capacity)
     units.reserve(static_cast<std::size_t>(capacity));
 }
 
-bool Team::IsFriendlyTeam() const { return GameUI::instance && GameUI::instance->friendlyTeam.get() == this; }
+bool Team::IsFriendlyTeam() const
+{
+    return GameUI::instance && GameUI::instance->friendlyTeam.get() == this;
+}
 
 // ---- the step
 
@@ -145,8 +163,8 @@ void Team::Update()
         for (std::size_t i = 0; i < units.size(); ++i)
         {
             Unit* unit = units[i];
-            if (unit != playerUnit && !services.ShouldUnitCheer(*unit) && !services.ShouldUnitStandStill(*unit) &&
-                unit->ai)
+            if (unit != playerUnit && !services.ShouldUnitCheer(*unit) &&
+                !services.ShouldUnitStandStill(*unit) && unit->ai)
                 unit->ai->Update();
             if (i >= units.size() || units[i] != unit)
                 continue;
@@ -175,7 +193,8 @@ bool Team::QueueUnit(UnitType unitType)
         return false;
     BattleServices& services = GetBattleServices();
     const bool isFriendly = IsFriendlyTeam();
-    const float factor = !isFriendly && GameUI::instance ? GameUI::instance->difficultyModifers.unitCost : 1.f;
+    const float factor =
+        !isFriendly && GameUI::instance ? GameUI::instance->difficultyModifers.unitCost : 1.f;
     const float price = factor * static_cast<float>(unitData->GetCost(isFriendly));
     const bool isTooDear = price > static_cast<float>(gold);
     const bool isOverLimit = population + unitData->population > GameUI::POPULATION_LIMIT;
@@ -370,9 +389,18 @@ bool ChangeStance(Team& team, Team::Stance newStance)
 }
 } // namespace
 
-bool Team::Attack() { return ChangeStance(*this, Stance::ATTACK); }
-bool Team::Defend() { return ChangeStance(*this, Stance::DEFEND); }
-bool Team::Garrison() { return ChangeStance(*this, Stance::GARRISON); }
+bool Team::Attack()
+{
+    return ChangeStance(*this, Stance::ATTACK);
+}
+bool Team::Defend()
+{
+    return ChangeStance(*this, Stance::DEFEND);
+}
+bool Team::Garrison()
+{
+    return ChangeStance(*this, Stance::GARRISON);
+}
 
 // ---- formation
 
@@ -420,7 +448,8 @@ void Team::MoveInFormation(float goalX, bool garrison, bool isFollowTheLeader)
             if (cols == c + 1 && count % Formation::UNITS_PER_COLUMN != 0)
                 n = count % Formation::UNITS_PER_COLUMN;
             const float y = GetYPositionFromRow(row, n);
-            const float t = (y - GameUI::BATTLEFIELD_BOTTOM) / (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP);
+            const float t =
+                (y - GameUI::BATTLEFIELD_BOTTOM) / (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP);
             const float slant = t * Formation::BOTTOM_X_OFFSET * dir;
             float x = goalX - static_cast<float>(c) * dir - slant;
             if (garrison && isGiant)
@@ -428,7 +457,8 @@ void Team::MoveInFormation(float goalX, bool garrison, bool isFollowTheLeader)
             if (ai)
             {
                 ai->unitToFollowInFormation =
-                    UnitRef(c > 0 ? formation.units[static_cast<std::size_t>(j - Formation::UNITS_PER_COLUMN)] : nullptr);
+                    UnitRef(c > 0 ? formation.units[static_cast<std::size_t>(j - Formation::UNITS_PER_COLUMN)]
+                                  : nullptr);
                 ai->rowInFormation = row;
                 ai->colInFormation = c + colOffset;
                 ai->unitsInColumn = n;
@@ -460,8 +490,8 @@ float Team::GetDefendPositionX() const
     {
         // A side without a statue (last-man-standing fields) counts from its castle instead.
         const float ownX = statue ? statue->Position().x : XOf(castle);
-        const float enemyX = enemyTeam ? (enemyTeam->statue ? enemyTeam->statue->Position().x : XOf(enemyTeam->castle))
-                                       : ownX;
+        const float enemyX =
+            enemyTeam ? (enemyTeam->statue ? enemyTeam->statue->Position().x : XOf(enemyTeam->castle)) : ownX;
         return (ownX + enemyX) / 2.f - 10.f * static_cast<float>(direction);
     }
     return XOf(castle) + 15.f * static_cast<float>(direction);

@@ -151,34 +151,34 @@ public:
     /// Reserves room for `capacity` units so that building and removing never allocate in a battle.
     void Reserve(int capacity);
 
-    engine::GameObject* castle = nullptr;     // the home end of the field (a screen edge)
-    engine::GameObject* wall = nullptr;       // the wall in front of the castle
-    std::vector<Unit*> units;                 // every living unit, the statue included; sorted by kind
+    engine::GameObject* castle = nullptr; // the home end of the field (a screen edge)
+    engine::GameObject* wall = nullptr;   // the wall in front of the castle
+    std::vector<Unit*> units;             // every living unit, the statue included; sorted by kind
     std::array<Formation, Formation::GROUP_COUNT> formations; // one per Formation::Group value
     std::unique_ptr<CastleArchers> castleArchers;
-    int population = 0;                       // living units plus queued ones
-    int militaryPopulation = 0;               // living units that are not miners
-    int direction = 1;                        // +1 attacks toward +x, -1 toward -x
+    int population = 0;         // living units plus queued ones
+    int militaryPopulation = 0; // living units that are not miners
+    int direction = 1;          // +1 attacks toward +x, -1 toward -x
     Team* enemyTeam = nullptr;
-    int gold = 0;                             // treasury
-    Statue* statue = nullptr;                 // the team's statue; null on a field without one
+    int gold = 0;             // treasury
+    Statue* statue = nullptr; // the team's statue; null on a field without one
     float timeOfStanceChange = 0.f;
-    float lastProjectileLaunchTime = 0.f;     // game time one of the team's arrows or spears flew
-    float lastTeamDamagedTime = 0.f;          // game time a unit of the team last took damage
-    std::vector<UnitBuildQueue> buildQueue;   // paid for, in order; only the first progresses
+    float lastProjectileLaunchTime = 0.f;   // game time one of the team's arrows or spears flew
+    float lastTeamDamagedTime = 0.f;        // game time a unit of the team last took damage
+    std::vector<UnitBuildQueue> buildQueue; // paid for, in order; only the first progresses
     std::array<int, UNIT_TYPE_COUNT> numberOfUnitsInBuildQueues{}; // queued count per kind
     Stance stance = Stance::DEFEND;
-    TeamVariables teamVariables;              // this team's section of the level
-    Unit* mostForwardUnit = nullptr;          // after the last step; null once there is a winner
+    TeamVariables teamVariables;     // this team's section of the level
+    Unit* mostForwardUnit = nullptr; // after the last step; null once there is a winner
     std::array<Unit*, Formation::UNITS_PER_COLUMN> rowLeaders{}; // per lane, the front unit of a pass
-    engine::GameObject* dropOffGoldCanvas = nullptr; // the gold drop-off marker under the wall
-    float lastFormationUpdate = 0.f;          // game time of the last formation pass
-    float nextFormationUpdateDelay = 1.f;     // seconds until the next periodic pass
-    float lastAttackX = 0.f;                  // goal x of the last formation pass
-    float averageMilitaryPositionX = 0.f;     // see UpdateAverageMilitaryUnitPosition
-    int unitsLost = 0;                        // units removed since construction
-    Unit* unitSelected = nullptr;             // the controlled unit; see SetUnitSelected
-    std::map<ShopData::Item, Spell*> spells;  // battle items in effect; not owned
+    engine::GameObject* dropOffGoldCanvas = nullptr;             // the gold drop-off marker under the wall
+    float lastFormationUpdate = 0.f;                             // game time of the last formation pass
+    float nextFormationUpdateDelay = 1.f;                        // seconds until the next periodic pass
+    float lastAttackX = 0.f;                                     // goal x of the last formation pass
+    float averageMilitaryPositionX = 0.f;                        // see UpdateAverageMilitaryUnitPosition
+    int unitsLost = 0;                                           // units removed since construction
+    Unit* unitSelected = nullptr;                                // the controlled unit; see SetUnitSelected
+    std::map<ShopData::Item, Spell*> spells;                     // battle items in effect; not owned
 
 private:
     Formation& FormationOf(const Unit& unit);

@@ -1,5 +1,4 @@
 #include "TeamTestSupport.h"
-
 #include "battle/AssetCache.h"
 #include "battle/HealthBar.h"
 #include "platform/ObjectPool.h"

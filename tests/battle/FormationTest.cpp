@@ -35,8 +35,8 @@ TEST_F(FormationSlots, DisplacedUnitsMoveOneColumnBackInTheirLane)
         swordsmen.push_back(Friendly().BuildUnit(Type::RURIDUZUZE, true));
     Unit* z = Friendly().BuildUnit(Type::ZOVUVAZI, true);
     // z takes slot 0; the swordsman of slot 0 moves to slot 4, the one of slot 4 to the last slot.
-    const std::vector<Unit*> expected = {z,           swordsmen[1], swordsmen[2], swordsmen[3],
-                                         swordsmen[0], swordsmen[5], swordsmen[4]};
+    const std::vector<Unit*> expected = {
+        z, swordsmen[1], swordsmen[2], swordsmen[3], swordsmen[0], swordsmen[5], swordsmen[4]};
     EXPECT_EQ(Slots(Friendly(), Group::MEELEE), expected);
 }
 
@@ -62,7 +62,7 @@ TEST_F(FormationSlots, TheLaneSortMovesAnOvertakerUpOneColumnPerStep)
         s.push_back(Friendly().BuildUnit(Type::RURIDUZUZE, true));
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i]->SetPosition({-static_cast<float>(i / 4), MIDDLE_Y, 0.f}); // column c stands at x = -c
-    s[8]->SetPosition({5.f, MIDDLE_Y, 0.f});                           // lane 0, column 2, far in front
+    s[8]->SetPosition({5.f, MIDDLE_Y, 0.f});                            // lane 0, column 2, far in front
     Formation& meelee = Friendly().formations[static_cast<std::size_t>(Group::MEELEE)];
 
     meelee.Update();
@@ -194,8 +194,8 @@ TEST_F(FormationPlacement, EachStanceSetsItsGoalMirroredBetweenTheTeams)
         float friendlyGoalX;
     };
     const Case cases[] = {
-        {Team::Stance::ATTACK, 8.f},   // the enemy army's mean x
-        {Team::Stance::DEFEND, -5.f},  // 15 in front of the castle
+        {Team::Stance::ATTACK, 8.f},  // the enemy army's mean x
+        {Team::Stance::DEFEND, -5.f}, // 15 in front of the castle
     };
     for (const Case& c : cases)
     {

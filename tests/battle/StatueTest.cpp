@@ -1,13 +1,12 @@
 #include "TeamTestSupport.h"
-
 #include "battle/AssetCache.h"
 #include "battle/Barricade.h"
+#include "battle/HealthBar.h"
 #include "platform/Assets.h"
 #include "platform/Drawable.h"
 #include "platform/Log.h"
-#include "platform/Physics2D.h"
-#include "battle/HealthBar.h"
 #include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
 #include "platform/UiWidgets.h"
@@ -17,7 +16,10 @@
 namespace
 {
 using Type = UnitType;
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 } // namespace
 
 class StatueRules : public TeamTest
@@ -199,7 +201,8 @@ TEST_F(MainStatueLooks, OneCrownShowsForTheIncomeLevelAndTheStatueGrowsWithHealt
         services.upgradeLevels["statue_income"] = c.incomeLevel;
         MainStatue* statue = MakeMainStatue(Friendly(), -18.f);
         for (const char* crown : {"Crown1", "Crown2", "Crown3"})
-            EXPECT_EQ(IsShown(*statue, crown), c.shownCrown && std::string_view(crown) == c.shownCrown) << crown;
+            EXPECT_EQ(IsShown(*statue, crown), c.shownCrown && std::string_view(crown) == c.shownCrown)
+                << crown;
         EXPECT_FLOAT_EQ(statue->ObjectTransform().LocalScale().x, 1.2f);
         EXPECT_FLOAT_EQ(statue->ObjectTransform().LocalScale().y, 1.2f);
         EXPECT_FLOAT_EQ(statue->ObjectTransform().LocalScale().z, 1.f);

@@ -1,5 +1,4 @@
 #include "TeamTestSupport.h"
-
 #include "battle/AssetCache.h"
 #include "platform/ObjectPool.h"
 
@@ -13,7 +12,10 @@ using Type = UnitType;
 constexpr float TOP = GameUI::BATTLEFIELD_TOP;
 constexpr float BOTTOM = GameUI::BATTLEFIELD_BOTTOM;
 
-const TestArcher& AsArcher(const Unit* unit) { return *dynamic_cast<const TestArcher*>(unit); }
+const TestArcher& AsArcher(const Unit* unit)
+{
+    return *dynamic_cast<const TestArcher*>(unit);
+}
 } // namespace
 
 class CastleArcherRules : public TeamTest
@@ -50,7 +52,8 @@ TEST_F(CastleArcherRules, FourPooledArchersWaitBehindEachWallOutsideTheArmy)
             EXPECT_TRUE(formation.units.empty());
     }
     // archer 0 stands in the front lane
-    EXPECT_LT(Friendly().castleArchers->archers[0]->Position().y, Friendly().castleArchers->archers[3]->Position().y);
+    EXPECT_LT(Friendly().castleArchers->archers[0]->Position().y,
+              Friendly().castleArchers->archers[3]->Position().y);
 }
 
 TEST_F(CastleArcherRules, OneArcherMansTheWallPerThreeShelteredUnits)

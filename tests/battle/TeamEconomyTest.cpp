@@ -1,5 +1,4 @@
 #include "TeamTestSupport.h"
-
 #include "battle/GameUI.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +190,8 @@ TEST_F(TeamEconomy, BuildTimeFollowsSkinAndTournamentAvatar)
         EXPECT_FLOAT_EQ(Friendly().buildQueue.back().buildTime, c.expectedSeconds);
         EXPECT_FLOAT_EQ(Friendly().buildQueue.back().timeRemaining, c.expectedSeconds);
         // The enemy builds at the template's pace whatever the player wears or plays as.
-        EXPECT_FLOAT_EQ(Enemy().buildQueue.back().buildTime, static_cast<float>(Unit::GetUnitData(c.kind)->buildTime));
+        EXPECT_FLOAT_EQ(Enemy().buildQueue.back().buildTime,
+                        static_cast<float>(Unit::GetUnitData(c.kind)->buildTime));
     }
 }
 

@@ -1,6 +1,5 @@
-#include "TeamTestSupport.h"
-
 #include "AllocationCounter.h"
+#include "TeamTestSupport.h"
 #include "platform/Drawable.h"
 #include "platform/ShapeRenderer.h"
 #include "platform/UiRect.h"
@@ -12,7 +11,10 @@ namespace
 using Type = UnitType;
 using Stance = Team::Stance;
 
-int DecisionsOf(const Unit* unit) { return static_cast<const CountingController*>(unit->ai)->decisions; }
+int DecisionsOf(const Unit* unit)
+{
+    return static_cast<const CountingController*>(unit->ai)->decisions;
+}
 } // namespace
 
 class TeamStep : public TeamTest
@@ -138,8 +140,8 @@ TEST_F(TeamStep, TheArmyReformsPeriodicallyWithinOneToSixSeconds)
 TEST_F(TeamStep, TheStepAndTheFormationUpkeepAllocateNothingWithFortyUnits)
 {
     MakeTeams();
-    const Type mix[] = {Type::RURIDUZUZE, Type::ZOVUVAZI, Type::ARCHER, Type::MINER, Type::GIANT,
-                        Type::RURIDUZUZE_GENERAL};
+    const Type mix[] = {Type::RURIDUZUZE, Type::ZOVUVAZI, Type::ARCHER,
+                        Type::MINER,      Type::GIANT,    Type::RURIDUZUZE_GENERAL};
     for (int i = 0; i < 40; ++i)
         Friendly().BuildUnit(mix[i % 6], true);
     for (int i = 0; i < 20; ++i)

@@ -32,7 +32,8 @@ void TeamTest::SetUp()
 
     engine::GameObject* driver = engine::GameObject::Create("GameUI");
     gameUI = driver->AddComponent<GameUI>();
-    auto makeEdge = [](const char* name, float x) {
+    auto makeEdge = [](const char* name, float x)
+    {
         engine::GameObject* edge = engine::GameObject::Create(name);
         edge->GetTransform().SetPosition({x, MIDDLE_Y, 0.f});
         edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
@@ -51,21 +52,24 @@ void TeamTest::SetUp()
 
 void TeamTest::MakeTeams(int statueHealth, TeamVariables friendlyVariables, TeamVariables enemyVariables)
 {
-    auto makeWall = [](const char* name, float x) {
+    auto makeWall = [](const char* name, float x)
+    {
         engine::GameObject* wall = engine::GameObject::Create(name);
         wall->GetTransform().SetPosition({x, MIDDLE_Y, 0.f});
         return wall;
     };
-    auto makeStatue = [statueHealth](float x) {
+    auto makeStatue = [statueHealth](float x)
+    {
         auto* statue = dynamic_cast<Statue*>(Unit::CreateUnit(UnitType::STATUE));
         statue->SetPosition({x, MIDDLE_Y, 0.f});
         statue->SetHealth(statueHealth);
         return statue;
     };
-    gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, makeWall("FriendlyWall", FRIENDLY_WALL_X), 1,
-                                                  makeStatue(FRIENDLY_STATUE_X), std::move(friendlyVariables));
-    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, makeWall("EnemyWall", ENEMY_WALL_X), -1,
-                                               makeStatue(ENEMY_STATUE_X), std::move(enemyVariables));
+    gameUI->friendlyTeam =
+        std::make_unique<Team>(gameUI->screenEdgeLeft, makeWall("FriendlyWall", FRIENDLY_WALL_X), 1,
+                               makeStatue(FRIENDLY_STATUE_X), std::move(friendlyVariables));
+    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, makeWall("EnemyWall", ENEMY_WALL_X),
+                                               -1, makeStatue(ENEMY_STATUE_X), std::move(enemyVariables));
     gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
 }
 

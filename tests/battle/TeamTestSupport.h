@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BattleTestSupport.h"
-
 #include "battle/CastleArchers.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
@@ -35,7 +34,10 @@ public:
     bool isCastleArcherActivated = false;
 
 protected:
-    std::unique_ptr<BaseAIController> CreateController() override { return std::make_unique<CountingController>(*this); }
+    std::unique_ptr<BaseAIController> CreateController() override
+    {
+        return std::make_unique<CountingController>(*this);
+    }
 };
 
 /// The recording services plus the level's build rules, the HUD cue, skin types, avatars, upgrade
@@ -54,7 +56,7 @@ public:
     std::vector<Statue*> destroyedStatues;
     Unit* standingStillUnit = nullptr;
     bool hasStoneEmitter = false;
-    std::vector<int> stoneBursts;  // chips per burst
+    std::vector<int> stoneBursts; // chips per burst
 
     bool HasInstantBuild() const override { return hasInstantBuild; }
     bool IsDebugLevel() const override { return isDebugLevel; }
@@ -97,7 +99,8 @@ protected:
     void TearDown() override;
 
     /// Builds both teams with their statues (health `statueHealth`) and pairs them. Once per test.
-    void MakeTeams(int statueHealth = 1000, TeamVariables friendlyVariables = {}, TeamVariables enemyVariables = {});
+    void MakeTeams(int statueHealth = 1000, TeamVariables friendlyVariables = {},
+                   TeamVariables enemyVariables = {});
     /// Runs physics steps (and the frames around them) for `seconds` of game time.
     static void RunGameSeconds(float seconds) { RunSeconds(seconds); }
 
