@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+class Statue;
 class Unit;
 
 namespace Torvane
@@ -50,6 +51,13 @@ public:
         DUCK3,
     };
 
+    /// Which HUD counter flashes "NotEnough" when the player cannot afford a unit.
+    enum class NotEnoughCue
+    {
+        GOLD,
+        POPULATION,
+    };
+
     virtual ~BattleServices() = default;
 
     // selection and interface
@@ -70,11 +78,29 @@ public:
     virtual bool ShouldUnitStandStill(const Unit& unit) const { return false; }
     /// Shows the tip with localisation key `key` for `seconds`. Default: nothing.
     virtual void ShowTip(std::string_view key, float seconds) {}
+    /// Build queues run 5 times faster. Default: false.
+    virtual bool HasInstantBuild() const { return false; }
+    /// A debug level: queued units are built on the next step. Default: false.
+    virtual bool IsDebugLevel() const { return false; }
+    /// The level spreads its gold by the gold-rush layout (mines in mid-field). Default: false.
+    virtual bool IsGoldRush() const { return false; }
+    /// The battle is a Zaruduz Urizu night. Default: false.
+    virtual bool IsEndlessDeadsMode() const { return false; }
+    /// A statue has just been destroyed; the level's win condition decides the battle. Called once
+    /// per statue per battle. Default: nothing.
+    virtual void OnStatueDestroyed(Statue& statue) {}
+
+    // battle HUD
+    /// Flashes "NotEnough" on the HUD's gold or population counter. Default: nothing.
+    virtual void TriggerNotEnough(NotEnoughCue cue) {}
 
     // skins and progress
     /// The skin equipped for a kind, or null for none. The result is owned by the skin records and
     /// outlives the battle. Default: none.
     virtual const Torvane::Skin* GetEquippedSkin(UnitType type) const { return nullptr; }
+    /// The type name of the skin equipped for a kind ("default", a skin family's name), or empty for
+    /// none. Default: none.
+    virtual std::string_view GetEquippedSkinType(UnitType type) const { return {}; }
     /// A tournament round in which the player's avatar perk is that of `kind` (GIANT, RURIDUZUZE).
     /// Default: not a tournament.
     virtual bool IsTournamentAvatar(UnitType kind) const { return false; }

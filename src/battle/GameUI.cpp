@@ -1,6 +1,7 @@
 #include "battle/GameUI.h"
 
 #include "battle/AssetCache.h"
+#include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "platform/Camera.h"
@@ -99,6 +100,29 @@ void GameUI::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+}
+
+void GameUI::FixedUpdate()
+{
+    if (friendlyTeam)
+        friendlyTeam->Update();
+    if (enemyTeam)
+        enemyTeam->Update();
+}
+
+Unit* GameUI::InitBarricade(const Team* team)
+{
+    TORVANE_ASSERT(friendlyTeam && enemyTeam, "barricades are placed once both teams exist");
+    engine::Log("Init Barricade");
+    Unit* barricade = Unit::CreateUnit(UnitType::BARRICADE);
+    const float leftX = friendlyTeam->statue ? friendlyTeam->statue->Position().x : FieldLeftX();
+    const float rightX = enemyTeam->statue ? enemyTeam->statue->Position().x : FieldRightX();
+    barricade->SetPosition({(leftX + rightX) / 2.f, (BATTLEFIELD_TOP + BATTLEFIELD_BOTTOM) / 2.f, 0.f});
+    const float mirror = team ? static_cast<float>(team->direction) : 1.f;
+    barricade->ObjectTransform().SetLocalScale({mirror, 1.f, 1.f});
+    barricade->Init(nullptr);
+    barricades.push_back(barricade);
+    return barricade;
 }
 
 float GameUI::FieldLeftX() const

@@ -73,6 +73,14 @@ public:
     void Awake() override;
     /// Stops being `instance`.
     void OnDestroy() override;
+    /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
+    void FixedUpdate() override;
+
+    /// Places a barricade from the pool at mid-field between the statues (between the field's ends
+    /// when a statue is missing), in the middle of the depth band, mirrored by `team`'s direction
+    /// (null: not mirrored); it belongs to no team. Appends it to `barricades` and returns it.
+    /// Precondition: the teams and the ends exist and the cache has a BARRICADE template.
+    Unit* InitBarricade(const Team* team);
 
     /// Right edge of the left end's box and left edge of the right end's box (world x). Precondition:
     /// both ends are set.
@@ -85,4 +93,5 @@ public:
     engine::GameObject* screenEdgeLeft = nullptr;  // with a BoxCollider2D; the friendly castle
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
     std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
+    int unitId = 0;                          // the next unit id; Team::BuildUnit takes it
 };

@@ -1,9 +1,11 @@
 #include "battle/Unit.h"
 
 #include "battle/AssetCache.h"
+#include "battle/Barricade.h"
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
 #include "battle/HealthTick.h"
+#include "battle/Statue.h"
 #include "battle/Team.h"
 #include "platform/SkeletonAnimation.h"
 #include "units/BaseAIController.h"
@@ -243,6 +245,38 @@ void Unit::Init(Team* newTeam)
     SetStar(false);
     if (skeletonAnimation)
         GameUI::SetRenderLayer(skeletonAnimation->SkeletonObject(), Position().y);
+}
+
+void Unit::BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> controller)
+{
+    if (!hasInited)
+    {
+        FindParts();
+        if (renderer)
+            renderer->sortingLayer = engine::SortingLayers::STAGE;
+        lastHealthChange = Now();
+    }
+    ++lifeNumber;
+    CancelPendingRemoval();
+    team = newTeam;
+    currentSkin = &Torvane::Skin::NONE;
+    ownedController.value = std::move(controller);
+    ai = ownedController.value.get();
+    hasInited = true;
+}
+
+engine::WorldRect Unit::BoxBoundsFromTransform() const
+{
+    if (!boxCollider)
+    {
+        const Vec3 p = Position();
+        return {{p.x, p.y}, {p.x, p.y}};
+    }
+    const engine::Transform& t = boxCollider->ObjectTransform();
+    const Vec3 scale = t.LossyScale();
+    const Vec3 c = t.TransformPoint({boxCollider->offset.x, boxCollider->offset.y, 0.f});
+    const engine::Vec2 half{std::fabs(boxCollider->size.x * scale.x) * 0.5f, std::fabs(boxCollider->size.y * scale.y) * 0.5f};
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }
 
 void Unit::SetToSetupPose()
@@ -931,6 +965,10 @@ void RegisterBattleBehaviours()
         {"Unit", &Unit::FromJson},
         {"HealthBar", &HealthBar::FromJson},
         {"HealthTick", &HealthTick::FromJson},
+        {"Statue", &Statue::FromJson},
+        {"MainStatue", &MainStatue::FromJson},
+        {"StatueDeath", &StatueDeath::FromJson},
+        {"Barricade", &Barricade::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

@@ -244,6 +244,12 @@ public:
     virtual void SetSlotsFromCampaignData(engine::Skeleton& skeleton) {}
     /// Skin-select screen attachments; nothing in the base.
     virtual void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) {}
+    /// Makes this unit one of its team's castle archers (the archer's looks, range and damage for the
+    /// wall). Nothing in the base: only archers man the wall.
+    virtual void MakeCastleArcher() {}
+    /// A castle archer on the wall's front may engage (true) or waits behind the wall (false).
+    /// Nothing in the base.
+    virtual void SetCastleArcherActivated(bool isActivated) {}
 
     // health
     /// Heals `amount` (nothing for 0), capped at full; `canCure` also ends poison.
@@ -333,6 +339,12 @@ public:
     engine::Skeleton* GetSkeleton() const;
     engine::AnimationState* GetAnimationState() const;
     HealthBar* GetHealthBar() const { return healthBar; }
+    /// The unit's picture (its skeleton's or its own renderer), or null.
+    engine::Drawable* GetRenderer() const { return renderer; }
+    /// The box shape's world rectangle computed from the object's transform (not from the physics
+    /// shape, which follows a move only at the next physics step); a point at the unit's position
+    /// without a box.
+    engine::WorldRect BoxBoundsFromTransform() const;
     /// The world rectangle the unit's picture covers: its renderer's bounds, else its box shape's,
     /// else a point at its position.
     engine::WorldRect RendererBounds() const;
@@ -463,6 +475,10 @@ public:
     float lastDirectionChangeTime = 0.f;
 
 protected:
+    /// The part of a new life that every unit needs, for the fixtures that replace `Init` entirely
+    /// (statues, barricades): finds the parts once, counts a new life, stores the team (may be null)
+    /// and takes ownership of `controller`.
+    void BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> controller);
     /// Makes this kind's controller; the base makes a plain BaseAIController. Called by Init.
     virtual std::unique_ptr<BaseAIController> CreateController();
     /// The burn, freeze and poison ticks of the physics step.
@@ -538,6 +554,6 @@ private:
     std::uint32_t life = 0;
 };
 
-/// Registers the battle's behaviour kinds with the template loader ("Unit",
-/// "HealthBar", "HealthTick"). Safe to call more than once.
+/// Registers the battle's behaviour kinds with the template loader ("Unit", "HealthBar",
+/// "HealthTick", "Statue", "MainStatue", "StatueDeath", "Barricade"). Safe to call more than once.
 void RegisterBattleBehaviours();

@@ -66,8 +66,8 @@ void BattleTest::SetUp()
     friendlyWall->GetTransform().SetPosition({FRIENDLY_WALL_X, MIDDLE_Y, 0.f});
     engine::GameObject* enemyWall = engine::GameObject::Create("EnemyWall");
     enemyWall->GetTransform().SetPosition({ENEMY_WALL_X, MIDDLE_Y, 0.f});
-    gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1);
-    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1);
+    gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1, nullptr, TeamVariables{});
+    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1, nullptr, TeamVariables{});
     gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
     gameUI->friendlyTeam->Reserve(GameUI::POPULATION_LIMIT);
     gameUI->enemyTeam->Reserve(GameUI::POPULATION_LIMIT);
