@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class Mine;
 class Team;
 class Unit;
 
@@ -85,4 +86,5 @@ public:
     engine::GameObject* screenEdgeLeft = nullptr;  // with a BoxCollider2D; the friendly castle
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
     std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
+    std::vector<Mine*> mines;                // the gold mines in placing order; the scene owns them
 };

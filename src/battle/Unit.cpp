@@ -6,7 +6,12 @@
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
 #include "platform/SkeletonAnimation.h"
+#include "units/Archer.h"
+#include "units/Arrow.h"
 #include "units/BaseAIController.h"
+#include "units/Mine.h"
+#include "units/Miner.h"
+#include "units/Swordman.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/JsonReader.h"
@@ -926,6 +931,11 @@ void RegisterBattleBehaviours()
         {"Unit", &Unit::FromJson},
         {"HealthBar", &HealthBar::FromJson},
         {"HealthTick", &HealthTick::FromJson},
+        {"Swordman", &Swordman::FromJson},
+        {"Miner", &Miner::FromJson},
+        {"Mine", &Mine::FromJson},
+        {"Archer", &Archer::FromJson},
+        {"Arrow", &Arrow::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

@@ -538,6 +538,7 @@ private:
     std::uint32_t life = 0;
 };
 
-/// Registers the battle's behaviour kinds with the template loader ("Unit",
-/// "HealthBar", "HealthTick"). Safe to call more than once.
+/// Registers the battle's behaviour kinds with the template loader ("Unit", "HealthBar",
+/// "HealthTick", and the unit kinds "Swordman", "Miner", "Archer" with "Mine" and "Arrow"). Safe to
+/// call more than once.
 void RegisterBattleBehaviours();
