@@ -232,6 +232,9 @@ void Unit::Init(Team* newTeam)
     team = newTeam;
     health = maxHealth;
     lastRunCommand = now;
+    // A pooled object keeps the speed its last life ended with (a knock-back, a death push).
+    if (body && body->Body())
+        body->SetVelocity({});
     ownedController.value = CreateController();
     ai = ownedController.value.get();
     hasInited = true;
