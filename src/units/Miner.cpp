@@ -124,14 +124,19 @@ void Miner::MineGold(::Mine* mine)
         rate *= 1.f + team->activeItems.miningSpeedIncrease;
     if (IsTeamControlledUnit())
         rate *= userControlledMiningMultiplier;
-    const int index = engine::Random::Game().Range(0, static_cast<int>(mineAnimations.size()));
-    const std::string& swing = mineAnimations[static_cast<std::size_t>(index)];
     engine::AnimationState* state = GetAnimationState();
     engine::TrackEntry* current = state ? state->GetCurrent(TRACK_BODY) : nullptr;
-    if (current && current->GetAnimation().Name() == swing)
+    const bool isSwinging = current && TrackPlaysOneOf(TRACK_BODY, mineAnimations);
+    const bool isNearEndOfSwing = isSwinging && current->AnimationTime() > 0.85f * current->AnimationEnd();
+    // The order comes every physics step: a swing under way keeps going (at the rate of the moment)
+    // rather than being restarted by another of the swings before its strike.
+    if (isSwinging && !isNearEndOfSwing)
+    {
         current->SetTimeScale(rate);
-    const bool isNearEndOfSwing = current && TrackPlaysOneOf(TRACK_BODY, mineAnimations) &&
-                                  current->AnimationTime() > 0.85f * current->AnimationEnd();
+        return;
+    }
+    const int index = engine::Random::Game().Range(0, static_cast<int>(mineAnimations.size()));
+    const std::string& swing = mineAnimations[static_cast<std::size_t>(index)];
     if (isNearEndOfSwing)
     {
         PlayAnimation(swing, false, rate, TRACK_BODY, false);
