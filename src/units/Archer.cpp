@@ -86,6 +86,9 @@ void Archer::Init(Team* newTeam)
                 handBone = data->FindBoneIndex("minerarm4");
             }
         }
+    // A life that ended mid-draw left the bow frozen on track 1: the new life starts with it idle.
+    if (engine::AnimationState* state = GetAnimationState())
+        state->ClearTrack(TRACK_BOW);
     isCastleArcher = false;
     hasReleased = true;
     hasShot = true;
