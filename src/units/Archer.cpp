@@ -16,6 +16,7 @@
 #include "platform/Time.h"
 #include "units/Arrow.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The draw cycle: idle ("Dudidari-Hold" on track 1) -> drawing (Attack: the bow animation frozen at
@@ -310,6 +311,21 @@ void Archer::UpdateDrag()
         SetDrag(runningDrag);
     else
         SetDrag(now - lastRunCommand > 1.f ? staticDrag : stoppingDrag);
+}
+
+void Archer::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
+{
+    // TODO: the Dudidari's quiver by skin and "dudidari_arrow" level joins with the skin records.
+    if (!isCastleArcher)
+        return;
+    const int level = GetBattleServices().GetUpgradeLevel("castle_archer");
+    auto byLevel = [level](const std::vector<std::string>& list) -> std::string_view {
+        if (list.empty())
+            return {};
+        return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
+    };
+    SetSlot(skeleton, SLOT_HELMET, byLevel(castleArcherHelmentUpgrades));
+    SetSlot(skeleton, SLOT_QUIVER, byLevel(castleArcherQuiverUpgrades));
 }
 
 void Archer::Aim(float angle) { targetAim = directionFacing == 1 ? angle : -angle; }

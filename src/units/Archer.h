@@ -49,6 +49,9 @@ public:
     bool UpdatePlayerInterface() override { return false; }
     /// Running drag just after a run order, then stopping, then static drag.
     void UpdateDrag() override;
+    /// A castle archer's helmet and quiver by the "castle_archer" level (the last entry for a higher
+    /// level). The castle archers call it again once they have set `isCastleArcher`.
+    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
 
     // the bow
     /// Grows the draw toward `power` (0 to 1), starting a draw when none is under way.

@@ -4,6 +4,8 @@
 #include "platform/AnimationState.h"
 #include "platform/Animation.h"
 #include "platform/Random.h"
+#include "platform/Skeleton.h"
+#include "platform/SkeletonData.h"
 #include "units/Archer.h"
 #include "units/Arrow.h"
 #include "units/Mine.h"
@@ -36,6 +38,15 @@ protected:
         object->GetComponent<engine::Rigidbody2D>()->MovePosition(from.XY());
         arrow->Init({std::cos(degrees * DEG_TO_RAD), std::sin(degrees * DEG_TO_RAD)}, drawPower, shooter);
         return arrow;
+    }
+
+    /// The attachment name a slot asks for, or "" when empty.
+    static std::string ShownAttachment(const Unit& unit, std::string_view slotName)
+    {
+        const engine::Slot* slot = unit.GetSkeleton()->FindSlot(slotName);
+        if (!slot || slot->AttachmentNameIndex() < 0)
+            return "";
+        return slot->Data().attachmentNames[static_cast<std::size_t>(slot->AttachmentNameIndex())];
     }
 
     /// Draws fully and releases, then lets the bow's "Hit" event shoot.
@@ -311,4 +322,126 @@ TEST_F(ArcherTest, ArchersShootingAndMinersMiningAllocateNothingPerStepOnceWarm)
     RunSeconds(5.f);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
     EXPECT_GT(Friendly().gold, 500) << "the miners were working";
+}
+
+TEST_F(ArcherTest, ADrawingArcherWalksBackwardsOnItsLegsAndRunsWithTheBowDown)
+{
+    struct Case
+    {
+        bool isDrawing;
+        float runX;
+        const char* legs;
+    };
+    const Case cases[] = {
+        {false, -1.f, "Dudidari-Run"},
+        {true, 1.f, "Dudidari-Walk"},
+        {true, -1.f, "Dudidari-Walk2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.legs);
+        Archer* archer = SpawnArcher(Friendly(), 0.f);
+        services.playerUnit = archer;
+        for (int i = 0; i < 30; ++i)
+        {
+            if (c.isDrawing)
+                archer->DrawBow(1.f);
+            archer->Run(c.runX * archer->runPower, 0.f, true);
+            RunSeconds(FRAME_SECONDS);
+        }
+        const engine::TrackEntry* legs = archer->GetAnimationState()->GetCurrent(0);
+        ASSERT_NE(legs, nullptr);
+        EXPECT_EQ(legs->GetAnimation().Name(), c.legs);
+        EXPECT_EQ(archer->directionFacing, c.isDrawing ? 1 : -1) << "a drawing archer keeps facing forward";
+        services.playerUnit = nullptr;
+        archer->RemoveWithoutKilling();
+    }
+}
+
+TEST_F(ArcherTest, TheAimTurnsTheShoulderBoneTowardTheTargetAngle)
+{
+    Archer* archer = SpawnArcher(Friendly(), 0.f);
+    services.playerUnit = archer;
+    archer->Aim(20.f);
+    RunSeconds(1.f);
+    EXPECT_TRUE(archer->IsAimed());
+    const engine::Bone* shoulder = archer->GetSkeleton()->FindBone("bone3");
+    ASSERT_NE(shoulder, nullptr);
+    EXPECT_NEAR(shoulder->RotationDegrees(), 20.f, 3.f);
+    EXPECT_FLOAT_EQ(shoulder->RotationDegrees(), archer->currentAim);
+}
+
+TEST_F(ArcherTest, AHeadShotThatKillsDoesNotStick)
+{
+    Archer* shooter = SpawnArcher(Friendly(), -12.f);
+    Unit* enemy = Spawn(UnitType::RURIDUZUZE, Enemy(), -4.f);
+    enemy->health = 20.f;
+    Arrow* arrow = Launch({-8.f, MIDDLE_Y + 1.7f, MIDDLE_Y}, 0.f, MIDDLE_Y, shooter, 10.f);
+    arrow->Object().GetComponent<engine::Rigidbody2D>()->SetGravityScale(0.f);
+    RunSeconds(0.5f);
+    EXPECT_TRUE(enemy->IsDead());
+    EXPECT_TRUE(arrow->HasStopped());
+    EXPECT_FALSE(arrow->Object().IsActiveSelf()) << "the body flies; the arrow goes at once";
+    arrow->Object().GetComponent<engine::Rigidbody2D>()->SetGravityScale(1.f);
+}
+
+TEST_F(ArcherTest, AnArrowsAuthoredPoisonAndStatueReductionApplyOnHit)
+{
+    Unit* enemy = Spawn(UnitType::RURIDUZUZE, Enemy(), -4.f);
+    Arrow* arrow = Launch({-8.f, MIDDLE_Y + 0.6f, MIDDLE_Y}, 0.f, MIDDLE_Y, nullptr, 10.f);
+    arrow->Object().GetComponent<engine::Rigidbody2D>()->SetGravityScale(0.f);
+    arrow->poisonAmount = 3;
+    arrow->hasReducedDamageToStatue = true;
+    RunSeconds(0.5f);
+    EXPECT_FLOAT_EQ(enemy->health, enemy->maxHealth - 10.f * Arrow::DAMAGE_REDUCTION_TO_STATUE);
+    EXPECT_TRUE(enemy->IsPoisoned());
+    arrow->poisonAmount = 0;
+    arrow->hasReducedDamageToStatue = false;
+    arrow->Object().GetComponent<engine::Rigidbody2D>()->SetGravityScale(1.f);
+}
+
+TEST_F(ArcherTest, AFlameArrowThatLandsLeavesItsFlameBurningOutOnItsOwnTimer)
+{
+    engine::GameObject* flame = engine::GameObject::Create("ArrowFlame");
+    auto* timer = flame->AddComponent<engine::SetInActiveAfterTimeOnDemand>();
+    timer->secondsToWait = 1.f;
+    Arrow* arrow = Launch({0.f, MIDDLE_Y + 1.f, MIDDLE_Y}, 20.f, MIDDLE_Y, nullptr);
+    flame->SetParent(&arrow->Object(), false); // as a castle archer's shot carries it
+    arrow->hasEffect = true;
+    arrow->ArrowEffect = flame;
+    for (int i = 0; i < 300 && !arrow->HasStopped(); ++i)
+        RunSeconds(FRAME_SECONDS);
+    ASSERT_TRUE(arrow->HasStopped());
+    EXPECT_EQ(flame->Parent(), nullptr) << "the flame stays where the arrow fell";
+    EXPECT_FALSE(arrow->hasEffect);
+    EXPECT_TRUE(flame->IsActiveSelf());
+    RunSeconds(1.5f);
+    EXPECT_FALSE(flame->IsActiveSelf());
+    EXPECT_TRUE(arrow->Object().IsActiveSelf()) << "the arrow itself stays 6 s in the ground";
+}
+
+TEST_F(ArcherTest, ACastleArchersLooksAndDamageFollowTheCastleArcherLevel)
+{
+    struct Case
+    {
+        int level;
+        const char* helm;
+        const char* quiver;
+    };
+    const Case cases[] = {{0, "helm0", "quiver1"}, {2, "helm2", "quiver3"}, {9, "helm3", "quiver3"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        services.upgradeLevel = c.level;
+        Archer* archer = SpawnArcher(Friendly(), FRIENDLY_WALL_X - 1.f);
+        archer->isCastleArcher = true;
+        archer->SetSlotsFromCampaignData(*archer->GetSkeleton());
+        EXPECT_EQ(ShownAttachment(*archer, Unit::SLOT_HELMET), c.helm);
+        EXPECT_EQ(ShownAttachment(*archer, Unit::SLOT_QUIVER), c.quiver);
+        const float damage = std::floor(static_cast<float>(archer->castleArcherAttackDamage) *
+                                        (1.f + 0.3f * static_cast<float>(c.level)));
+        EXPECT_EQ(archer->GetAttackDamage(), static_cast<int>(damage));
+        EXPECT_FALSE(archer->CanReceiveReflectDamage());
+        archer->RemoveWithoutKilling();
+    }
 }
