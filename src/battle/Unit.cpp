@@ -217,6 +217,9 @@ void Unit::Init(Team* newTeam)
     }
     ++lifeNumber;
     CancelPendingRemoval();
+    // A life that ended mid-move (a swing, a leap, a draw) must not carry it into the next one.
+    if (engine::AnimationState* state = GetAnimationState())
+        state->ClearTracks();
     SetToSetupPose();
     const bool isFriendly = IsFriendlyTeam(newTeam);
     currentSkin = isFriendly ? GetBattleServices().GetEquippedSkin(type) : &Torvane::Skin::NONE;

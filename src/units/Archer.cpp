@@ -87,9 +87,6 @@ void Archer::Init(Team* newTeam)
                 handBone = data->FindBoneIndex("minerarm4");
             }
         }
-    // A life that ended mid-draw left the bow frozen on track 1: the new life starts with it idle.
-    if (engine::AnimationState* state = GetAnimationState())
-        state->ClearTrack(TRACK_BOW);
     isCastleArcher = false;
     hasReleased = true;
     hasShot = true;
@@ -490,7 +487,7 @@ bool ArcherAIController::CanAttack(const Unit* t) const
     return std::fabs(q.x - p.x) < GetRange();
 }
 
-Vec3 ArcherAIController::GetTargetAttackSpot(const Unit& t) const
+engine::Vec2 ArcherAIController::GetTargetAttackSpot(const Unit& t, const Unit&) const
 {
     const Vec3 p = archer.Position();
     const Vec3 q = t.Position();
@@ -511,7 +508,7 @@ Vec3 ArcherAIController::GetTargetAttackSpot(const Unit& t) const
             x = p.x;
     }
     const float y = !archer.isCastleArcher && t.type == UnitType::BARRICADE ? p.y : q.y;
-    return {x, y, p.z};
+    return {x, y};
 }
 
 void ArcherAIController::RunToTarget(Vec3 point, bool adjustYEarly)
@@ -571,13 +568,15 @@ void ArcherAIController::Update()
         }
         if (!isKiting)
             return;
-        RunToTarget(GetTargetAttackSpot(*t), false);
+        const engine::Vec2 spot = GetTargetAttackSpot(*t, archer);
+        RunToTarget({spot.x, spot.y, 0.f}, false);
         return;
     }
     // 4. walk into range
     if (InAgroRange(t) && (!archer.isCastleArcher || archer.isCastleArcherActivated))
     {
-        Vec3 spot = GetTargetAttackSpot(*t);
+        const engine::Vec2 spot2 = GetTargetAttackSpot(*t, archer);
+        Vec3 spot{spot2.x, spot2.y, 0.f};
         const Team* team = archer.team;
         if (!archer.isCastleArcher && team && team->wall)
         {

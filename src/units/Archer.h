@@ -141,7 +141,7 @@ public:
     float WallPositionX() const;
     bool InAgroRange(const Unit* target) const;
     bool CanAttack(const Unit* target) const;
-    engine::Vec3 GetTargetAttackSpot(const Unit& target) const;
+    engine::Vec2 GetTargetAttackSpot(const Unit& target, const Unit& unit) const override;
     /// The approach rule without a turn limit, facing the direction of travel.
     void RunToTarget(engine::Vec3 point, bool adjustYEarly);
 

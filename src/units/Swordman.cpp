@@ -41,6 +41,11 @@ Swordman::Swordman() = default;
 
 std::unique_ptr<engine::Behaviour> Swordman::Clone() const { return std::make_unique<Swordman>(*this); }
 
+std::unique_ptr<BaseAIController> Swordman::CreateController()
+{
+    return std::make_unique<SwordmanAIController>(*this);
+}
+
 bool Swordman::IsRageActive() const { return team && team->activeItems.isRuriduzuzeRageActive; }
 
 void Swordman::Init(Team* newTeam)
@@ -207,4 +212,28 @@ std::unique_ptr<engine::Behaviour> Swordman::FromJson(engine::JsonReader& r)
     if (unit->jumpAttackDamage < 0.f)
         r.AddError("jumpAttackDamage", "must not be negative");
     return unit;
+}
+
+// ---- SwordmanAIController
+
+SwordmanAIController::SwordmanAIController(Swordman& driven)
+    : BaseAIController(driven), swordman(driven), rigidbody2d(driven.Body())
+{
+}
+
+void SwordmanAIController::Update()
+{
+    const Unit* t = GetTarget();
+    const float ownVx = rigidbody2d ? rigidbody2d->Velocity().x : 0.f;
+    if (colInFormation <= 1 && t && std::fabs(ownVx) > 2.f)
+    {
+        float x = GetTargetAttackSpot(*t, swordman).x;
+        if (const engine::Rigidbody2D* body = t->Body())
+            x += 0.8f * body->Velocity().x;
+        const engine::Vec3 p = swordman.Position();
+        // It will be on the spot within about a second of running.
+        if (std::fabs(x - (p.x + ownVx)) < 0.05f && std::fabs(p.y - t->Position().y) < 0.3f)
+            swordman.JumpAttack();
+    }
+    BaseAIController::Update();
 }

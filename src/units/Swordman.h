@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/Unit.h"
+#include "units/BaseAIController.h"
 
 #include <limits>
 #include <string>
@@ -73,6 +74,24 @@ public:
     float lastJumpAttack = -std::numeric_limits<float>::infinity(); // game time
     engine::GameObject* rageParticleEffect = nullptr; // child "RageParticleEffect", when the template has one
 
+protected:
+    /// A SwordmanAIController.
+    std::unique_ptr<BaseAIController> CreateController() override;
+
 private:
     bool IsRageActive() const;
+};
+
+/// The swordsman's controller: leaps at a target it is about to reach, then decides as the base.
+class SwordmanAIController final : public BaseAIController
+{
+public:
+    explicit SwordmanAIController(Swordman& swordman);
+
+    /// The leap decision (front two columns, running faster than 2, on the attack spot within about
+    /// a second and in the target's lane), then the base decision.
+    void Update() override;
+
+    Swordman& swordman;
+    engine::Rigidbody2D* rigidbody2d;      // the unit's body (may be null)
 };

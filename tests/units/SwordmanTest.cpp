@@ -158,3 +158,38 @@ TEST_F(SwordmanTest, ASwordsmanFromThePoolStartsItsLifeStandingStill)
     ASSERT_EQ(again, foe) << "the pool hands out the object put back last";
     EXPECT_FLOAT_EQ(again->Body()->Velocity().x, 0.f);
 }
+
+TEST_F(SwordmanTest, TheComputerLeapsOnlyFromTheFrontTwoColumnsWhenAboutToReachItsTarget)
+{
+    struct Case
+    {
+        int column;
+        bool shouldLeap;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "column " << c.column);
+        auto* unit = Spawn<Swordman>(UnitType::RURIDUZUZE, Friendly(), -12.f);
+        Unit* target = Spawn(UnitType::RURIDUZUZE, Enemy(), 0.f);
+        unit->ai->SetTarget(target);
+        unit->ai->colInFormation = c.column;
+        unit->lastJumpAttack = -1000.f;
+        bool hasLeapt = false;
+        for (int i = 0; i < 8 * 60 && !hasLeapt; ++i)
+        {
+            if (!unit->IsAttacking(false))
+                unit->Run(unit->runPower, 0.f, true);
+            RunSeconds(FRAME_SECONDS);
+            hasLeapt = unit->IsInJumpAttack();
+        }
+        EXPECT_EQ(hasLeapt, c.shouldLeap);
+        if (hasLeapt)
+        {
+            const float gap = target->Position().x - unit->Position().x;
+            EXPECT_GT(gap, 1.f) << "it leaps before it arrives";
+            EXPECT_LT(gap, 5.f);
+        }
+        unit->RemoveWithoutKilling();
+        target->RemoveWithoutKilling();
+    }
+}
