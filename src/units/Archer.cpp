@@ -57,10 +57,12 @@ constexpr std::string_view WALK_BACKWARDS = "Dudidari-Walk2";
 Archer::Archer() = default;
 Archer::Archer(const Archer& other) = default;
 
-Archer::~Archer()
+void Archer::OnDestroy()
 {
     if (poseHost)
         poseHost->SetPoseListener(nullptr);
+    poseHost = nullptr;
+    Unit::OnDestroy();
 }
 
 std::unique_ptr<engine::Behaviour> Archer::Clone() const

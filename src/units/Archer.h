@@ -23,7 +23,6 @@ public:
 
     Archer();
     Archer(const Archer& other);
-    ~Archer() override;
     std::unique_ptr<engine::Behaviour> Clone() const override;
 
     // virtual operations, in slot order
@@ -109,6 +108,8 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
     /// Puts the "Dudidari-Hold" on track 1 whenever no draw is under way (after every frame update).
     void LateUpdate() override;
+    /// Unhooks the bow posing from the skeleton while both still exist, then the base.
+    void OnDestroy() override;
 
 private:
     void OnAnimationsApplied(engine::SkeletonAnimation& animation) override;
