@@ -197,3 +197,52 @@ TEST_F(MinerTest, UpgradesGrowThePlayersBagAndSwingOnEveryLifeFromTheAuthoredVal
     EXPECT_EQ(miner->bagSize, 100);
     EXPECT_FLOAT_EQ(miner->miningRate, 1.f);
 }
+
+namespace
+{
+/// A tournament round whose player avatar perk is the miner's.
+class MinerAvatarServices : public RecordingServices
+{
+public:
+    bool IsTournamentAvatar(UnitType kind) const override { return kind == UnitType::MINER; }
+};
+} // namespace
+
+TEST_F(MinerTest, TheTournamentMinerPerkPaysATenthOfAFullBagAtOnceToThePlayersSide)
+{
+    struct Case
+    {
+        bool isFriendly;
+        int bonus;
+    };
+    MinerAvatarServices tournament;
+    SetBattleServices(&tournament);
+    for (const Case& c : {Case{true, 10}, Case{false, 0}})
+    {
+        SCOPED_TRACE(c.isFriendly ? "friendly" : "enemy");
+        Team& team = c.isFriendly ? Friendly() : Enemy();
+        const float dir = static_cast<float>(team.direction);
+        Mine* mine = PlaceMine(0.f, MIDDLE_Y);
+        Miner* miner = SpawnMiner(team, -1.f * dir);
+        miner->goldInBag = 75;
+        miner->targetMine = mine;
+        const int goldBefore = team.gold;
+        miner->Mine();
+        EXPECT_TRUE(miner->IsBagFull());
+        EXPECT_EQ(team.gold, goldBefore + c.bonus);
+        miner->RemoveWithoutKilling();
+        gameUI->mines.clear();
+    }
+    SetBattleServices(&services);
+}
+
+TEST_F(MinerTest, ThePlayersMinerUnlocksTheDropOffAchievement)
+{
+    Miner* miner = SpawnMiner(Friendly(), FRIENDLY_WALL_X + 0.5f);
+    services.playerUnit = miner;
+    miner->goldInBag = 30;
+    const int goldBefore = Friendly().gold;
+    RunSeconds(0.1f);
+    EXPECT_EQ(Friendly().gold, goldBefore + 30);
+    EXPECT_TRUE(services.HasAchievement("DROP_OFF_GOLD"));
+}
