@@ -101,7 +101,8 @@ void Archer::Update()
     if (!GetBattleServices().HasUserInterface())
         return;
     engine::AnimationState* state = GetAnimationState();
-    if (EndOfGameAnimationUpdate())
+    isInEndOfGameAnimation = EndOfGameAnimationUpdate();
+    if (isInEndOfGameAnimation)
     {
         if (state)
             state->ClearTrack(TRACK_BOW);
@@ -170,7 +171,7 @@ void Archer::Update()
 
 void Archer::LateUpdate()
 {
-    if (IsDead() || IsStunned() || !team)
+    if (IsDead() || IsStunned() || !team || isInEndOfGameAnimation)
         return;
     if (!IsAttacking(false) && !TrackPlays(TRACK_BOW, HOLD))
         PlayAnimation(HOLD, true, 1.f, TRACK_BOW, false);

@@ -119,6 +119,7 @@ private:
     engine::SkeletonAnimation* poseHost = nullptr; // our skeleton, whose pose we hook
     int aimBone = -1;                      // "bone3"
     int handBone = -1;                     // "minerarm4"
+    bool isInEndOfGameAnimation = false;   // the last frame update handed over to the end of battle
 };
 
 /// The archer's controller: aims with the ballistic angle at its target, draws when it can reach it

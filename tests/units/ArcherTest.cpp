@@ -445,3 +445,14 @@ TEST_F(ArcherTest, ACastleArchersLooksAndDamageFollowTheCastleArcherLevel)
         archer->RemoveWithoutKilling();
     }
 }
+
+TEST_F(ArcherTest, AnArcherRunningHomeAtTheEndOfTheBattleLowersItsBow)
+{
+    Archer* archer = SpawnArcher(Friendly(), 0.f);
+    RunSeconds(0.2f);
+    ASSERT_NE(archer->GetAnimationState()->GetCurrent(1), nullptr) << "the bow is held";
+    services.runHomeUnit = archer;
+    RunSeconds(0.2f);
+    EXPECT_EQ(archer->GetAnimationState()->GetCurrent(1), nullptr);
+    EXPECT_LT(archer->Body()->Velocity().x, 0.f);
+}
