@@ -96,11 +96,20 @@ TEST_F(ArcherTest, ATargetOutOfReachHasNoBallisticSolutionAndTheComputerLowersIt
 
 TEST_F(ArcherTest, TheComputerArcherHitsATargetAtSeveralDistances)
 {
-    for (float distance : {5.f, 9.f, 13.f})
+    struct Case
     {
-        SCOPED_TRACE(testing::Message() << distance << " away");
-        Archer* archer = SpawnArcher(Friendly(), -10.f);
-        Unit* target = Spawn(UnitType::RURIDUZUZE, Enemy(), -10.f + distance);
+        bool isFriendly;
+        float distance;
+    };
+    const Case cases[] = {{true, 5.f}, {true, 9.f}, {true, 13.f}, {false, 7.f}, {false, 12.f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.isFriendly ? "friendly " : "enemy ") << c.distance << " away");
+        Team& own = c.isFriendly ? Friendly() : Enemy();
+        Team& other = c.isFriendly ? Enemy() : Friendly();
+        const float dir = static_cast<float>(own.direction);
+        Archer* archer = SpawnArcher(own, -10.f * dir);
+        Unit* target = Spawn(UnitType::RURIDUZUZE, other, (-10.f + c.distance) * dir);
         target->Body()->SetGravityScale(0.f);
         archer->ai->SetTarget(target);
         for (int i = 0; i < 8 * 60 && target->health == target->maxHealth; ++i)
