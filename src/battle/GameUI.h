@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class Mine;
 class Team;
 class Unit;
 
@@ -94,4 +95,5 @@ public:
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
     std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
     int unitId = 0;                          // the next unit id; Team::BuildUnit takes it
+    std::vector<Mine*> mines;                // the gold mines in placing order; the scene owns them
 };

@@ -180,6 +180,20 @@ public:
     Unit* unitSelected = nullptr;                                // the controlled unit; see SetUnitSelected
     std::map<ShopData::Item, Spell*> spells;                     // battle items in effect; not owned
 
+    // ---- what the unit kinds read and write of the economy and the battle items
+    /// The effects of the battle items running for a team that change how the kinds behave. The
+    /// item that runs sets its flag and factors when cast and clears the flag when it ends.
+    struct ActiveItemEffects
+    {
+        bool isRuriduzuzeRageActive = false;   // Ruriduzuze Rage runs
+        float ruriduzuzeDamageIncrease = 1.2f; // damage factor of the friendly team's swords
+        float ruriduzuzeAttackSpeedIncrease = 1.5f; // swing animation time scale
+        bool isMinerGoldRushActive = false;    // Miner Gold Rush runs
+        float miningSpeedIncrease = 1.f;       // added fraction of the mining rate
+        float miningBagCapacityIncrease = 1.f; // added fraction of the bag capacity
+    };
+    ActiveItemEffects activeItems;          // see ActiveItemEffects
+
 private:
     Formation& FormationOf(const Unit& unit);
     void InsertSorted(Unit* unit);

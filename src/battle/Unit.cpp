@@ -8,7 +8,12 @@
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "platform/SkeletonAnimation.h"
+#include "units/Archer.h"
+#include "units/Arrow.h"
 #include "units/BaseAIController.h"
+#include "units/Mine.h"
+#include "units/Miner.h"
+#include "units/Swordman.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/JsonReader.h"
@@ -196,6 +201,8 @@ void Unit::Init(Team* newTeam)
     if (!hasInited)
     {
         FindParts();
+        // Arrows and spears that stick in the unit become its children for a while.
+        Object().ReserveChildren(Object().Children().size() + STUCK_PROJECTILE_CAPACITY);
         if (engine::Skeleton* skeleton = GetSkeleton())
             starSlot = skeleton->Data().FindSlotIndex("root");
         if (renderer)
@@ -216,6 +223,9 @@ void Unit::Init(Team* newTeam)
     }
     ++lifeNumber;
     CancelPendingRemoval();
+    // A life that ended mid-move (a swing, a leap, a draw) must not carry it into the next one.
+    if (engine::AnimationState* state = GetAnimationState())
+        state->ClearTracks();
     SetToSetupPose();
     const bool isFriendly = IsFriendlyTeam(newTeam);
     currentSkin = isFriendly ? GetBattleServices().GetEquippedSkin(type) : &Torvane::Skin::NONE;
@@ -231,6 +241,9 @@ void Unit::Init(Team* newTeam)
     team = newTeam;
     health = maxHealth;
     lastRunCommand = now;
+    // A pooled object keeps the speed its last life ended with (a knock-back, a death push).
+    if (body && body->Body())
+        body->SetVelocity({});
     ownedController.value = CreateController();
     ai = ownedController.value.get();
     hasInited = true;
@@ -969,6 +982,11 @@ void RegisterBattleBehaviours()
         {"MainStatue", &MainStatue::FromJson},
         {"StatueDeath", &StatueDeath::FromJson},
         {"Barricade", &Barricade::FromJson},
+        {"Swordman", &Swordman::FromJson},
+        {"Miner", &Miner::FromJson},
+        {"Mine", &Mine::FromJson},
+        {"Archer", &Archer::FromJson},
+        {"Arrow", &Arrow::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

@@ -96,6 +96,8 @@ public:
                                                      Type::RURIDUZUZE, Type::ARCHER,   Type::MINER};
     /// Seconds a guard raised by `Block()` lasts.
     static constexpr float BLOCK_COOLDOWN = 0.5f;
+    /// Room kept for projectiles stuck in a unit at once (they are its children until put away).
+    static constexpr std::size_t STUCK_PROJECTILE_CAPACITY = 32;
     /// Skeleton slot names of the equipment.
     static constexpr std::string_view SLOT_ARROW = "Arrow1";
     static constexpr std::string_view SLOT_QUIVER = "Quiver1";
@@ -555,5 +557,6 @@ private:
 };
 
 /// Registers the battle's behaviour kinds with the template loader ("Unit", "HealthBar",
-/// "HealthTick", "Statue", "MainStatue", "StatueDeath", "Barricade"). Safe to call more than once.
+/// "HealthTick", "Statue", "MainStatue", "StatueDeath", "Barricade", and the unit kinds "Swordman",
+/// "Miner", "Archer" with "Mine" and "Arrow"). Safe to call more than once.
 void RegisterBattleBehaviours();

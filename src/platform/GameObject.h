@@ -183,6 +183,9 @@ public:
     /// Moves this object under `newParent` (null for a root). With `keepWorldPosition` the world
     /// position is kept, else the local one. Precondition: `newParent` is not this object or a descendant.
     void SetParent(GameObject* newParent, bool keepWorldPosition = true);
+    /// Makes room for `count` children, so that parenting objects here later (arrows that stick in
+    /// a unit) allocates nothing.
+    void ReserveChildren(std::size_t count) { children.reserve(count); }
     /// First child with this name (direct children only), or null.
     GameObject* FindChild(std::string_view childName) const;
 

@@ -92,7 +92,9 @@ PhysicsWorld& Physics2D::World()
 {
     if (!world)
     {
-        world = std::make_unique<PhysicsWorld>();
+        PhysicsWorldDef def = DefaultPhysicsWorldDef();
+        def.contactCapacity = 1024; // a full battle's worth of touching pairs, made at the start
+        world = std::make_unique<PhysicsWorld>(def);
         bodies.reserve(512);
         FrameLoop::SetPhysicsStepHook(
             [](float stepSeconds, void*)

@@ -104,6 +104,7 @@ PhysicsWorldDef DefaultPhysicsWorldDef()
     def.positionIterations = 3;
     def.contactEventCapacity = 1024;
     def.bodyCapacity = 512;
+    def.contactCapacity = 0;
     return def;
 }
 
@@ -140,6 +141,46 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
     bodiesToDestroy.reserve(static_cast<std::size_t>(def.bodyCapacity));
     pendingEvents.reserve(static_cast<std::size_t>(def.contactEventCapacity));
     deliveringEvents.reserve(static_cast<std::size_t>(def.contactEventCapacity));
+    ReserveContacts(def.contactCapacity);
+}
+
+void PhysicsWorld::ReserveContacts(int contactCount)
+{
+    // Box2D keeps the memory of every contact it ever made for later contacts, and grows its pair
+    // buffers to the largest crowd it has seen. A crowd of n overlapping boxes makes n (n - 1) / 2
+    // contacts: make one such crowd once, step it, and take it away again. Nothing of it is
+    // reported to anyone (the bodies have no listener and the world is silenced meanwhile).
+    if (contactCount <= 0)
+        return;
+    int n = 2;
+    while (n * (n - 1) / 2 < contactCount)
+        ++n;
+    // The crowd's fixtures are not ours: Box2D's own filter and a listener that hears nothing.
+    b2ContactFilter plainFilter;
+    b2ContactListener deafListener;
+    world->SetContactFilter(&plainFilter);
+    world->SetContactListener(&deafListener);
+    isSilencing = true;
+    std::vector<b2Body*> crowd;
+    crowd.reserve(static_cast<std::size_t>(n));
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.gravityScale = 0.f;
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    for (int i = 0; i < n; ++i)
+    {
+        bodyDef.position.Set(1.0e4f + 0.001f * static_cast<float>(i), 1.0e4f);
+        b2Body* body = world->CreateBody(&bodyDef);
+        body->CreateFixture(&box, 1.f);
+        crowd.push_back(body);
+    }
+    world->Step(0.f, 1, 1); // finds the pairs and makes the contacts without moving anything
+    for (b2Body* body : crowd)
+        world->DestroyBody(body);
+    world->SetContactFilter(bridge.get());
+    world->SetContactListener(bridge.get());
+    isSilencing = false;
 }
 
 PhysicsWorld::~PhysicsWorld()

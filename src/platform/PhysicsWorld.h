@@ -46,6 +46,9 @@ struct PhysicsWorldDef
     int positionIterations;   ///< constraint solver passes per step for positions
     int contactEventCapacity; ///< contact begins and ends buffered per step before the buffer must grow
     int bodyCapacity;         ///< bodies reserved for up front
+    int contactCapacity;      ///< touching pairs Box2D makes room for at creation, so a crowded field
+                              ///< does not grow Box2D's pools in the middle of a battle (default 0;
+                              ///< the scene objects' world asks for 1024)
 };
 
 /// Defaults: gravity (0, -9.81), 8 velocity and 3 position iterations, room for 1024 contact events
@@ -102,6 +105,9 @@ public:
     int GetBodyCount() const { return static_cast<int>(bodies.size()); }
     /// Contacts currently touching (trigger and collision), as Box2D counts them; for tests and debugging.
     int GetTouchingContactCount() const;
+    /// Makes Box2D ready for `contactCount` touching pairs at once (done at creation with the
+    /// definition's `contactCapacity`). Not while stepping.
+    void ReserveContacts(int contactCount);
 
 private:
     friend class PhysicsShape;

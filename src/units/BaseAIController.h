@@ -21,6 +21,9 @@ public:
 
     /// The decision of one physics step. The base orders nothing.
     virtual void Update() {}
+    /// Where `unit` stands to strike `target`: its attack reach (x 0.7) on its own side of the
+    /// target, leading a target that runs away; in the target's lane (the unit's own for a barricade).
+    virtual engine::Vec2 GetTargetAttackSpot(const Unit& target, const Unit& unit) const;
     /// The unit to act on now, or null when there is none or it has died or left the field since it
     /// was chosen.
     Unit* GetTarget() const { return target.Get(); }

@@ -45,3 +45,27 @@ TEST(PhysicsDeterminism, SameSeedGivesTheSameField)
     EXPECT_EQ(first.GetLaunchCount(), second.GetLaunchCount());
     EXPECT_EQ(first.GetWorld().GetTouchingContactCount(), second.GetWorld().GetTouchingContactCount());
 }
+
+TEST(PhysicsAllocation, ReservedContactsLetACrowdFormWithoutGrowingBox2D)
+{
+    for (const bool isReserved : {false, true})
+    {
+        engine::PhysicsWorldDef def = engine::DefaultPhysicsWorldDef();
+        def.contactCapacity = isReserved ? 400 : 0;
+        engine::PhysicsWorld world(def);
+        engine::BodyDef body = engine::DefaultBodyDef();
+        body.gravityScale = 0.f;
+        for (int i = 0; i < 25; ++i) // 300 touching pairs once they overlap
+        {
+            body.position = {0.01f * static_cast<float>(i), 0.f};
+            world.CreateBody(body)->AddBoxShape(engine::DefaultBoxShapeDef());
+        }
+        alloc_counter::Start();
+        world.Step(0.02f);
+        const std::size_t allocations = alloc_counter::Stop();
+        if (isReserved)
+            EXPECT_EQ(allocations, 0u);
+        else
+            EXPECT_GT(allocations, 0u) << "without the reserve the crowd grows Box2D's pools";
+    }
+}

@@ -9,10 +9,22 @@ namespace
 std::atomic<bool> isCounting{false};
 std::atomic<std::size_t> allocations{0};
 
+// With TORVANE_ABORT_ON_COUNTED_ALLOCATION set, the first counted allocation aborts, so a debugger
+// shows where it came from: TORVANE_ABORT_ON_COUNTED_ALLOCATION=1 gdb -batch -ex run -ex bt --args ...
+bool ShouldAbortOnCount()
+{
+    static const bool shouldAbort = std::getenv("TORVANE_ABORT_ON_COUNTED_ALLOCATION") != nullptr;
+    return shouldAbort;
+}
+
 void* Allocate(std::size_t size)
 {
     if (isCounting.load(std::memory_order_relaxed))
+    {
+        if (ShouldAbortOnCount())
+            std::abort();
         allocations.fetch_add(1, std::memory_order_relaxed);
+    }
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
