@@ -32,7 +32,8 @@ void AssetCache::InitWeaponsAndArmorSprites()
     for (int figure = 0; figure < static_cast<int>(std::size(EQUIPMENT_FIGURES)); ++figure)
     {
         std::string error;
-        const engine::SkeletonData* data = engine::SkeletonAnimation::LoadData(EQUIPMENT_FIGURES[figure], &error);
+        const engine::SkeletonData* data =
+            engine::SkeletonAnimation::LoadData(EQUIPMENT_FIGURES[figure], &error);
         if (!data)
         {
             engine::LogError(fmt::format("Equipment pictures of {}: {}", EQUIPMENT_FIGURES[figure], error));

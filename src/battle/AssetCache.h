@@ -71,6 +71,7 @@ private:
     static inline std::map<std::string, std::unique_ptr<engine::ObjectPool>, std::less<>> effects;
     static inline bool didInit = false;
     // kept for the process: the equipment pictures belong to the figure data, not to a scene
-    static inline std::map<std::string, int, std::less<>> weaponsAndArmor; // name → index of the figure that has it
+    static inline std::map<std::string, int, std::less<>>
+        weaponsAndArmor; // name → index of the figure that has it
     static inline bool hasInitedWeaponsAndArmor = false;
 };

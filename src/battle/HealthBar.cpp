@@ -1,25 +1,17 @@
 #include "battle/HealthBar.h"
 
 #include "battle/Unit.h"
+#include "platform/ColorText.h"
 #include "platform/JsonReader.h"
 
 namespace
 {
-engine::Color ReadColor(engine::JsonReader& r, std::string_view key, engine::Color fallback)
-{
-    const std::vector<float> c = r.FloatArray(key);
-    if (c.empty())
-        return fallback;
-    if (c.size() < 3 || c.size() > 4)
-    {
-        r.AddError(key, "a colour is [r, g, b] or [r, g, b, a]");
-        return fallback;
-    }
-    return {c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.f};
-}
 } // namespace
 
-void HealthBar::SetBarAmount(float r, float l) { fill = engine::Lerp(fill, r, l); }
+void HealthBar::SetBarAmount(float r, float l)
+{
+    fill = engine::Lerp(fill, r, l);
+}
 
 void HealthBar::UpdateStatus(const Unit& unit)
 {
@@ -33,7 +25,10 @@ void HealthBar::UpdateStatus(const Unit& unit)
         statusIndicator = Status::NONE;
 }
 
-bool HealthBar::IsShown() const { return Object().IsActiveSelf(); }
+bool HealthBar::IsShown() const
+{
+    return Object().IsActiveSelf();
+}
 
 void HealthBar::Show(bool isShown)
 {
@@ -76,8 +71,8 @@ void HealthBar::Draw(engine::Canvas& canvas)
 std::unique_ptr<engine::Behaviour> HealthBar::FromJson(engine::JsonReader& reader)
 {
     auto bar = std::make_unique<HealthBar>();
-    bar->goodColor = ReadColor(reader, "goodColor", bar->goodColor);
-    bar->badColor = ReadColor(reader, "badColor", bar->badColor);
+    bar->goodColor = engine::ReadColor(reader, "goodColor", bar->goodColor);
+    bar->badColor = engine::ReadColor(reader, "badColor", bar->badColor);
     bar->sizeWorld = reader.Vec2("size", bar->sizeWorld);
     bar->barColor = bar->goodColor;
     if (bar->sizeWorld.x <= 0.f || bar->sizeWorld.y <= 0.f)

@@ -1,5 +1,6 @@
 #include "battle/HealthTick.h"
 
+#include "platform/ColorText.h"
 #include "platform/JsonReader.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
@@ -13,23 +14,11 @@
 
 namespace
 {
-engine::Color ReadColor(engine::JsonReader& r, std::string_view key, engine::Color fallback)
-{
-    const std::vector<float> c = r.FloatArray(key);
-    if (c.empty())
-        return fallback;
-    if (c.size() < 3 || c.size() > 4)
-    {
-        r.AddError(key, "a colour is [r, g, b] or [r, g, b, a]");
-        return fallback;
-    }
-    return {c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.f};
-}
 
 void ReadText(engine::JsonReader& r, HealthTick::Text& text)
 {
     text.Set(r.String("text", ""));
-    text.color = ReadColor(r, "color", text.color);
+    text.color = engine::ReadColor(r, "color", text.color);
     text.fontSize = r.Float("fontSize", text.fontSize);
     text.offsetWorld = r.Vec2("offset", text.offsetWorld);
     if (text.fontSize <= 0.f)
@@ -65,17 +54,22 @@ engine::Color HealthTick::ColorOf(DisplayType type) const
 {
     switch (type)
     {
-    case DisplayType::NORMAL: return {1.f, 0.f, 0.f, 1.f};
-    case DisplayType::FIRE: return {1.f, 165.f / 255.f, 0.f, 1.f};
-    case DisplayType::POISON: return {0.f, 1.f, 0.f, 1.f};
-    case DisplayType::CRIT: return {1.f, 0.92f, 0.016f, 1.f};
-    case DisplayType::HEALING: return healingColor;
+    case DisplayType::NORMAL:
+        return {1.f, 0.f, 0.f, 1.f};
+    case DisplayType::FIRE:
+        return {1.f, 165.f / 255.f, 0.f, 1.f};
+    case DisplayType::POISON:
+        return {0.f, 1.f, 0.f, 1.f};
+    case DisplayType::CRIT:
+        return {1.f, 0.92f, 0.016f, 1.f};
+    case DisplayType::HEALING:
+        return healingColor;
     }
     return normalColor;
 }
 
-void HealthTick::Init(int direction, engine::Vec3 position, std::string_view message, DisplayType type, bool isCrit,
-                      float percentOfTotal)
+void HealthTick::Init(int direction, engine::Vec3 position, std::string_view message, DisplayType type,
+                      bool isCrit, float percentOfTotal)
 {
     engine::Random& random = engine::Random::Looks();
     const float r1 = random.Value();
@@ -117,10 +111,12 @@ void HealthTick::AdjustSize(int amount, bool isCrit, float percentOfTotal)
         size += 5.f;
     }
     const float applied = static_cast<float>(static_cast<int>(size));
-    ForEachText([&](Text& t) {
-        t.fontSize = applied;
-        t.isBold = isBold;
-    });
+    ForEachText(
+        [&](Text& t)
+        {
+            t.fontSize = applied;
+            t.isBold = isBold;
+        });
 }
 
 std::size_t HealthTick::FormatAmount(int amount, std::array<char, 16>& out)
@@ -152,11 +148,13 @@ void HealthTick::Update()
     const float dt = engine::Time::FrameTime();
     elapsedTime += dt;
     if (elapsedTime >= 0.8f * lifeTime)
-        ForEachText([&](Text& t) {
-            engine::Color clear = t.color;
-            clear.a = 0.f;
-            t.color = engine::Lerp(t.color, clear, dt * 3.f);
-        });
+        ForEachText(
+            [&](Text& t)
+            {
+                engine::Color clear = t.color;
+                clear.a = 0.f;
+                t.color = engine::Lerp(t.color, clear, dt * 3.f);
+            });
     if (displayType < DisplayType::HEALING)
     {
         velocity.y -= dt * 6.f;
@@ -176,7 +174,8 @@ void HealthTick::Draw(engine::Canvas& canvas)
     engine::TextStyle style = engine::DefaultTextStyle();
     style.align = engine::TextAlign::CENTER;
     style.verticalAlign = engine::TextVerticalAlign::MIDDLE;
-    auto drawOne = [&](const Text& t) {
+    auto drawOne = [&](const Text& t)
+    {
         if (t.length == 0)
             return;
         style.sizePx = canvas.Px(t.fontSize);
@@ -200,8 +199,8 @@ std::unique_ptr<engine::Behaviour> HealthTick::FromJson(engine::JsonReader& read
         ReadText(sr, shadow);
         tick->shadowTexts.push_back(shadow);
     }
-    tick->normalColor = ReadColor(reader, "normalColor", tick->normalColor);
-    tick->healingColor = ReadColor(reader, "healingColor", tick->healingColor);
+    tick->normalColor = engine::ReadColor(reader, "normalColor", tick->normalColor);
+    tick->healingColor = engine::ReadColor(reader, "healingColor", tick->healingColor);
     tick->initialUpSpeed = reader.Float("initialUpSpeed", tick->initialUpSpeed);
     tick->minSize = reader.Float("minSize", tick->minSize);
     tick->maxSize = reader.Float("maxSize", tick->maxSize);

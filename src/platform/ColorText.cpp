@@ -1,5 +1,8 @@
 #include "platform/ColorText.h"
 
+#include "platform/Json.h"
+#include "platform/JsonReader.h"
+
 #include <array>
 #include <cstdint>
 
@@ -35,6 +38,33 @@ bool ParseHexColor(std::string_view text, Color& color)
     }
     color = Color::FromRgba8(bytes[0], bytes[1], bytes[2], bytes[3]);
     return true;
+}
+
+Color ReadColor(JsonReader& reader, std::string_view key, Color defaultValue)
+{
+    const Json* raw = reader.Raw(key);
+    if (!raw)
+        return defaultValue;
+    Color color;
+    if (raw->IsString() && ParseHexColor(raw->AsString(), color))
+        return color;
+    if (raw->IsArray() && (raw->Items().size() == 3 || raw->Items().size() == 4))
+    {
+        float c[4] = {0.f, 0.f, 0.f, 1.f};
+        bool isValid = true;
+        for (std::size_t i = 0; i < raw->Items().size(); ++i)
+        {
+            const Json& v = raw->Items()[i];
+            isValid = isValid && v.IsNumber() && v.AsFloat() >= 0.f && v.AsFloat() <= 1.f;
+            if (isValid)
+                c[i] = v.AsFloat();
+        }
+        if (isValid)
+            return {c[0], c[1], c[2], c[3]};
+    }
+    reader.AddError(
+        key, "expected a colour: \"#rrggbb\", \"#rrggbbaa\", or [r, g, b(, a)] with components in [0, 1]");
+    return defaultValue;
 }
 
 } // namespace engine

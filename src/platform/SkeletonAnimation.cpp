@@ -2,6 +2,7 @@
 
 #include "platform/AnimationState.h"
 #include "platform/Assets.h"
+#include "platform/ColorText.h"
 #include "platform/JsonReader.h"
 #include "platform/LightningBolt.h"
 #include "platform/Log.h"
@@ -192,24 +193,6 @@ void SkeletonAnimation::Pose()
 
 namespace
 {
-Color ReadColor(JsonReader& r, std::string_view key, Color defaultValue)
-{
-    if (!r.Has(key))
-        return defaultValue;
-    const std::vector<float> c = r.FloatArray(key);
-    if (c.size() != 3 && c.size() != 4)
-    {
-        r.AddError(key, "expected a colour [r, g, b] or [r, g, b, a]");
-        return defaultValue;
-    }
-    for (float v : c)
-        if (v < 0.f || v > 1.f)
-        {
-            r.AddError(key, "colour components must lie in [0, 1]");
-            return defaultValue;
-        }
-    return Color{c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.f};
-}
 
 void ReadDrawable(JsonReader& r, Drawable& d)
 {
@@ -245,7 +228,8 @@ std::unique_ptr<Behaviour> MakeSkeletonAnimation(JsonReader& r)
                             !Assets::IsValidPath(fmt::format("Skeletons/{}.json", b->skeletonName), &reason))
         r.AddError("skeletonName",
                    fmt::format("'{}' is not a usable skeleton name: {}", b->skeletonName, reason));
-    else if (std::string error; !b->skeletonName.empty() && !SkeletonAnimation::LoadData(b->skeletonName, &error))
+    else if (std::string error;
+             !b->skeletonName.empty() && !SkeletonAnimation::LoadData(b->skeletonName, &error))
         // A template naming a skeleton that does not load is bad data: refuse it at load, not in battle.
         r.AddError("skeletonName", fmt::format("skeleton '{}' did not load: {}", b->skeletonName, error));
     return b;

@@ -1,7 +1,6 @@
 #include "platform/UiLayout.h"
 
 #include "platform/ColorText.h"
-
 #include "platform/Json.h"
 #include "platform/JsonReader.h"
 #include "platform/LineRenderer.h"
@@ -82,20 +81,6 @@ const EnumName<Ease> EASE_NAMES[] = {
     {Ease::OUT_ELASTIC, "OUT_ELASTIC"},
     {Ease::OUT_BOUNCE, "OUT_BOUNCE"},
 };
-
-constexpr std::string_view COLOR_HELP = "expected a colour written \"#rrggbb\" or \"#rrggbbaa\"";
-
-Color ReadColor(JsonReader& r, std::string_view key, Color defaultValue)
-{
-    if (!r.Has(key))
-        return defaultValue;
-    const Json* raw = r.Raw(key);
-    Color c;
-    if (raw && raw->IsString() && ParseHexColor(raw->AsString(), c))
-        return c;
-    r.AddError(key, COLOR_HELP);
-    return defaultValue;
-}
 
 /// Reads an array of [x, y] (or [x, y, z] when `allowsZ`) points; errors name the element.
 template <class Out> void ReadPoints(JsonReader& r, std::string_view key, bool allowsZ, Out&& add)

@@ -24,9 +24,9 @@ const EnumName<VectorShapeKind> SHAPE_KIND_NAMES[] = {
     {VectorShapeKind::HORIZONTAL_GRADIENT, "horizontalGradient"},
 };
 
-
-/// Reads a required colour member; false (and an error naming the field) when it is not a hex colour.
-bool ReadColor(JsonReader& r, std::string_view key, Color& color)
+/// Reads a required colour member; false (and an error naming the field) when it is missing or not
+/// a colour.
+bool RequireColor(JsonReader& r, std::string_view key, Color& color)
 {
     if (!r.Has(key))
     {
@@ -34,13 +34,8 @@ bool ReadColor(JsonReader& r, std::string_view key, Color& color)
         return false;
     }
     const std::size_t errorsBefore = r.GetErrors().size();
-    const std::string text = r.RequireString(key);
-    if (r.GetErrors().size() != errorsBefore)
-        return false; // not a text: already reported
-    if (ParseHexColor(text, color))
-        return true;
-    r.AddError(key, fmt::format("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got \"{}\"", text));
-    return false;
+    color = ReadColor(r, key, color);
+    return r.GetErrors().size() == errorsBefore;
 }
 
 bool ReadPositive(JsonReader& r, std::string_view key, float& value)
@@ -121,13 +116,13 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
     switch (shape.kind)
     {
     case VectorShapeKind::POLYGON:
-        isOk = ReadPoints(r, 3, points) & ReadColor(r, "color", shape.color);
+        isOk = ReadPoints(r, 3, points) & RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::RECT:
-        isOk = ReadBox(r, points) & ReadColor(r, "color", shape.color);
+        isOk = ReadBox(r, points) & RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::ROUNDED_RECT:
-        isOk = ReadBox(r, points) & ReadColor(r, "color", shape.color);
+        isOk = ReadBox(r, points) & RequireColor(r, "color", shape.color);
         shape.size = r.RequireFloat("cornerRadius");
         if (shape.size < 0.f)
         {
@@ -137,28 +132,30 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
         break;
     case VectorShapeKind::DISC:
         points.push_back(r.RequireVec2("center"));
-        isOk = ReadPositive(r, "radius", shape.size) & ReadColor(r, "color", shape.color);
+        isOk = ReadPositive(r, "radius", shape.size) & RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::RING:
         points.push_back(r.RequireVec2("center"));
         isOk = ReadPositive(r, "radius", shape.size) & ReadPositive(r, "width", shape.ringWidth) &
-               ReadColor(r, "color", shape.color);
+               RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::STROKE:
         points.push_back(r.RequireVec2("from"));
         points.push_back(r.RequireVec2("to"));
-        isOk = ReadPositive(r, "width", shape.size) & ReadColor(r, "color", shape.color);
+        isOk = ReadPositive(r, "width", shape.size) & RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::POLYLINE:
         isOk = ReadPoints(r, 2, points) & ReadPositive(r, "width", shape.size) &
-               ReadColor(r, "color", shape.color);
+               RequireColor(r, "color", shape.color);
         shape.isClosed = r.Bool("isClosed", false);
         break;
     case VectorShapeKind::VERTICAL_GRADIENT:
-        isOk = ReadBox(r, points) & ReadColor(r, "top", shape.color) & ReadColor(r, "bottom", shape.colorTo);
+        isOk = ReadBox(r, points) & RequireColor(r, "top", shape.color) &
+               RequireColor(r, "bottom", shape.colorTo);
         break;
     case VectorShapeKind::HORIZONTAL_GRADIENT:
-        isOk = ReadBox(r, points) & ReadColor(r, "left", shape.color) & ReadColor(r, "right", shape.colorTo);
+        isOk = ReadBox(r, points) & RequireColor(r, "left", shape.color) &
+               RequireColor(r, "right", shape.colorTo);
         break;
     }
     return isOk && r.GetErrors().size() == errorsBefore;

@@ -1,6 +1,7 @@
 // The showcase: the battlefield's fixtures (statues, the main statue with its crowns, the wall, a
 // mine, a barricade) on a theme, with every effect replayed in a row, for judging the art.
 
+#include "battle/Unit.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/ObjectPool.h"
@@ -8,8 +9,6 @@
 #include "platform/Scheduler.h"
 #include "platform/Templates.h"
 #include "platform/UiLayout.h"
-
-#include "battle/Unit.h"
 
 #include <fmt/format.h>
 
@@ -42,15 +41,17 @@ public:
 
     void Start() override
     {
-        Scheduler::InvokeRepeating(&Object(), 0.2f, 1.5f, [this] {
-            float x = -6.5f;
-            for (auto& pool : *pools)
-            {
-                GameObject* effect = pool->Get();
-                effect->GetTransform().SetPosition({x, BAND_MIDDLE, BAND_MIDDLE});
-                x += 1.1f;
-            }
-        });
+        Scheduler::InvokeRepeating(&Object(), 0.2f, 1.5f,
+                                   [this]
+                                   {
+                                       float x = -6.5f;
+                                       for (auto& pool : *pools)
+                                       {
+                                           GameObject* effect = pool->Get();
+                                           effect->GetTransform().SetPosition({x, BAND_MIDDLE, BAND_MIDDLE});
+                                           x += 1.1f;
+                                       }
+                                   });
     }
 };
 
@@ -73,12 +74,16 @@ void BuildShowcase()
 
     static std::vector<std::unique_ptr<ObjectPool>> pools;
     pools.clear();
-    for (const char* effect : {"Blood", "BlockTick", "SnowFlake", "GoldIncome", "UnitSelect", "GroundSlam",
-                               "MineSpark", "GoldDropOff", "ArrowImpact", "UnitSelectLarge", "GoldIncomeSash"})
+    for (const char* effect :
+         {"Blood", "BlockTick", "SnowFlake", "GoldIncome", "UnitSelect", "GroundSlam", "MineSpark",
+          "GoldDropOff", "ArrowImpact", "UnitSelectLarge", "GoldIncomeSash"})
         if (GameObject* prefab = Templates::Load(fmt::format("Effects/{}", effect)))
             pools.push_back(std::make_unique<ObjectPool>(prefab, 2));
     GameObject::Create("Parade")->AddComponent<EffectParade>()->pools = &pools;
 }
 } // namespace
 
-void RegisterShowcaseScene() { SceneManager::Register("Showcase", &BuildShowcase); }
+void RegisterShowcaseScene()
+{
+    SceneManager::Register("Showcase", &BuildShowcase);
+}

@@ -43,7 +43,8 @@ std::vector<fs::path> FilesUnder(const fs::path& root, std::initializer_list<con
 void Collect(const std::regex& pattern, const fs::path& file, std::vector<Reference>& out)
 {
     const std::string text = ReadFile(file);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it)
         out.push_back({(*it)[1].str(), file.string()});
 }
 
@@ -102,7 +103,8 @@ TEST(ReferencedAssets, EverySoundAskedForHasClips)
     const std::set<std::string> have = GeneratedSounds();
     for (const Reference& r : asked)
         if (!renamedByCode.contains(r.name))
-            EXPECT_TRUE(have.contains(r.name)) << "no clips for the sound \"" << r.name << "\" asked for in " << r.where;
+            EXPECT_TRUE(have.contains(r.name))
+                << "no clips for the sound \"" << r.name << "\" asked for in " << r.where;
 }
 
 TEST(ReferencedAssets, EveryEffectAskedForHasATemplate)
@@ -118,5 +120,6 @@ TEST(ReferencedAssets, EveryEffectAskedForHasATemplate)
     const std::set<std::string> have = EffectTemplates();
     for (const Reference& r : asked)
         if (!optional.contains(r.name))
-            EXPECT_TRUE(have.contains(r.name)) << "no effect template \"" << r.name << "\" asked for in " << r.where;
+            EXPECT_TRUE(have.contains(r.name))
+                << "no effect template \"" << r.name << "\" asked for in " << r.where;
 }

@@ -365,8 +365,8 @@ TEST_F(ShapeTemplatesTest, MalformedShapesAreRefusedNamingFileAndField)
         const char* message; // part of the error line after the file name
     };
     const Case cases[] = {
-        {"BadColor", "field 'behaviours[0].shapes[1].color': expected a colour \"#rrggbb\" or \"#rrggbbaa\", "
-                     "got \"#12345\""},
+        {"BadColor", "field 'behaviours[0].shapes[1].color': expected a colour: \"#rrggbb\", \"#rrggbbaa\", "
+                     "or [r, g, b(, a)] with components in [0, 1]"},
         {"UnknownKind", "field 'behaviours[0].shapes[0].kind'"},
         {"OddPointCount",
          "field 'behaviours[0].shapes[0].points': expected pairs of numbers (x, y), got 5 numbers"},
@@ -375,7 +375,7 @@ TEST_F(ShapeTemplatesTest, MalformedShapesAreRefusedNamingFileAndField)
          "field 'behaviours[0].shapes[0].radius': expected a number greater than 0, got -1"},
         {"InvertedRect", "field 'behaviours[0].shapes[0].max': expected a corner right of and above min"},
         {"MissingGradientEnd", "field 'behaviours[0].shapes[0].bottom'"},
-        {"ColorNotText", "field 'behaviours[0].shapes[0].color'"},
+        {"ColorOutOfRange", "field 'behaviours[0].shapes[0].color'"},
         {"UnknownLayer", "field 'behaviours[0].sortingLayer': unknown sorting layer 'Sky'"},
         {"MissingShapes", "field 'behaviours[0].shapes'"},
         {"MisspeltRadius", "field 'behaviours[0].shapes[0].radius'"},

@@ -23,7 +23,8 @@ void KindsTest::SetUp()
 
     engine::GameObject* driverObject = engine::GameObject::Create("GameUI");
     gameUI = driverObject->AddComponent<GameUI>();
-    auto makeEdge = [](const char* name, float x) {
+    auto makeEdge = [](const char* name, float x)
+    {
         engine::GameObject* edge = engine::GameObject::Create(name);
         edge->GetTransform().SetPosition({x, MIDDLE_Y, 0.f});
         edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
@@ -35,8 +36,10 @@ void KindsTest::SetUp()
     friendlyWall->GetTransform().SetPosition({FRIENDLY_WALL_X, MIDDLE_Y, 0.f});
     engine::GameObject* enemyWall = engine::GameObject::Create("EnemyWall");
     enemyWall->GetTransform().SetPosition({ENEMY_WALL_X, MIDDLE_Y, 0.f});
-    gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1, nullptr, TeamVariables{});
-    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1, nullptr, TeamVariables{});
+    gameUI->friendlyTeam =
+        std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1, nullptr, TeamVariables{});
+    gameUI->enemyTeam =
+        std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1, nullptr, TeamVariables{});
     gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
     gameUI->friendlyTeam->Reserve(GameUI::POPULATION_LIMIT);
     gameUI->enemyTeam->Reserve(GameUI::POPULATION_LIMIT);

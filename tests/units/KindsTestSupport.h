@@ -1,11 +1,10 @@
 #pragma once
 
 #include "../battle/BattleTestSupport.h"
-
 #include "battle/AssetCache.h"
+#include "platform/GameObject.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
-#include "platform/GameObject.h"
 
 #include <vector>
 
@@ -25,8 +24,7 @@ protected:
     void TearDown() override;
 
     /// A unit of `kind` from its pool at (x, y), initialised on `team` and facing the enemy.
-    template <class T = Unit>
-    T* Spawn(UnitType kind, Team& team, float x, float y = MIDDLE_Y)
+    template <class T = Unit> T* Spawn(UnitType kind, Team& team, float x, float y = MIDDLE_Y)
     {
         return static_cast<T*>(SpawnUnit(kind, team, x, y));
     }
