@@ -108,6 +108,7 @@ TEST_F(UnitDeathTest, AHeadShotPlaysTheHeadShotDeathSoundWhenTheKindHasOne)
 
 TEST_F(UnitDeathTest, ATargetThatDiesAndComesBackFromThePoolIsANewUnit)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* attacker = Spawn(Friendly(), 0.f);
     Unit* target = Spawn(Enemy(), 1.f);
     attacker->ai->SetTarget(target);
