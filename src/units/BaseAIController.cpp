@@ -360,7 +360,12 @@ void BaseAIController::RunToTarget(Unit& u, Vec2 point, bool adjustYEarly)
     const float vx = std::fabs(dx) > FINE_APPROACH_DISTANCE ? static_cast<float>(travel) * u.runPower : u.runPower * dx;
     u.Run(vx, vy, true);
     if (u.directionFacing != travel)
+    {
+        // The turn is made with the order. Left to the frame update, a unit standing still turns only
+        // once it moves faster than 0.2, so one push a second would never get it round.
+        u.FaceDirection(travel);
         lastDirectionChangeTime = Now();
+    }
 }
 
 // ---- reach
