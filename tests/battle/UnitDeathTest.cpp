@@ -44,6 +44,7 @@ const DeathCase DEATH_CASES[] = {
 
 TEST_F(UnitDeathTest, KillChoosesTheDeathAnimationByShotAndFacing)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     for (const DeathCase& c : DEATH_CASES)
     {
         SCOPED_TRACE(c.name);

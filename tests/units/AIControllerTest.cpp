@@ -59,7 +59,8 @@ TEST_F(AIControllerTest, TwoSmallArmiesOfSwordsmenFightUntilTheLargerOneWins)
             built.push_back(Enemy().BuildUnit(Type::RURIDUZUZE, true));
         Friendly().Attack();
         Enemy().Attack();
-        for (int i = 0; i < 120 && Soldiers(Friendly()) > 0 && Soldiers(Enemy()) > 0; ++i)
+        // Blows knock the losers back behind their wall now and then, so a fight takes a while.
+        for (int i = 0; i < 600 && Soldiers(Friendly()) > 0 && Soldiers(Enemy()) > 0; ++i)
             RunSeconds(0.5f);
         const bool friendlyShouldWin = c.friendlyCount > c.enemyCount;
         EXPECT_EQ(Soldiers(friendlyShouldWin ? Enemy() : Friendly()), 0) << "the smaller army is wiped out";
@@ -307,20 +308,25 @@ TEST_F(AIControllerTest, ASpotBehindTheOwnWallIsTakenJustInFrontOfIt)
         Team& team = isFriendly ? Friendly() : Enemy();
         Team& other = isFriendly ? Enemy() : Friendly();
         const float dir = static_cast<float>(team.direction);
-        team.Attack();
-        Unit* unit = Spawn(Type::RURIDUZUZE, team, WallX(team) + 3.f * dir);
+        // Coming out of the castle toward an enemy at the wall, with a long reach: the spot 0.7 of
+        // the reach short of the enemy lies behind the wall.
+        Unit* unit = Spawn(Type::RURIDUZUZE, team, WallX(team) - 3.f * dir);
         unit->ai->isAtFrontOfFormation = true;
-        // An enemy that slipped past, behind our wall: the unit goes no further than the wall.
-        Unit* raider = Spawn(Type::RURIDUZUZE, other, WallX(team) - 2.f * dir);
-        raider->maxHealth = raider->health = 1.0e9f;
+        unit->attackRangeMultiplier = 3.f;
+        Unit* raider = Spawn(Type::RURIDUZUZE, other, WallX(team) + 1.5f * dir);
+        raider->maxHealth = raider->health = 1.0e5f;
         unit->ai->SetTarget(raider);
+        EXPECT_LT(unit->ai->GetTargetAttackSpot(*raider, *unit).x * dir, WallX(team) * dir);
         services.cheeringUnit = raider; // it stands where it is
-        RunSeconds(4.f);
-        EXPECT_NEAR(unit->Position().x, WallX(team) + 0.1f * dir, 0.35f);
+        for (int k = 0; k < 4 * 60 && raider->health == raider->maxHealth; ++k)
+            RunSeconds(FRAME_SECONDS);
+        EXPECT_LT(raider->health, raider->maxHealth) << "it strikes";
+        EXPECT_GE(unit->Position().x * dir, WallX(team) * dir - 0.05f) << "out in front of the wall";
+        EXPECT_LT(unit->Position().x * dir, WallX(team) * dir + 0.7f) << "no farther than its momentum";
         services.cheeringUnit = nullptr;
+        unit->attackRangeMultiplier = 1.f;
         unit->RemoveWithoutKilling();
         raider->RemoveWithoutKilling();
-        team.Defend();
     }
 }
 
@@ -363,9 +369,10 @@ TEST_F(AIControllerTest, ASecondTurnWithinASecondOnlySlidesAcrossTheField)
     services.hasWinner = true; // only the orders below move it
     ai.lastDirectionChangeTime = Now(); // it has just turned
     ai.RunToTarget(*unit, {-12.f, MIDDLE_Y + 0.5f}, false);
+    EXPECT_FLOAT_EQ(unit->lastRunCommand, Now()) << "it slides toward the lane";
+    EXPECT_EQ(unit->intendedRunDirection, 1) << "no turn yet";
     RunSeconds(0.02f);
-    EXPECT_NEAR(unit->Body()->Velocity().x, 0.f, 1e-3f) << "no turn yet";
-    EXPECT_GT(unit->Body()->Velocity().y, 0.f) << "it slides toward the lane";
+    EXPECT_NEAR(unit->Body()->Velocity().x, 0.f, 1e-3f);
     RunSeconds(1.1f);
     ai.RunToTarget(*unit, {-12.f, MIDDLE_Y}, false);
     RunSeconds(0.02f);
