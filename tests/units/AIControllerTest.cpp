@@ -4,7 +4,9 @@
 #include "battle/Team.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
+#include "units/Archer.h"
 #include "units/BaseAIController.h"
+#include "units/Miner.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +381,82 @@ TEST_F(AIControllerTest, ASecondTurnWithinASecondOnlySlidesAcrossTheField)
     EXPECT_LT(unit->Body()->Velocity().x, 0.f) << "a second later the turn is allowed";
     EXPECT_GT(ai.lastDirectionChangeTime, Now() - 0.1f) << "and stamped";
     services.hasWinner = false;
+}
+
+// ---- the kinds' use of the base
+
+TEST_F(AIControllerTest, AnArcherWeighsNoKindAndMeasuresLanesFromItsFormationRow)
+{
+    struct Case
+    {
+        Type nearKind;   // the nearer enemy, 4 away in the lane
+        bool isArcher;   // the chooser
+        bool shouldTakeNear;
+    };
+    // The far enemy is a soldier 7 away in the lane. A miner 4 away weighs 12 for a swordsman.
+    const Case cases[] = {
+        {Type::MINER, true, true},
+        {Type::MINER, false, false},
+        {Type::RURIDUZUZE, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.isArcher ? "archer" : "swordsman") << " near "
+                                        << (c.nearKind == Type::MINER ? "miner" : "soldier"));
+        Unit* unit = Spawn(c.isArcher ? Type::ARCHER : Type::RURIDUZUZE, Friendly(), -6.f);
+        unit->ai->rowInFormation = 1;
+        unit->ai->unitsInColumn = 2;
+        unit->ai->formationY = Team::GetYPositionFromRow(1, 2);
+        const float laneY = Team::GetYPositionFromRow(1, 2);
+        Unit* nearUnit = Spawn(c.nearKind, Enemy(), -2.f, laneY);
+        Unit* farUnit = Spawn(Type::RURIDUZUZE, Enemy(), 1.f, laneY);
+        SettleTarget(*unit->ai);
+        EXPECT_EQ(unit->ai->GetTarget(), c.shouldTakeNear ? nearUnit : farUnit);
+        for (Unit* u : {unit, nearUnit, farUnit})
+            u->RemoveWithoutKilling();
+    }
+}
+
+TEST_F(AIControllerTest, AnArcherFindsItsOwnTargetAndShootsIt)
+{
+    auto* archer = Spawn<Archer>(Type::ARCHER, Friendly(), -10.f);
+    Unit* target = Spawn(Type::RURIDUZUZE, Enemy(), -2.f);
+    target->Body()->SetGravityScale(0.f);
+    services.cheeringUnit = target; // it stands where it is
+    for (int i = 0; i < 8 * 60 && target->health == target->maxHealth; ++i)
+        RunSeconds(FRAME_SECONDS);
+    EXPECT_EQ(archer->ai->GetTarget(), target);
+    EXPECT_LT(target->health, target->maxHealth);
+    services.cheeringUnit = nullptr;
+}
+
+TEST_F(AIControllerTest, AMinerWithNoMineToWorkFightsWithoutKeepingFormation)
+{
+    for (bool isFriendly : {true, false})
+    {
+        SCOPED_TRACE(isFriendly ? "friendly" : "enemy");
+        Team& team = isFriendly ? Friendly() : Enemy();
+        Team& other = isFriendly ? Enemy() : Friendly();
+        const float dir = static_cast<float>(team.direction);
+        auto* miner = Spawn<Miner>(Type::MINER, team, -6.f * dir);
+        Unit* enemy = Spawn(Type::RURIDUZUZE, other, -3.f * dir);
+        enemy->maxHealth = enemy->health = 1.0e5f;
+        services.cheeringUnit = enemy; // it stands where it is
+        for (int i = 0; i < 5 * 60 && enemy->health == enemy->maxHealth; ++i)
+            RunSeconds(FRAME_SECONDS);
+        EXPECT_EQ(miner->ai->GetTarget(), enemy);
+        EXPECT_LT(enemy->health, enemy->maxHealth) << "it walked up and struck";
+        services.cheeringUnit = nullptr;
+        miner->RemoveWithoutKilling();
+        enemy->RemoveWithoutKilling();
+        // Alone again, it walks to a new waypoint and marks it reached.
+        auto* idle = Spawn<Miner>(Type::MINER, team, -6.f * dir);
+        idle->ai->SetWaypoint({-8.f * dir, MIDDLE_Y});
+        RunSeconds(4.f);
+        EXPECT_TRUE(idle->ai->reachedWaypoint);
+        EXPECT_NEAR(idle->Position().x, -8.f * dir, 0.5f); // orders stop once there; it coasts a little
+        idle->RemoveWithoutKilling();
+    }
 }
 
 // ---- cost
