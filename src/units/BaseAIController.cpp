@@ -23,8 +23,14 @@ using engine::Vec3;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
-int SignOf(float v) { return v < 0.f ? -1 : 1; }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
+int SignOf(float v)
+{
+    return v < 0.f ? -1 : 1;
+}
 
 constexpr float ATTACK_SPOT_LEAD = 0.8f;       // seconds of a runner's x-velocity the spot leads by
 constexpr float ATTACK_SPOT_DISTANCE = 0.7f;   // fraction of the reach the spot keeps from the target
@@ -47,9 +53,15 @@ float Distance3(Vec3 a, Vec3 b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-float VelocityX(const Unit& u) { return u.Body() ? u.Body()->Velocity().x : 0.f; }
+float VelocityX(const Unit& u)
+{
+    return u.Body() ? u.Body()->Velocity().x : 0.f;
+}
 
-bool HasBarricades() { return GameUI::instance && !GameUI::instance->barricades.empty(); }
+bool HasBarricades()
+{
+    return GameUI::instance && !GameUI::instance->barricades.empty();
+}
 } // namespace
 
 BaseAIController::BaseAIController(Unit& driven)
@@ -59,7 +71,10 @@ BaseAIController::BaseAIController(Unit& driven)
 
 // ---- helpers
 
-float BaseAIController::Direction() const { return unit->team ? static_cast<float>(unit->team->direction) : 1.f; }
+float BaseAIController::Direction() const
+{
+    return unit->team ? static_cast<float>(unit->team->direction) : 1.f;
+}
 
 float BaseAIController::OwnWallX() const
 {
@@ -112,8 +127,8 @@ void BaseAIController::Update()
         u.Attack();
         u.ReleaseAttack();
     }
-    else if (InAgroRange(t, u) &&
-             (isAtFrontOfFormation || t->type == UnitType::STATUE || (t->type == UnitType::GIANT && colInFormation == 1)))
+    else if (InAgroRange(t, u) && (isAtFrontOfFormation || t->type == UnitType::STATUE ||
+                                   (t->type == UnitType::GIANT && colInFormation == 1)))
     {
         Vec2 spot = GetTargetAttackSpot(*t, u);
         // Never chase into the shelter behind the own wall: strike from just in front of it.
@@ -181,8 +196,8 @@ bool BaseAIController::FollowInFormation(const Unit& leader)
     }
     // A line holds still behind a front rank that is fighting, and a stunned front rank holds its
     // followers.
-    if (!leader.IsStunned() &&
-        (offX > FOLLOW_HOLD_DISTANCE || !leader.IsBeingDamaged() || Now() - lastFollowUpdate > FOLLOW_REORDER_SECONDS))
+    if (!leader.IsStunned() && (offX > FOLLOW_HOLD_DISTANCE || !leader.IsBeingDamaged() ||
+                                Now() - lastFollowUpdate > FOLLOW_REORDER_SECONDS))
     {
         RunToTarget(u, goal, false);
         lastFollowUpdate = Now();
@@ -225,7 +240,8 @@ bool BaseAIController::IsUnderThreat() const
     const Team* enemy = team ? team->enemyTeam : nullptr;
     if (!enemy)
         return false;
-    if (team->stance == Team::Stance::DEFEND && Now() - enemy->lastProjectileLaunchTime < PROJECTILE_THREAT_SECONDS)
+    if (team->stance == Team::Stance::DEFEND &&
+        Now() - enemy->lastProjectileLaunchTime < PROJECTILE_THREAT_SECONDS)
         return true;
     const Unit* forward = enemy->mostForwardUnit;
     return forward && std::fabs(forward->Position().x - unit->Position().x) < THREAT_DISTANCE + safetyOffset;
@@ -278,7 +294,8 @@ float BaseAIController::AiDistance(const Unit* t, const Unit& u) const
     const float dy = (t->Position().y - formationY) * 10.f;
     float d2 = dx * dx + dy * dy;
     // The opponent's controlled caster or archer reaches farther, so it weighs every distance alike.
-    if (u.team && u.team->unitSelected == &u && GameUI::instance && GameUI::instance->enemyTeam.get() == u.team)
+    if (u.team && u.team->unitSelected == &u && GameUI::instance &&
+        GameUI::instance->enemyTeam.get() == u.team)
     {
         if (u.type == UnitType::ZAVAZEZO)
             d2 *= 0.4f;
@@ -349,7 +366,8 @@ void BaseAIController::RunToTarget(Unit& u, Vec2 point, bool adjustYEarly)
 {
     const Vec3 p = u.Position();
     const float dx = point.x - p.x;
-    const float vy = adjustYEarly || std::fabs(dx) < LANE_APPROACH_DISTANCE ? u.runPower * (point.y - p.y) : 0.f;
+    const float vy =
+        adjustYEarly || std::fabs(dx) < LANE_APPROACH_DISTANCE ? u.runPower * (point.y - p.y) : 0.f;
     const int travel = SignOf(dx);
     if (u.directionFacing != travel && Now() - lastDirectionChangeTime <= DIRECTION_CHANGE_FREQUENCY &&
         !IsBehindOwnWall(u))
@@ -357,7 +375,8 @@ void BaseAIController::RunToTarget(Unit& u, Vec2 point, bool adjustYEarly)
         u.Run(0.f, vy, false);
         return;
     }
-    const float vx = std::fabs(dx) > FINE_APPROACH_DISTANCE ? static_cast<float>(travel) * u.runPower : u.runPower * dx;
+    const float vx =
+        std::fabs(dx) > FINE_APPROACH_DISTANCE ? static_cast<float>(travel) * u.runPower : u.runPower * dx;
     u.Run(vx, vy, true);
     if (u.directionFacing != travel)
     {
@@ -382,7 +401,8 @@ bool BaseAIController::CanAttack(const Unit* t, Unit& u)
 {
     if (!t || NeedsToRunAway() || IsBehindOwnWall(u))
         return false;
-    const float reach = colInFormation == 1 ? u.attackRangeSecondLine : u.attackRange * u.attackRangeMultiplier;
+    const float reach =
+        colInFormation == 1 ? u.attackRangeSecondLine : u.attackRange * u.attackRangeMultiplier;
     const Vec3 p = u.Position();
     const Vec3 q = t->Position();
     if (IsBeingUserControlledByPro())

@@ -85,23 +85,23 @@ public:
         reachedWaypoint = false;
     }
 
-    Unit* unit;                              // the unit driven; it owns this controller
-    UnitRef target;                          // enemy (or friend, for the healer) to act on
-    engine::Vec2 waypoint;                   // where to go when neither fighting nor following
-    bool reachedWaypoint = true;             // cleared by SetWaypoint; the miner sets it
-    UnitRef unitToFollowInFormation;         // one column ahead in the same row; none for the first column
-    int rowInFormation = 0;                  // lane within the column
-    int colInFormation = 0;                  // 0 = front line, 1 = second line
-    int unitsInColumn = 0;                   // lanes of this unit's column
-    UnitRef unitToStayBehind;                // last formed unit of the group in front; kept ahead of us
-    float formationY = 0.f;                  // y of this unit's lane
-    bool isAtFrontOfFormation = false;       // first unit of its row across the army
-    float safetyOffset = 0.f;                // random margin in [0, 3]
+    Unit* unit;                        // the unit driven; it owns this controller
+    UnitRef target;                    // enemy (or friend, for the healer) to act on
+    engine::Vec2 waypoint;             // where to go when neither fighting nor following
+    bool reachedWaypoint = true;       // cleared by SetWaypoint; the miner sets it
+    UnitRef unitToFollowInFormation;   // one column ahead in the same row; none for the first column
+    int rowInFormation = 0;            // lane within the column
+    int colInFormation = 0;            // 0 = front line, 1 = second line
+    int unitsInColumn = 0;             // lanes of this unit's column
+    UnitRef unitToStayBehind;          // last formed unit of the group in front; kept ahead of us
+    float formationY = 0.f;            // y of this unit's lane
+    bool isAtFrontOfFormation = false; // first unit of its row across the army
+    float safetyOffset = 0.f;          // random margin in [0, 3]
     bool hasMadeItToFormationAfterSpawn = false;
-    bool neededToRunAway = false;            // last answer of NeedsToRunAway (hysteresis)
-    float lastDirectionChangeTime = 0.f;     // game time of the last turn ordered
-    float lastFollowUpdate = 0.f;            // game time of the last run order while following
-    float personalityControlledY = 0.f;      // lane a pro-controlled unit drifts to
+    bool neededToRunAway = false;             // last answer of NeedsToRunAway (hysteresis)
+    float lastDirectionChangeTime = 0.f;      // game time of the last turn ordered
+    float lastFollowUpdate = 0.f;             // game time of the last run order while following
+    float personalityControlledY = 0.f;       // lane a pro-controlled unit drifts to
     float personalityNextYControlShift = 0.f; // game time at which that lane is drawn again
 
 protected:

@@ -1,6 +1,5 @@
 #include "AllocationCounter.h"
 #include "KindsTestSupport.h"
-
 #include "battle/Team.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
@@ -172,12 +171,13 @@ TEST_F(AIControllerTest, StancesSendTheArmyBehindTheWallBeforeTheCastleOrAtTheEn
         Order order;
     };
     const Case cases[] = {
-        {true, Order::GARRISON}, {true, Order::DEFEND}, {true, Order::ATTACK},
+        {true, Order::GARRISON},  {true, Order::DEFEND},  {true, Order::ATTACK},
         {false, Order::GARRISON}, {false, Order::DEFEND}, {false, Order::ATTACK},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.isFriendly ? "friendly " : "enemy ") << static_cast<int>(c.order));
+        SCOPED_TRACE(testing::Message()
+                     << (c.isFriendly ? "friendly " : "enemy ") << static_cast<int>(c.order));
         Team& team = c.isFriendly ? Friendly() : Enemy();
         const float dir = static_cast<float>(team.direction);
         std::vector<Unit*> army;
@@ -206,6 +206,71 @@ TEST_F(AIControllerTest, StancesSendTheArmyBehindTheWallBeforeTheCastleOrAtTheEn
     }
 }
 
+TEST_F(AIControllerTest, TheSecondColumnKeepsOneRowGapBehindTheUnitsAheadMirroredForBothTeams)
+{
+    for (bool isFriendly : {true, false})
+    {
+        SCOPED_TRACE(isFriendly ? "friendly" : "enemy");
+        Team& team = isFriendly ? Friendly() : Enemy();
+        const float dir = static_cast<float>(team.direction);
+        std::vector<Unit*> army;
+        for (int i = 0; i < 8; ++i)
+            army.push_back(team.BuildUnit(Type::RURIDUZUZE, true));
+        RunSeconds(12.f);
+        int followers = 0;
+        for (const Unit* u : army)
+        {
+            const Unit* leader = u->ai->unitToFollowInFormation.Get();
+            if (!leader)
+                continue;
+            ++followers;
+            const float gap = (leader->Position().x - u->Position().x) * dir;
+            EXPECT_GT(gap, 0.3f) << "behind the unit ahead";
+            EXPECT_LT(gap, 2.f) << "and close to it";
+            EXPECT_NEAR(u->Position().y, u->ai->formationY, 0.25f) << "in its own lane";
+        }
+        EXPECT_EQ(followers, 4);
+        for (Unit* u : army)
+            u->RemoveWithoutKilling();
+        RunSeconds(0.1f);
+    }
+}
+
+TEST_F(AIControllerTest, AProControlledUnitStrikesOnlyFromItsSpotAndDriftsAcrossTheLanes)
+{
+    struct ProServices : RecordingServices
+    {
+        bool IsOpponentControlPro() const override { return true; }
+    } pro;
+    pro.isRecording = false;
+    SetBattleServices(&pro);
+    Unit* unit = Spawn(Type::RURIDUZUZE, Enemy(), 6.f);
+    Unit* other = Spawn(Type::RURIDUZUZE, Enemy(), 6.f, MIDDLE_Y + 0.5f);
+    Enemy().SetUnitSelected(unit);
+    EXPECT_TRUE(unit->ai->IsBeingUserControlledByPro());
+    EXPECT_FALSE(other->ai->IsBeingUserControlledByPro());
+
+    // In reach but not on its spot (0.7 of the reach from the target): no blow yet.
+    Unit* target = Spawn(Type::RURIDUZUZE, Friendly(), 5.6f);
+    EXPECT_FALSE(unit->ai->CanAttack(target, *unit));
+    const engine::Vec2 spot = unit->ai->GetTargetAttackSpot(*target, *unit);
+    unit->SetPosition({spot.x, spot.y, 0.f});
+    EXPECT_TRUE(unit->ai->CanAttack(target, *unit));
+    target->RemoveWithoutKilling();
+
+    // Away from its waypoint it drifts to a lane drawn now and then.
+    unit->SetPosition({6.f, MIDDLE_Y, 0.f});
+    unit->ai->SetWaypoint({2.f, MIDDLE_Y});
+    const float now = Now();
+    unit->ai->Update();
+    EXPECT_GE(unit->ai->personalityNextYControlShift, now);
+    EXPECT_LE(unit->ai->personalityNextYControlShift, now + 7.f);
+    EXPECT_GE(unit->ai->personalityControlledY, GameUI::BATTLEFIELD_BOTTOM);
+    EXPECT_LE(unit->ai->personalityControlledY, GameUI::BATTLEFIELD_TOP);
+    Enemy().SetUnitSelected(nullptr);
+    SetBattleServices(&services);
+}
+
 // ---- running home and the guard
 
 TEST_F(AIControllerTest, InDefendAUnitTooFarFromItsCastleRunsHomeUntilItIsBackWithinSeventeen)
@@ -217,8 +282,10 @@ TEST_F(AIControllerTest, InDefendAUnitTooFarFromItsCastleRunsHomeUntilItIsBackWi
         bool shouldRunHome;
     };
     const Case cases[] = {
-        {21.5f, false, true},  {20.5f, false, false}, // the limit is 21
-        {18.f, true, true},    {16.5f, true, false},  // 17 once running home
+        {21.5f, false, true},
+        {20.5f, false, false}, // the limit is 21
+        {18.f, true, true},
+        {16.5f, true, false}, // 17 once running home
     };
     for (bool isFriendly : {true, false})
         for (const Case& c : cases)
@@ -274,8 +341,8 @@ TEST_F(AIControllerTest, AStandingUnitRaisesItsGuardOnlyWhenTheEnemyComesNearOrS
 {
     struct Case
     {
-        float enemyX;         // the enemy's only unit
-        bool hasEnemyShot;    // an enemy arrow flew a moment ago
+        float enemyX;      // the enemy's only unit
+        bool hasEnemyShot; // an enemy arrow flew a moment ago
         bool shouldBlock;
     };
     const Case cases[] = {
@@ -347,7 +414,8 @@ TEST_F(AIControllerTest, ASecondLineUnitEngagesAStatueOrAGiantButNotASoldier)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "column " << c.column << (c.kind == Type::GIANT ? " giant" : " soldier"));
+        SCOPED_TRACE(testing::Message()
+                     << "column " << c.column << (c.kind == Type::GIANT ? " giant" : " soldier"));
         Unit* unit = Spawn(Type::RURIDUZUZE, Friendly(), -6.f);
         unit->ai->colInFormation = c.column;
         unit->ai->isAtFrontOfFormation = false;
@@ -368,7 +436,7 @@ TEST_F(AIControllerTest, ASecondTurnWithinASecondOnlySlidesAcrossTheField)
 {
     Unit* unit = Spawn(Type::RURIDUZUZE, Friendly(), -6.f);
     BaseAIController& ai = *unit->ai;
-    services.hasWinner = true; // only the orders below move it
+    services.hasWinner = true;          // only the orders below move it
     ai.lastDirectionChangeTime = Now(); // it has just turned
     ai.RunToTarget(*unit, {-12.f, MIDDLE_Y + 0.5f}, false);
     EXPECT_FLOAT_EQ(unit->lastRunCommand, Now()) << "it slides toward the lane";
@@ -389,8 +457,8 @@ TEST_F(AIControllerTest, AnArcherWeighsNoKindAndMeasuresLanesFromItsFormationRow
 {
     struct Case
     {
-        Type nearKind;   // the nearer enemy, 4 away in the lane
-        bool isArcher;   // the chooser
+        Type nearKind; // the nearer enemy, 4 away in the lane
+        bool isArcher; // the chooser
         bool shouldTakeNear;
     };
     // The far enemy is a soldier 7 away in the lane. A miner 4 away weighs 12 for a swordsman.
