@@ -155,6 +155,40 @@ TEST_F(AIControllerTest, ATargetThatDiesAndComesBackFromThePoolIsNotChased)
     EXPECT_FLOAT_EQ(newcomer->health, newcomer->maxHealth);
 }
 
+TEST_F(AIControllerTest, InAttackANearerBarricadeOnTheTargetsSideIsTakenInstead)
+{
+    struct Case
+    {
+        bool isAttacking;
+        float targetX; // the enemy soldier; the barricade stands at mid-field
+        bool shouldTakeBarricade;
+    };
+    const Case cases[] = {
+        {true, 6.f, true},   // beyond the barricade
+        {true, -3.f, false}, // nearer than the barricade
+        {false, 6.f, false}, // barricades are for the attack only
+    };
+    Unit* barricade = gameUI->InitBarricade(&Enemy());
+    ASSERT_NE(barricade, nullptr);
+    const float barricadeX = barricade->Position().x;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.isAttacking ? "attack, " : "defend, ") << "enemy at " << c.targetX);
+        if (c.isAttacking)
+            Friendly().Attack();
+        Unit* unit = Spawn(Type::RURIDUZUZE, Friendly(), barricadeX - 6.f);
+        unit->ai->formationY = MIDDLE_Y;
+        Unit* enemy = Spawn(Type::RURIDUZUZE, Enemy(), barricadeX + c.targetX);
+        unit->ai->SetTarget(enemy);
+        unit->ai->UpdateTarget();
+        EXPECT_EQ(unit->ai->GetTarget(), c.shouldTakeBarricade ? barricade : enemy);
+        unit->RemoveWithoutKilling();
+        enemy->RemoveWithoutKilling();
+        Friendly().Defend();
+    }
+}
+
 // ---- stances
 
 TEST_F(AIControllerTest, StancesSendTheArmyBehindTheWallBeforeTheCastleOrAtTheEnemyMirroredForBothTeams)
