@@ -138,6 +138,18 @@ TEST_F(AIControllerTest, AKeptTargetInAgroRangeIsOnlyReplacedByOneMoreThanATenth
     }
 }
 
+TEST_F(AIControllerTest, AKeptTargetThatSheltersBehindItsWallIsDroppedAtTheNextChoice)
+{
+    Unit* unit = Spawn(Type::RURIDUZUZE, Friendly(), 8.f);
+    Unit* target = Spawn(Type::RURIDUZUZE, Enemy(), ENEMY_WALL_X + 1.f);
+    unit->ai->SetTarget(target);
+    unit->ai->UpdateTarget();
+    ASSERT_EQ(unit->ai->GetTarget(), target) << "behind its wall without an order it is still in the fight";
+    target->Garrison();
+    unit->ai->UpdateTarget();
+    EXPECT_EQ(unit->ai->GetTarget(), nullptr);
+}
+
 TEST_F(AIControllerTest, ATargetThatDiesAndComesBackFromThePoolIsNotChased)
 {
     Unit* unit = Spawn(Type::RURIDUZUZE, Friendly(), -6.f);
