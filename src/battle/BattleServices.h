@@ -84,6 +84,9 @@ public:
     virtual bool IsDebugLevel() const { return false; }
     /// The level spreads its gold by the gold-rush layout (mines in mid-field). Default: false.
     virtual bool IsGoldRush() const { return false; }
+    /// A tournament round whose opponent takes direct control of units with pro skill (its
+    /// personality's `userControlSkill` is PRO). Default: false.
+    virtual bool IsOpponentControlPro() const { return false; }
     /// The battle is a Zaruduz Urizu night. Default: false.
     virtual bool IsEndlessDeadsMode() const { return false; }
     /// A statue has just been destroyed; the level's win condition decides the battle. Called once

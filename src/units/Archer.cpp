@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The draw cycle: idle ("Dudidari-Hold" on track 1) -> drawing (Attack: the bow animation frozen at
 // 0, drawPower growing, the pose scrubbed to drawPower x 0.46 s after the animations are applied) ->
@@ -444,27 +445,40 @@ float ArcherAIController::WallPositionX() const
                               : archer.Position().x;
 }
 
-bool ArcherAIController::ShouldAim(const Unit* t) const
+bool ArcherAIController::ShouldAim(const Unit* t)
 {
     if (!t)
         return false;
     if (isAiming && Now() - lastNotAimingTime < 2.f)
         return true;
-    if (!archer.isCastleArcher && ((archer.team && archer.team->stance == Team::Stance::GARRISON) || neededToRunAway))
+    if (!archer.isCastleArcher && ((archer.team && archer.team->stance == Team::Stance::GARRISON) || NeedsToRunAway()))
         return false;
     return std::fabs(t->Position().x - archer.Position().x) < GetRange() + 2.f;
 }
 
-bool ArcherAIController::InAgroRange(const Unit* t) const
+bool ArcherAIController::ShouldKite() const
+{
+    if (!IsBeingUserControlledByPro())
+        return false;
+    const Unit* t = GetTarget();
+    if (!t || std::fabs(archer.Position().x - OwnWallX()) < 3.f)
+        return false;
+    const float distance = std::fabs(t->Position().x - archer.Position().x);
+    if (distance < 4.f)
+        return true;
+    return archer.IsReloading() && distance < 0.9f * archer.range;
+}
+
+bool ArcherAIController::InAgroRange(const Unit* t, Unit&)
 {
     if (!t)
         return false;
-    if (!archer.isCastleArcher && ((archer.team && archer.team->stance == Team::Stance::GARRISON) || neededToRunAway))
+    if (!archer.isCastleArcher && ((archer.team && archer.team->stance == Team::Stance::GARRISON) || NeedsToRunAway()))
         return false;
     return std::fabs(t->Position().x - archer.Position().x) < GetRange();
 }
 
-bool ArcherAIController::CanAttack(const Unit* t) const
+bool ArcherAIController::CanAttack(const Unit* t, Unit&)
 {
     if (!t)
         return false;
@@ -472,10 +486,7 @@ bool ArcherAIController::CanAttack(const Unit* t) const
     const Vec3 p = archer.Position();
     if (!archer.isCastleArcher)
     {
-        if ((team && team->stance == Team::Stance::GARRISON) || neededToRunAway)
-            return false;
-        if (team && team->wall &&
-            p.x * static_cast<float>(team->direction) < team->wall->GetTransform().Position().x * static_cast<float>(team->direction))
+        if ((team && team->stance == Team::Stance::GARRISON) || NeedsToRunAway() || IsBehindOwnWall(archer))
             return false;
     }
     else if (!archer.isCastleArcherActivated || std::fabs(p.x - WallPositionX()) >= 0.2f)
@@ -488,6 +499,18 @@ bool ArcherAIController::CanAttack(const Unit* t) const
     if (t->type != UnitType::BARRICADE && !(std::fabs(q.y - p.y) < laneTolerance))
         return false;
     return std::fabs(q.x - p.x) < GetRange();
+}
+
+float ArcherAIController::AiDistance(const Unit* t, const Unit& u) const
+{
+    if (!t)
+        return std::numeric_limits<float>::max();
+    const float rowY = unitsInColumn > 0 && rowInFormation >= 0 && rowInFormation < unitsInColumn
+                           ? Team::GetYPositionFromRow(rowInFormation, unitsInColumn)
+                           : formationY;
+    const float dx = t->Position().x - u.Position().x;
+    const float dy = 10.f * (t->Position().y - rowY);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 engine::Vec2 ArcherAIController::GetTargetAttackSpot(const Unit& t, const Unit&) const
@@ -503,25 +526,33 @@ engine::Vec2 ArcherAIController::GetTargetAttackSpot(const Unit& t, const Unit&)
     else
     {
         x = q.x + 3.f * s;
-        const Team* team = archer.team;
-        const bool isInFrontOfWall = !team || !team->wall ||
-                                     p.x * static_cast<float>(team->direction) >
-                                         team->wall->GetTransform().Position().x * static_cast<float>(team->direction);
-        if (std::fabs(q.x - p.x) < GetRange() && std::fabs(q.x - p.x) > 0.9f && isInFrontOfWall)
+        if (std::fabs(q.x - p.x) < GetRange() && std::fabs(q.x - p.x) > 0.9f && !IsBehindOwnWall(archer))
             x = p.x;
     }
     const float y = !archer.isCastleArcher && t.type == UnitType::BARRICADE ? p.y : q.y;
     return {x, y};
 }
 
-void ArcherAIController::RunToTarget(Vec3 point, bool adjustYEarly)
+namespace
 {
-    const Vec3 p = archer.Position();
+/// The approach rule without the turn limit: full power in x until within 0.5 (then proportional),
+/// into the lane only within 7 in x unless `adjustYEarly`.
+void Approach(Unit& u, engine::Vec2 point, bool adjustYEarly, bool shouldFaceDirection)
+{
+    const Vec3 p = u.Position();
     const float dx = point.x - p.x;
-    const float power = archer.runPower;
+    const float power = u.runPower;
     const float vy = adjustYEarly || std::fabs(dx) < 7.f ? power * (point.y - p.y) : 0.f;
     const float vx = std::fabs(dx) > 0.5f ? static_cast<float>(SignOf(dx)) * power : power * dx;
-    archer.Run(vx, vy, true);
+    u.Run(vx, vy, shouldFaceDirection);
+}
+} // namespace
+
+void ArcherAIController::RunToTarget(Unit& u, engine::Vec2 point, bool adjustYEarly) { Approach(u, point, adjustYEarly, true); }
+
+void ArcherAIController::RunToTargetCastleArcher(Unit& u, engine::Vec2 point, bool adjustYEarly)
+{
+    Approach(u, point, adjustYEarly, false);
 }
 
 void ArcherAIController::Update()
@@ -559,9 +590,11 @@ void ArcherAIController::Update()
         archer.UnDrawBow();
         isDrawing = false;
     }
-    // 2. choosing the target is the base controller's (not written yet); the target set stays.
+    // 2. the target, by this archer's distance
+    UpdateTarget();
+    t = GetTarget();
     // 3. release when ready
-    if (CanAttack(t))
+    if (CanAttack(t, archer))
     {
         const bool isKiting = ShouldKite();
         if (isDrawing && archer.IsAttacking(false) && archer.IsBowDrawn() && archer.IsAimed() && !isKiting)
@@ -571,15 +604,13 @@ void ArcherAIController::Update()
         }
         if (!isKiting)
             return;
-        const engine::Vec2 spot = GetTargetAttackSpot(*t, archer);
-        RunToTarget({spot.x, spot.y, 0.f}, false);
+        RunToTarget(archer, GetTargetAttackSpot(*t, archer), false);
         return;
     }
     // 4. walk into range
-    if (InAgroRange(t) && (!archer.isCastleArcher || archer.isCastleArcherActivated))
+    if (InAgroRange(t, archer) && (!archer.isCastleArcher || archer.isCastleArcherActivated))
     {
-        const engine::Vec2 spot2 = GetTargetAttackSpot(*t, archer);
-        Vec3 spot{spot2.x, spot2.y, 0.f};
+        engine::Vec2 spot = GetTargetAttackSpot(*t, archer);
         const Team* team = archer.team;
         if (!archer.isCastleArcher && team && team->wall)
         {
@@ -588,9 +619,14 @@ void ArcherAIController::Update()
             if (spot.x * dir < wallX * dir)
                 spot.x = wallX + 0.1f * dir;
         }
-        RunToTarget(spot, false);
-        if (archer.isCastleArcher && team)
-            archer.FaceDirection(team->direction);
+        if (archer.isCastleArcher)
+        {
+            RunToTargetCastleArcher(archer, spot, false);
+            if (team)
+                archer.FaceDirection(team->direction);
+        }
+        else
+            RunToTarget(archer, spot, false);
         if (std::fabs(archer.Position().x - spot.x) < 0.2f)
             archer.FaceDirection(SignOf(t->Position().x - archer.Position().x));
         return;
@@ -600,10 +636,10 @@ void ArcherAIController::Update()
     if (reachedWaypoint || std::fabs(p.x - waypoint.x) < 0.5f)
     {
         if (t)
-            archer.FaceDirection(SignOf(t->Position().x - p.x));
+            FaceDirection(SignOf(t->Position().x - p.x));
         hasMadeItToFormationAfterSpawn = true;
         return;
     }
     // 6.
-    RunToTarget({waypoint.x, waypoint.y, p.z}, true);
+    RunToTarget(archer, waypoint, true);
 }

@@ -135,17 +135,32 @@ public:
     /// arrow of speed `v` a distance `d` on level ground; `isAbleToHitTarget` false (angle 0) when out
     /// of reach.
     static float AimAngle(float distance, bool& isAbleToHitTarget, float v);
-    bool ShouldAim(const Unit* target) const;
-    /// Kiting is for the pro-controlled archer only, which is not written yet: always false.
-    bool ShouldKite() const { return false; }
+    /// Whether to aim at `target` (may be null): within range + 2 in x; kept for 2 s once aiming;
+    /// never for a field archer in GARRISON or running home.
+    bool ShouldAim(const Unit* target);
+    /// Whether the pro-controlled archer backs off: within 4 of its target, or reloading within
+    /// 0.9 x range; never within 3 of its own wall or without a target. False for every other archer.
+    bool ShouldKite() const;
+    /// `castleArcherRange` for a castle archer, else `range`.
     float GetRange() const;
     /// One step in front of the team's wall.
     float WallPositionX() const;
-    bool InAgroRange(const Unit* target) const;
-    bool CanAttack(const Unit* target) const;
+    /// Whether `target` (may be null) is within range in x; never for a field archer in GARRISON or
+    /// running home.
+    bool InAgroRange(const Unit* target, Unit& unit) override;
+    /// Whether a shot now may hit `target` (may be null): in range, at least 0.8 away, in its lane;
+    /// a castle archer only when activated and on its firing spot.
+    bool CanAttack(const Unit* target, Unit& unit) override;
+    /// The archer's firing spot: the wall for a castle archer; 3 short of the target (or where it
+    /// stands when already in range), 0.9 x range away when kiting.
     engine::Vec2 GetTargetAttackSpot(const Unit& target, const Unit& unit) const override;
     /// The approach rule without a turn limit, facing the direction of travel.
-    void RunToTarget(engine::Vec3 point, bool adjustYEarly);
+    void RunToTarget(Unit& unit, engine::Vec2 point, bool adjustYEarly) override;
+    /// The approach rule without a turn limit, keeping the facing (a castle archer on the wall).
+    void RunToTargetCastleArcher(Unit& unit, engine::Vec2 point, bool adjustYEarly);
+    /// The distance in x and in lanes (x10, measured from the archer's formation row), with no
+    /// weights by kind; float maximum for a null target.
+    float AiDistance(const Unit* target, const Unit& unit) const override;
 
     Archer& archer;
     bool isAiming = false;

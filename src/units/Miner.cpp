@@ -342,18 +342,35 @@ void MinerAIController::Update()
         if (std::fabs(p.x - spot.x) < 0.1f && std::fabs(p.y - spot.y) < 0.1f)
             miner.MineGold(currentMine);
         else
-            RunToTarget(spot, false);
+            RunToTarget(miner, {spot.x, spot.y}, false);
         return;
     }
-    // TODO: the fight without formation (target, attack, aggro range, waypoint) joins when the base
-    // controller's targeting is written.
+    // The fight without formation.
+    UpdateTarget();
+    const Unit* t = GetTarget();
+    if (CanAttack(t, miner))
+    {
+        miner.Attack();
+        return;
+    }
+    if (InAgroRange(t, miner))
+    {
+        RunToTarget(miner, GetTargetAttackSpot(*t, miner), false);
+        return;
+    }
+    if (!reachedWaypoint)
+    {
+        RunToTarget(miner, waypoint, false);
+        if (AtWaypoint(miner, waypoint))
+            reachedWaypoint = true;
+    }
 }
 
-void MinerAIController::RunToTarget(Vec3 point, bool adjustYEarly)
+void MinerAIController::RunToTarget(Unit& u, engine::Vec2 point, bool adjustYEarly)
 {
-    const Vec3 p = miner.Position();
+    const Vec3 p = u.Position();
     const float dx = point.x - p.x;
-    const float vy = adjustYEarly || std::fabs(dx) < 7.f ? miner.runPower * (point.y - p.y) : 0.f;
-    const float vx = std::fabs(dx) > 0.5f ? static_cast<float>(SignOf(dx)) * miner.runPower : miner.runPower * dx;
-    miner.Run(vx, vy, true);
+    const float vy = adjustYEarly || std::fabs(dx) < 7.f ? u.runPower * (point.y - p.y) : 0.f;
+    const float vx = std::fabs(dx) > 0.5f ? static_cast<float>(SignOf(dx)) * u.runPower : u.runPower * dx;
+    u.Run(vx, vy, true);
 }

@@ -97,11 +97,12 @@ public:
     explicit MinerAIController(Miner& miner);
 
     /// One physics step: choose the mine, go home with gold, or walk to the spot and mine. A miner
-    /// with no mine to work leaves the fight to the base controller.
+    /// with no mine to work (or under a garrison order) fights like any unit but keeps no formation:
+    /// strike, close in, or walk to its waypoint.
     void Update() override;
     /// The approach rule without a turn limit: full speed in x until within 0.5, y only near (or
     /// with `adjustYEarly`).
-    void RunToTarget(engine::Vec3 point, bool adjustYEarly);
+    void RunToTarget(Unit& unit, engine::Vec2 point, bool adjustYEarly) override;
     /// Drops an empty mine; finds a mine when the miner has none in reach (a later mine replaces the
     /// best one when within 120 % of its distance) and reserves a spot there.
     void UpdateMineTarget();

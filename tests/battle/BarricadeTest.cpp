@@ -38,6 +38,7 @@ TEST_F(BarricadeRules, ItStandsAtMidFieldBelongingToNoTeam)
 
 TEST_F(BarricadeRules, NoUnitOfEitherTeamStandsWithinOneAndAHalfOfIt)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* friendly = Friendly().BuildUnit(Type::RURIDUZUZE, true);
     Unit* enemy = Enemy().BuildUnit(Type::RURIDUZUZE, true);
     friendly->SetPosition({-0.5f, MIDDLE_Y, 0.f});

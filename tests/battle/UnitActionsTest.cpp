@@ -35,6 +35,7 @@ Torvane::Skin SkinWith(bool Torvane::Skin::*perk)
 
 TEST_F(UnitActionsTest, AnAttackLandsOncePerSwingOnTheHitEvent)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* attacker = Spawn(Friendly(), 0.f);
     Unit* enemy = Spawn(Enemy(), 1.f);
     attacker->ai->isAtFrontOfFormation = true; // front-line swing
@@ -72,6 +73,7 @@ TEST_F(UnitActionsTest, ABackLineUnitSwingsItsSecondLineAttack)
 
 TEST_F(UnitActionsTest, ARaisedGuardOnTrackOneTakesSeventyPercentOffUntilItDrops)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* defender = Spawn(Enemy(), 0.f);
     RunGameSeconds(0.1f);
     defender->Block();
@@ -132,6 +134,7 @@ TEST_F(UnitActionsTest, DragFollowsWhatTheUnitIsDoing)
 
 TEST_F(UnitActionsTest, ARunOrderOfNothingAddsNoForceAndStampsNothing)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* unit = Spawn(Friendly(), 0.f);
     RunGameSeconds(2.f);
     const float stamp = unit->lastRunCommand;
@@ -192,6 +195,7 @@ TEST_F(UnitActionsTest, TheDepthBandClampsOnlyUnitsOutsideIt)
 
 TEST_F(UnitActionsTest, UnitsBehindTheirWallAreTurnedOutUnlessGarrisoned)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* walker = Spawn(Friendly(), FRIENDLY_WALL_X + 0.3f, MIDDLE_Y + 1.f);
     Unit* sheltered = Spawn(Friendly(), FRIENDLY_WALL_X - 1.f, MIDDLE_Y - 1.f);
     sheltered->Garrison();
@@ -216,6 +220,7 @@ TEST_F(UnitActionsTest, UnitsBehindTheirWallAreTurnedOutUnlessGarrisoned)
 
 TEST_F(UnitActionsTest, NoUnitComesCloserThanOnePointTwoToTheEnemyWall)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* unit = Spawn(Friendly(), ENEMY_WALL_X - 0.5f);
     unit->Body()->SetVelocity({3.f, 0.f});
     engine::FrameLoop::RunFrames(2);
@@ -225,6 +230,7 @@ TEST_F(UnitActionsTest, NoUnitComesCloserThanOnePointTwoToTheEnemyWall)
 
 TEST_F(UnitActionsTest, BarricadesKeepEveryUnitOnePointFiveAway)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* barricade = Unit::CreateUnit(UnitType::RURIDUZUZE);
     barricade->SetPosition({5.f, MIDDLE_Y, 0.f});
     barricade->Init(nullptr);
@@ -444,6 +450,7 @@ TEST_F(UnitActionsTest, TheSelectionStarMatchesTheTeam)
 
 TEST_F(UnitActionsTest, SelectingAStandingUnitPlaysTheSelectionAnimationAndSound)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* unit = Spawn(Friendly(), 0.f);
     RunGameSeconds(0.2f);
     ASSERT_TRUE(unit->IsInStandAnimation());
@@ -493,6 +500,7 @@ TEST_F(UnitActionsTest, LevelEquipmentGoesOnTheSkeletonAndAMissingPieceIsSkipped
 
 TEST_F(UnitActionsTest, AnIdlePlaysNowAndThenOnlyWhileTheEnemyIsFarAway)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     struct Row
     {
         float enemyX;

@@ -44,6 +44,7 @@ const DeathCase DEATH_CASES[] = {
 
 TEST_F(UnitDeathTest, KillChoosesTheDeathAnimationByShotAndFacing)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     for (const DeathCase& c : DEATH_CASES)
     {
         SCOPED_TRACE(c.name);
@@ -108,6 +109,7 @@ TEST_F(UnitDeathTest, AHeadShotPlaysTheHeadShotDeathSoundWhenTheKindHasOne)
 
 TEST_F(UnitDeathTest, ATargetThatDiesAndComesBackFromThePoolIsANewUnit)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* attacker = Spawn(Friendly(), 0.f);
     Unit* target = Spawn(Enemy(), 1.f);
     attacker->ai->SetTarget(target);

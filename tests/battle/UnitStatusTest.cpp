@@ -74,6 +74,7 @@ TEST_F(UnitStatusTest, AStunWithAFallPlaysAFallAnimation)
 
 TEST_F(UnitStatusTest, SlowRunsTheAnimationAtThreeQuartersForASecond)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* unit = Spawn(Enemy(), 0.f);
     unit->Slow();
     EXPECT_TRUE(unit->IsSlowed());
@@ -148,6 +149,7 @@ TEST_F(UnitStatusTest, TheFirstPoisonEverShowsTheTipOnce)
 
 TEST_F(UnitStatusTest, OnlyOneControlledUnitRegeneratesPerFiveSecondWindow)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* friendlyHero = Spawn(Friendly(), 0.f);
     Unit* enemyHero = Spawn(Enemy(), 5.f);
     Friendly().unitSelected = friendlyHero;
@@ -162,6 +164,7 @@ TEST_F(UnitStatusTest, OnlyOneControlledUnitRegeneratesPerFiveSecondWindow)
 
 TEST_F(UnitStatusTest, AGarrisonedUnitBehindItsWallHealsEightEveryTwoSecondsAndIsCured)
 {
+    services.hasWinner = true; // units driven by hand: a decided battle keeps their controllers idle
     Unit* unit = Spawn(Friendly(), FRIENDLY_WALL_X - 2.f);
     unit->Garrison();
     unit->health = 50.f;

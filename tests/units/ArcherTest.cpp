@@ -204,6 +204,7 @@ TEST_F(ArcherTest, AnArrowPassesThroughItsOwnTeamAndSticksInTheFirstEnemy)
 
 TEST_F(ArcherTest, AnArrowHitsOutsideItsLaneOnlyTheShootersOwnTarget)
 {
+    services.hasWinner = true; // arrows launched by hand: the controllers choose no targets of their own
     struct Case
     {
         float laneOffset;
@@ -271,6 +272,7 @@ TEST_F(ArcherTest, AHitHighOnTheBodyIsAHeadShotWithTheShootersBonus)
 
 TEST_F(ArcherTest, ATargetThatDiedAndCameBackFromThePoolIsNoLongerTheShootersTarget)
 {
+    services.hasWinner = true; // arrows launched by hand: the controllers choose no targets of their own
     Archer* shooter = SpawnArcher(Friendly(), -12.f);
     Unit* enemy = Spawn(UnitType::RURIDUZUZE, Enemy(), -4.f, MIDDLE_Y + 0.7f);
     shooter->ai->SetTarget(enemy);

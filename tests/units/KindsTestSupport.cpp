@@ -70,6 +70,9 @@ Unit* KindsTest::SpawnUnit(UnitType kind, Team& team, float x, float y)
     team.AddUnit(unit, true);
     unit->Init(&team);
     unit->FaceDirection(team.direction);
+    // Its post is where it was put (a built unit gets one from the team), so it holds there.
+    if (unit->ai)
+        unit->ai->SetWaypoint({x, y});
     return unit;
 }
 

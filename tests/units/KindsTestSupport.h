@@ -23,8 +23,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// A unit of `kind` from its pool at (x, y), initialised on `team` and facing the enemy.
-    template <class T = Unit> T* Spawn(UnitType kind, Team& team, float x, float y = MIDDLE_Y)
+    /// A unit of `kind` from its pool at (x, y), initialised on `team` and facing the enemy, with its
+    /// waypoint where it stands.
+    template <class T = Unit>
+    T* Spawn(UnitType kind, Team& team, float x, float y = MIDDLE_Y)
     {
         return static_cast<T*>(SpawnUnit(kind, team, x, y));
     }
