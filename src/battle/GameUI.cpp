@@ -55,6 +55,45 @@ constexpr std::array<GoldRushRow, 8> GOLD_RUSH_MINES = {{{10.5f, 0.2f, 0.8f},
                                                          {5.5f, 0.4f, 0.7f},
                                                          {4.8f, 0.7f, 0.4f}}};
 
+// Turns the fall effect's hanging point from upright to lying over one second, easing in, so the statue
+// lands with the effect's second dust cloud. The friendly statue falls back toward -x (+90 degrees), a
+// mirrored enemy statue the other way.
+class StatueTopple final : public engine::BehaviourOf<StatueTopple>
+{
+public:
+    static constexpr float FALL_SECONDS = 1.f;
+
+    void Update() override
+    {
+        if (!pivot || elapsedSeconds >= FALL_SECONDS)
+            return;
+        elapsedSeconds = std::min(FALL_SECONDS, elapsedSeconds + engine::Time::FrameTime());
+        const float t = elapsedSeconds / FALL_SECONDS;
+        pivot->GetTransform().SetLocalRotationDegrees(90.f * fallDirection * t * t);
+    }
+
+    engine::GameObject* pivot = nullptr; // the point the statue hangs from; not owned
+    float fallDirection = 1.f;           // +1 falls toward -x, -1 toward +x
+    float elapsedSeconds = 0.f;
+};
+
+// The world box of an object's collision box, from its transform: a box moved this frame (the level
+// sets the field's ends on the ground) reads right before the physics world has stepped.
+engine::WorldRect BoxBoundsOf(const engine::GameObject& object)
+{
+    const auto* box = object.GetComponent<engine::BoxCollider2D>();
+    const engine::Transform& transform = object.GetTransform();
+    if (!box)
+    {
+        const engine::Vec3 p = transform.Position();
+        return {{p.x, p.y}, {p.x, p.y}};
+    }
+    const engine::Vec3 scale = transform.LossyScale();
+    const engine::Vec3 c = transform.TransformPoint({box->offset.x, box->offset.y, 0.f});
+    const engine::Vec2 half{std::fabs(box->size.x * scale.x) * 0.5f, std::fabs(box->size.y * scale.y) * 0.5f};
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
 float DepthFromFraction(float f)
 {
     return GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * f;
@@ -157,7 +196,8 @@ void GameUI::OnDestroy()
 
 void GameUI::Start()
 {
-    if (!isSetUp)
+    // A battle whose teams were made by hand (a test field, a showcase scene) has no level to set up.
+    if (!isSetUp && !friendlyTeam)
         SetUp();
 }
 
@@ -188,6 +228,13 @@ bool GameUI::SetUp()
 
     friendlyTeam = std::make_unique<Team>(screenEdgeLeft, friendlyWall, 1, friendlyStatue, level->friendlyTeam);
     enemyTeam = std::make_unique<Team>(screenEdgeRight, enemyWall, -1, enemyStatue, level->enemyTeam);
+    // The statue's own set-up sizes it by its upgrades and drops the level's mirror: face it home again.
+    if (enemyStatue)
+    {
+        engine::Transform& transform = enemyStatue->Object().GetTransform();
+        const engine::Vec3 scale = transform.LocalScale();
+        transform.SetLocalScale({-std::fabs(scale.x), scale.y, scale.z});
+    }
     if (level->levelType == Level::LEVEL_TYPE::LAST_MAN_STANDING)
         for (Statue* statue : {friendlyStatue, enemyStatue})
             if (statue)
@@ -238,7 +285,9 @@ void GameUI::InitMines()
 void GameUI::InitMinesForATeam(const Team& team)
 {
     std::span<const MineSpot> spots;
-    if (level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::STANDARD)
+    // A gold-rush field keeps each side's own four mines as well (8 + 16 in a STANDARD level).
+    if (level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::STANDARD ||
+        level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::GOLD_RUSH)
         spots = STANDARD_MINES;
     else if (level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::LIMITED)
         spots = LIMITED_MINES;
@@ -348,27 +397,34 @@ void GameUI::StatueFall()
     if (!winningTeam || !winningTeam->enemyTeam || !winningTeam->enemyTeam->statue)
         return;
     Statue& statue = *winningTeam->enemyTeam->statue;
-    engine::GameObject* effect = nullptr;
-    if (AssetCache::GetEffectPool("StatueDeath"))
-        effect = AssetCache::GetEffect("StatueDeath");
-    else if (engine::GameObject* fall = engine::Templates::Load("Fixtures/StatueDeath"))
+    // The fall is once per battle and holds the statue to the end, so it is not pooled.
+    engine::GameObject* fallTemplate = engine::Templates::Load("Fixtures/StatueDeath");
+    if (!fallTemplate)
     {
-        effect = engine::GameObject::Instantiate(*fall);
-        effect->SetActive(true);
-        engine::GameObject::Destroy(fall);
-    }
-    if (!effect)
-    {
-        engine::LogWarning("No \"StatueDeath\" effect: the statue stays standing");
+        engine::LogWarning("No \"StatueDeath\" fixture: the statue stays standing");
         return;
     }
-    const auto* box = statue.Object().GetComponent<engine::BoxCollider2D>();
+    engine::GameObject* effect = engine::GameObject::Instantiate(*fallTemplate);
+    engine::GameObject::Destroy(fallTemplate);
+    effect->SetActive(true);
     const engine::Vec3 statuePosition = statue.Position();
-    const float x = box ? (box->Bounds().min.x + box->Bounds().max.x) / 2.f : statuePosition.x;
+    const float x = BoxBoundsOf(statue.Object()).Center().x;
     effect->GetTransform().SetPosition({x, statuePosition.y, statuePosition.z});
     SetRenderLayer(*effect, static_cast<const engine::GameObject*>(nullptr));
-    if (auto* fall = effect->GetComponent<StatueDeath>())
-        fall->HoldStatue(statue);
+    auto* fall = effect->GetComponent<StatueDeath>();
+    if (!fall)
+    {
+        fall = effect->AddComponent<StatueDeath>();
+        fall->statueParentName = "statueParent";
+        fall->Awake();
+    }
+    fall->HoldStatue(statue);
+    auto* topple = effect->GetComponent<StatueTopple>();
+    if (!topple)
+        topple = effect->AddComponent<StatueTopple>();
+    topple->pivot = fall->statueParent;
+    topple->elapsedSeconds = 0.f;
+    topple->fallDirection = statue.Object().GetTransform().LocalScale().x < 0.f ? -1.f : 1.f;
 }
 
 void GameUI::DelayedWin()
@@ -458,13 +514,11 @@ Unit* GameUI::InitBarricade(const Team* team)
 float GameUI::FieldLeftX() const
 {
     TORVANE_ASSERT(screenEdgeLeft != nullptr, "the battlefield has no left end");
-    const auto* box = screenEdgeLeft->GetComponent<engine::BoxCollider2D>();
-    return box ? box->Bounds().max.x : screenEdgeLeft->GetTransform().Position().x;
+    return BoxBoundsOf(*screenEdgeLeft).max.x;
 }
 
 float GameUI::FieldRightX() const
 {
     TORVANE_ASSERT(screenEdgeRight != nullptr, "the battlefield has no right end");
-    const auto* box = screenEdgeRight->GetComponent<engine::BoxCollider2D>();
-    return box ? box->Bounds().min.x : screenEdgeRight->GetTransform().Position().x;
+    return BoxBoundsOf(*screenEdgeRight).min.x;
 }

@@ -109,7 +109,7 @@ public:
 
     /// Becomes `instance`; zeroes the class-wide regeneration clock for the new battle.
     void Awake() override;
-    /// The battle's set-up (`SetUp`) on its first frame, unless it was already done.
+    /// The battle's set-up (`SetUp`) on its first frame, unless it was done or the teams were made by hand.
     void Start() override;
     /// Stops being `instance`.
     void OnDestroy() override;

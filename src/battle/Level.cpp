@@ -350,8 +350,12 @@ void Level::LoadLevel()
     driver.enemyWall->SetName("EnemyWall");
 
     // TODO: hide the HUD's buttons of locked kinds once the HUD joins the battle.
-    const CampaignData::DifficultyModifiers modifiers = CampaignData::GetDifficultyModifier();
-    driver.difficultyModifers = {modifiers.health, modifiers.damage, modifiers.unitCost, modifiers.extraMiners};
+    // Without a store there is no campaign record: the battle keeps the fresh, neutral difficulty.
+    if (engine::PreferenceStore::instance)
+    {
+        const CampaignData::DifficultyModifiers modifiers = CampaignData::GetDifficultyModifier();
+        driver.difficultyModifers = {modifiers.health, modifiers.damage, modifiers.unitCost, modifiers.extraMiners};
+    }
 }
 
 void Level::LoadBackground()
@@ -400,16 +404,14 @@ void Level::LoadBackground()
         // The ground decides the playable width: the field's ends sit on its two sides.
         if (driver && driver->screenEdgeLeft && driver->screenEdgeRight)
         {
-            auto moveEdge = [](engine::GameObject& edge, float targetX, bool isRightSide)
+            auto moveEdge = [](engine::GameObject& edge, float shiftX)
             {
-                const auto* box = edge.GetComponent<engine::BoxCollider2D>();
                 engine::Vec3 p = edge.GetTransform().Position();
-                const float side = box ? (isRightSide ? box->Bounds().max.x : box->Bounds().min.x) : p.x;
-                p.x += targetX - side;
+                p.x += shiftX;
                 edge.GetTransform().SetPosition(p);
             };
-            moveEdge(*driver->screenEdgeLeft, foregroundBounds.min.x, true);
-            moveEdge(*driver->screenEdgeRight, foregroundBounds.max.x, false);
+            moveEdge(*driver->screenEdgeLeft, foregroundBounds.min.x - driver->FieldLeftX());
+            moveEdge(*driver->screenEdgeRight, foregroundBounds.max.x - driver->FieldRightX());
         }
         replacePlaceholder("Foreground", foregroundObject);
     }
