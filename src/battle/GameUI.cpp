@@ -9,9 +9,9 @@
 #include "campaign/CampaignData.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
-#include "platform/Input.h"
 #include "platform/Physics2D.h"
 #include "platform/Scheduler.h"
 #include "platform/Templates.h"
@@ -36,7 +36,8 @@ struct MineSpot
     float x;
     float f;
 };
-constexpr std::array<MineSpot, 4> STANDARD_MINES = {{{10.5f, 0.8f}, {10.75f, 0.2f}, {14.f, 0.5f}, {17.5f, 0.8f}}};
+constexpr std::array<MineSpot, 4> STANDARD_MINES = {
+    {{10.5f, 0.8f}, {10.75f, 0.2f}, {14.f, 0.5f}, {17.5f, 0.8f}}};
 constexpr std::array<MineSpot, 2> LIMITED_MINES = {{{12.f, 0.6f}, {22.5f, 0.4f}}};
 
 // The gold-rush field: per row an offset from mid-field, the friendly side's f and the enemy side's f.
@@ -106,10 +107,14 @@ float DepthFromFraction(float f)
 
 float GameUI::BattlefieldScale(float y)
 {
-    return TOP_SCALE + (BOTTOM_SCALE - TOP_SCALE) * (BATTLEFIELD_TOP - y) / (BATTLEFIELD_TOP - BATTLEFIELD_BOTTOM);
+    return TOP_SCALE +
+           (BOTTOM_SCALE - TOP_SCALE) * (BATTLEFIELD_TOP - y) / (BATTLEFIELD_TOP - BATTLEFIELD_BOTTOM);
 }
 
-int GameUI::layerOrder(float y) { return static_cast<int>(std::lround(-y * 100.f)); }
+int GameUI::layerOrder(float y)
+{
+    return static_cast<int>(std::lround(-y * 100.f));
+}
 
 void GameUI::SetRenderLayer(engine::GameObject& object, float y)
 {
@@ -141,8 +146,8 @@ bool GameUI::IsOnScreen(engine::Vec3 position)
     return cameraX - halfWidth < position.x && position.x < cameraX + halfWidth;
 }
 
-engine::GameObject* GameUI::SpawnEffect(std::string_view effectName, float sortingOrder, engine::Vec3 location,
-                                        std::string_view layer)
+engine::GameObject* GameUI::SpawnEffect(std::string_view effectName, float sortingOrder,
+                                        engine::Vec3 location, std::string_view layer)
 {
     if (!IsOnScreen(location) || !AssetCache::GetEffectPool(effectName))
         return nullptr;
@@ -163,11 +168,20 @@ std::string GameUI::FormatTime(int seconds)
     return fmt::format("{}{}:{}{}", seconds < 600 ? "0" : "", minutes, rest <= 9 ? "0" : "", rest);
 }
 
-BattleScreens& GameUI::Screens() { return *currentScreens; }
+BattleScreens& GameUI::Screens()
+{
+    return *currentScreens;
+}
 
-void GameUI::SetScreens(BattleScreens* screens) { currentScreens = screens ? screens : &defaultScreens; }
+void GameUI::SetScreens(BattleScreens* screens)
+{
+    currentScreens = screens ? screens : &defaultScreens;
+}
 
-bool GameUI::IsPaused() { return engine::Time::TimeScale() == 0.f; }
+bool GameUI::IsPaused()
+{
+    return engine::Time::TimeScale() == 0.f;
+}
 
 GameUI::GameUI() = default;
 
@@ -226,7 +240,8 @@ bool GameUI::SetUp()
     engine::Time::SetTimeScale(0.f);
     Screens().ShowBriefing(*level);
 
-    friendlyTeam = std::make_unique<Team>(screenEdgeLeft, friendlyWall, 1, friendlyStatue, level->friendlyTeam);
+    friendlyTeam =
+        std::make_unique<Team>(screenEdgeLeft, friendlyWall, 1, friendlyStatue, level->friendlyTeam);
     enemyTeam = std::make_unique<Team>(screenEdgeRight, enemyWall, -1, enemyStatue, level->enemyTeam);
     // The statue's own set-up sizes it by its upgrades and drops the level's mirror: face it home again.
     if (enemyStatue)

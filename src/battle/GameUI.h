@@ -92,8 +92,8 @@ public:
     static bool IsOnScreen(engine::Vec3 position);
     /// A pooled effect at `location` on sorting layer `layer`, or null (taking nothing) when
     /// `location` is off screen or the scene has no such effect. `sortingOrder` is not used.
-    static engine::GameObject* SpawnEffect(std::string_view effectName, float sortingOrder, engine::Vec3 location,
-                                           std::string_view layer);
+    static engine::GameObject* SpawnEffect(std::string_view effectName, float sortingOrder,
+                                           engine::Vec3 location, std::string_view layer);
     /// A play time as mm:ss ("01:05", "12:34"); minutes grow past 59 ("60:00").
     static std::string FormatTime(int seconds);
     /// The screens the battle calls now. Never null: the do-nothing defaults until `SetScreens`.
@@ -180,28 +180,28 @@ public:
     float FieldLeftX() const;
     float FieldRightX() const;
 
-    DifficultyModifiers difficultyModifers;  // fresh on construction; the level replaces it
-    std::unique_ptr<Team> friendlyTeam;      // direction +1, home at the left end
-    std::unique_ptr<Team> enemyTeam;         // direction -1, home at the right end
+    DifficultyModifiers difficultyModifers;        // fresh on construction; the level replaces it
+    std::unique_ptr<Team> friendlyTeam;            // direction +1, home at the left end
+    std::unique_ptr<Team> enemyTeam;               // direction -1, home at the right end
     engine::GameObject* screenEdgeLeft = nullptr;  // with a BoxCollider2D; the friendly castle
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
-    std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
-    int unitId = 0;                          // the next unit id; Team::BuildUnit takes it
-    std::vector<Mine*> mines;                // the gold mines in placing order; the scene owns them
-    engine::GameObject* friendlyWall = nullptr;  // made by the level
+    std::vector<Unit*> barricades;                 // every barricade on the field; they belong to no team
+    int unitId = 0;                                // the next unit id; Team::BuildUnit takes it
+    std::vector<Mine*> mines;                      // the gold mines in placing order; the scene owns them
+    engine::GameObject* friendlyWall = nullptr;    // made by the level
     engine::GameObject* enemyWall = nullptr;
-    Statue* friendlyStatue = nullptr;            // placed by the level; null when none
+    Statue* friendlyStatue = nullptr; // placed by the level; null when none
     Statue* enemyStatue = nullptr;
-    Level* level = nullptr;                      // the level of this battle; the scene owns it
+    Level* level = nullptr; // the level of this battle; the scene owns it
     bool isSetUp = false;
-    bool hasStarted = false;  // the starting units have been built
-    bool hasEnded = false;    // a result has been decided
+    bool hasStarted = false; // the starting units have been built
+    bool hasEnded = false;   // a result has been decided
     Team* winningTeam = nullptr;
-    engine::WorldRect cameraBounds{}; // only the x range is used: where the camera's x may go
-    double timeStartPlay = 0.0;      // game time the level was loaded
-    bool isPlaying = false;          // from level load until a win
-    engine::Vec2 scrollViewportSizePx{};  // the scroll view's viewport: the screen's pixel size
-    engine::Vec2 scrollContentSizePx{};   // its content: the field's width in pixels
-    float scrollNormalizedX = 0.f;        // the scroll view's horizontal position, 0..1
+    engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
+    double timeStartPlay = 0.0;                 // game time the level was loaded
+    bool isPlaying = false;                     // from level load until a win
+    engine::Vec2 scrollViewportSizePx{};        // the scroll view's viewport: the screen's pixel size
+    engine::Vec2 scrollContentSizePx{};         // its content: the field's width in pixels
+    float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
     engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
 };

@@ -259,8 +259,8 @@ Level::Level(const Level& other)
       enemyTeam(other.enemyTeam), backgroundMusic(other.backgroundMusic),
       backgroundPrefab(other.backgroundPrefab), middlegroundPrefab(other.middlegroundPrefab),
       foregroundPrefab(other.foregroundPrefab), isDebugLevel(other.isDebugLevel),
-      hasInstantBuild(other.hasInstantBuild),
-      castleHealthPercentageToSpawnDesperationSpawnGroup(other.castleHealthPercentageToSpawnDesperationSpawnGroup),
+      hasInstantBuild(other.hasInstantBuild), castleHealthPercentageToSpawnDesperationSpawnGroup(
+                                                  other.castleHealthPercentageToSpawnDesperationSpawnGroup),
       desperationSpawnGroup(other.desperationSpawnGroup), hasBarricades(other.hasBarricades),
       retinaUV(other.retinaUV), retinaUVBackground(other.retinaUVBackground)
 {
@@ -354,7 +354,8 @@ void Level::LoadLevel()
     if (engine::PreferenceStore::instance)
     {
         const CampaignData::DifficultyModifiers modifiers = CampaignData::GetDifficultyModifier();
-        driver.difficultyModifers = {modifiers.health, modifiers.damage, modifiers.unitCost, modifiers.extraMiners};
+        driver.difficultyModifers = {modifiers.health, modifiers.damage, modifiers.unitCost,
+                                     modifiers.extraMiners};
     }
 }
 
@@ -368,8 +369,8 @@ void Level::LoadBackground()
         engine::GameObject* layerTemplate = engine::Templates::Load(path);
         if (!layerTemplate)
         {
-            engine::LogError(fmt::format("Scenery layer '{}' could not be loaded; the battle goes on without it",
-                                         path));
+            engine::LogError(
+                fmt::format("Scenery layer '{}' could not be loaded; the battle goes on without it", path));
             return nullptr;
         }
         engine::GameObject* layer = engine::GameObject::Instantiate(*layerTemplate);
@@ -572,7 +573,8 @@ void Level::CheckForStanceTips()
     const Team& friendly = *driver.friendlyTeam;
     const Team& enemy = *driver.enemyTeam;
     const double now = engine::Time::GameTime();
-    if (!CampaignData::hasShownAttackTip && levelType != LEVEL_TYPE::DEFENCE && friendly.militaryPopulation > 10 &&
+    if (!CampaignData::hasShownAttackTip && levelType != LEVEL_TYPE::DEFENCE &&
+        friendly.militaryPopulation > 10 &&
         friendly.militaryPopulation * 1.5f > static_cast<float>(enemy.militaryPopulation) &&
         friendly.stance == Team::Stance::DEFEND && now - friendly.timeOfStanceChange > 60.0)
     {
@@ -624,7 +626,8 @@ void Level::UpdateBackgroundParallax()
     const float travel = foregroundBounds.Size().x - screenWidth;
     const float cameraX = engine::Camera::main->Position().x;
     const float p =
-        travel > 0.f ? std::clamp((cameraX - (foregroundBounds.min.x + screenWidth / 2.f)) / travel, 0.f, 1.f) : 0.f;
+        travel > 0.f ? std::clamp((cameraX - (foregroundBounds.min.x + screenWidth / 2.f)) / travel, 0.f, 1.f)
+                     : 0.f;
     engine::Vec3 position = middlegroundObject->GetTransform().Position();
     position.x = middlegroundMovingArea.min.x + p * middlegroundMovingArea.Size().x;
     middlegroundObject->GetTransform().SetPosition(position);
@@ -680,7 +683,10 @@ void Level::ShowTutorialMessage(std::string_view key)
     GameUI::Screens().ShowTutorialMessage(key);
 }
 
-void Level::HideTutorialMessage() { GameUI::Screens().HideTutorialMessage(); }
+void Level::HideTutorialMessage()
+{
+    GameUI::Screens().HideTutorialMessage();
+}
 
 void Level::DelayedHideTutorialMessage()
 {

@@ -165,8 +165,8 @@ public:
     GOLD_DISTRIBUTION_TYPE goldDistrubtionType = GOLD_DISTRIBUTION_TYPE::STANDARD;
     TeamVariables friendlyTeam;
     TeamVariables enemyTeam;
-    std::string backgroundMusic;   // sound name of the music
-    std::string backgroundPrefab;  // template paths of the three scenery layers; empty: none
+    std::string backgroundMusic;  // sound name of the music
+    std::string backgroundPrefab; // template paths of the three scenery layers; empty: none
     std::string middlegroundPrefab;
     std::string foregroundPrefab;
     bool isDebugLevel = false;

@@ -18,10 +18,16 @@
 
 namespace
 {
-const Level* CurrentLevel() { return Level::instance; }
+const Level* CurrentLevel()
+{
+    return Level::instance;
+}
 } // namespace
 
-bool LiveBattleServices::HasWinner() const { return GameUI::instance && GameUI::instance->winningTeam; }
+bool LiveBattleServices::HasWinner() const
+{
+    return GameUI::instance && GameUI::instance->winningTeam;
+}
 
 bool LiveBattleServices::ShouldRunHome(const Unit& unit) const
 {
@@ -47,9 +53,15 @@ void LiveBattleServices::ShowTip(std::string_view key, float seconds)
     engine::Scheduler::Invoke(&level->Object(), seconds, [level] { level->HideTips(); });
 }
 
-bool LiveBattleServices::HasInstantBuild() const { return CurrentLevel() && CurrentLevel()->hasInstantBuild; }
+bool LiveBattleServices::HasInstantBuild() const
+{
+    return CurrentLevel() && CurrentLevel()->hasInstantBuild;
+}
 
-bool LiveBattleServices::IsDebugLevel() const { return CurrentLevel() && CurrentLevel()->isDebugLevel; }
+bool LiveBattleServices::IsDebugLevel() const
+{
+    return CurrentLevel() && CurrentLevel()->isDebugLevel;
+}
 
 bool LiveBattleServices::IsGoldRush() const
 {

@@ -1,6 +1,7 @@
 // Whole battles built headless from the game's own level files: set-up, mines, the start, the camera,
 // the decision of a battle and the level's frame rules (spawn groups, win conditions, end of battle).
 
+#include "EngineFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -20,8 +21,6 @@
 #include "platform/UiLayout.h"
 #include "units/Mine.h"
 
-#include "EngineFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +39,10 @@ public:
     void ShowTutorialMessage(std::string_view key) override { tips.emplace_back(key); }
     void ShowWinResult() override { ++winResults; }
     void ShowLoseResult() override { ++loseResults; }
-    void ReportEvent(std::string_view eventName, std::string_view) override { events.emplace_back(eventName); }
+    void ReportEvent(std::string_view eventName, std::string_view) override
+    {
+        events.emplace_back(eventName);
+    }
 
     std::vector<std::string> briefings;
     int briefingHides = 0;
@@ -167,7 +169,8 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     EXPECT_NEAR(gameUI->friendlyStatue->Position().x, gameUI->FieldLeftX() + 7.f, 1e-3f);
     EXPECT_NEAR(gameUI->enemyStatue->Position().x, gameUI->FieldRightX() - 7.f, 1e-3f);
     EXPECT_NEAR(gameUI->friendlyStatue->Position().y, middleY, 1e-3f);
-    EXPECT_LT(gameUI->enemyStatue->Object().GetTransform().LocalScale().x, 0.f) << "the enemy statue is mirrored";
+    EXPECT_LT(gameUI->enemyStatue->Object().GetTransform().LocalScale().x, 0.f)
+        << "the enemy statue is mirrored";
     EXPECT_FLOAT_EQ(gameUI->friendlyStatue->maxHealth, 1500.f);
     EXPECT_FLOAT_EQ(gameUI->enemyStatue->maxHealth, 800.f);
 
@@ -259,8 +262,10 @@ TEST_F(GameUIBattleTest, MinesFollowTheGoldDistributionAndTheLevelKind)
         level->levelType = c.levelType;
         level->goldDistrubtionType = c.gold;
         gameUI->level = level;
-        gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, nullptr, 1, nullptr, TeamVariables{});
-        gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, nullptr, -1, nullptr, TeamVariables{});
+        gameUI->friendlyTeam =
+            std::make_unique<Team>(gameUI->screenEdgeLeft, nullptr, 1, nullptr, TeamVariables{});
+        gameUI->enemyTeam =
+            std::make_unique<Team>(gameUI->screenEdgeRight, nullptr, -1, nullptr, TeamVariables{});
         gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
         gameUI->InitMines();
         EXPECT_EQ(gameUI->mines.size(), c.mines);
@@ -338,7 +343,8 @@ TEST_F(GameUIBattleTest, CameraStaysBetweenTheFieldsEndsLessHalfAView)
     EXPECT_NEAR(gameUI->scrollContentSizePx.x,
                 (gameUI->FieldRightX() - gameUI->FieldLeftX()) * 1600.f / GameUI::ScreenWidth(), 0.5f);
     gameUI->ScrollRectMove({0.25f, 0.f});
-    EXPECT_NEAR(camera->Position().x, gameUI->cameraBounds.min.x + 0.25f * gameUI->cameraBounds.Size().x, 1e-3f);
+    EXPECT_NEAR(camera->Position().x, gameUI->cameraBounds.min.x + 0.25f * gameUI->cameraBounds.Size().x,
+                1e-3f);
 }
 
 TEST_F(GameUIBattleTest, AFieldNarrowerThanTheViewKeepsTheCameraInItsMiddle)
@@ -358,10 +364,12 @@ TEST_F(GameUIBattleTest, TheMiddleLayerSlidesAcrossItsSpareWidthAsTheCameraCross
     Level& level = CurrentLevel();
     gameUI->SetCameraPosition(-1000.f, 1.f);
     level.UpdateBackgroundParallax();
-    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.min.x, 1e-3f);
+    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.min.x,
+                1e-3f);
     gameUI->SetCameraPosition(1000.f, 1.f);
     level.UpdateBackgroundParallax();
-    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.max.x, 1e-3f);
+    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.max.x,
+                1e-3f);
 }
 
 // ---- the decision
@@ -508,14 +516,16 @@ TEST_F(GameUIBattleTest, SpawnGroupsComeOnTheirTimersOnceEachAndNotDuringTheBrie
                 [](Level& level)
                 {
                     level.enemyTeam.startingUnits.clear();
-                    level.enemyTeam.spawnGroups = {{false, 0.f, {UnitType::RURIDUZUZE}},
-                                                   {false, 2.f, {UnitType::RURIDUZUZE, UnitType::RURIDUZUZE}}};
+                    level.enemyTeam.spawnGroups = {
+                        {false, 0.f, {UnitType::RURIDUZUZE}},
+                        {false, 2.f, {UnitType::RURIDUZUZE, UnitType::RURIDUZUZE}}};
                 });
     RunSeconds(0.5f);
     EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 0) << "the timer stands still on the briefing";
     StartPlay();
     RunSeconds(0.05f);
-    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1) << "a group at 0 s comes in the first frame of play";
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1)
+        << "a group at 0 s comes in the first frame of play";
     RunSeconds(1.5f);
     EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1);
     RunSeconds(1.f);
@@ -598,9 +608,10 @@ TEST_F(GameUIBattleTest, AfterTheDecisionTheCameraPansTowardTheLosingStatue)
     const float afterX = camera->Position().x;
     EXPECT_GT(afterX, startX);
     RunSeconds(3.f);
-    EXPECT_NEAR(camera->Position().x,
-                std::min(gameUI->enemyStatue->Position().x, gameUI->FieldRightX() - GameUI::ScreenWidth() / 2.f),
-                0.05f);
+    EXPECT_NEAR(
+        camera->Position().x,
+        std::min(gameUI->enemyStatue->Position().x, gameUI->FieldRightX() - GameUI::ScreenWidth() / 2.f),
+        0.05f);
 }
 
 TEST_F(GameUIBattleTest, TheSameTipShowsOnceUntilAnotherHasBeenShown)
@@ -624,4 +635,16 @@ TEST_F(GameUIBattleTest, AFinishedCampaignLetsThePlayerBuildAllSixKinds)
     CampaignData::isCampaignFinished = false;
     EXPECT_EQ(Friendly().teamVariables.unitTypes.size(), 6u);
     EXPECT_EQ(CurrentLevel().friendlyTeam.unitTypes.size(), 6u);
+}
+
+TEST_F(GameUIBattleTest, AStartedLevel1BattlePlaysOnUndecidedWhileBothStatuesStand)
+{
+    Build("Level1");
+    StartPlay();
+    RunSeconds(20.f);
+    EXPECT_EQ(gameUI->winningTeam, nullptr);
+    EXPECT_FALSE(gameUI->friendlyStatue->IsDead());
+    EXPECT_FALSE(gameUI->enemyStatue->IsDead());
+    EXPECT_GT(Friendly().gold + Friendly().population, 0);
+    EXPECT_GE(CountKind(Friendly(), UnitType::MINER), 2) << "nothing reaches the player's miners this early";
 }
