@@ -1,6 +1,7 @@
 // Whole battles built headless from the game's own level files: set-up, mines, the start, the camera,
 // the decision of a battle and the level's frame rules (spawn groups, win conditions, end of battle).
 
+#include "AllocationCounter.h"
 #include "EngineFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
@@ -647,4 +648,74 @@ TEST_F(GameUIBattleTest, AStartedLevel1BattlePlaysOnUndecidedWhileBothStatuesSta
     EXPECT_FALSE(gameUI->enemyStatue->IsDead());
     EXPECT_GT(Friendly().gold + Friendly().population, 0);
     EXPECT_GE(CountKind(Friendly(), UnitType::MINER), 2) << "nothing reaches the player's miners this early";
+}
+
+struct StanceTipCase
+{
+    const char* label;
+    const char* level;
+    Team::Stance stance;
+    int friendlyMilitary;
+    int enemyMilitary;
+    float secondsInStance;
+    const char* expectedTip; // null: none
+};
+
+TEST_F(GameUIBattleTest, StanceTipsComeOnceWhenTheArmyHasWaitedLongEnough)
+{
+    const StanceTipCase cases[] = {
+        {"a strong army waiting in defence", "Level1", Team::Stance::DEFEND, 11, 4, 61.f, "tip_attack"},
+        {"not yet a minute in defence", "Level1", Team::Stance::DEFEND, 11, 4, 59.f, nullptr},
+        {"too small an army", "Level1", Team::Stance::DEFEND, 10, 4, 61.f, nullptr},
+        {"not stronger than the enemy", "Level1", Team::Stance::DEFEND, 12, 18, 61.f, nullptr},
+        {"a defence level never urges attack", "Defence", Team::Stance::DEFEND, 11, 4, 61.f, nullptr},
+        {"half a minute behind the wall", "Level1", Team::Stance::GARRISON, 2, 4, 31.f, "tip_defend"},
+    };
+    for (const StanceTipCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // Each case is a fresh battle.
+        TearDown();
+        screens = RecordingScreens{};
+        SetUp();
+        Build(c.level);
+        StartPlay();
+        CampaignData::hasShownAttackTip = false;
+        CampaignData::hasShownDefendTip = false;
+        Friendly().stance = c.stance;
+        Friendly().militaryPopulation = c.friendlyMilitary;
+        Enemy().militaryPopulation = c.enemyMilitary;
+        Friendly().timeOfStanceChange = static_cast<float>(engine::Time::GameTime()) - c.secondsInStance;
+        CurrentLevel().CheckForStanceTips();
+        CurrentLevel().CheckForStanceTips();
+        if (c.expectedTip)
+        {
+            ASSERT_EQ(screens.tips.size(), 1u) << "shown once";
+            EXPECT_EQ(screens.tips[0], c.expectedTip);
+        }
+        else
+            EXPECT_TRUE(screens.tips.empty());
+    }
+    CampaignData::hasShownAttackTip = false;
+    CampaignData::hasShownDefendTip = false;
+}
+
+TEST_F(GameUIBattleTest, TheScrollViewNoLongerMovesTheCameraOnceTheBattleIsDecided)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Win();
+    const float x = camera->Position().x;
+    gameUI->ScrollRectMove({1.f, 0.f});
+    EXPECT_FLOAT_EQ(camera->Position().x, x);
+}
+
+TEST_F(GameUIBattleTest, ALevelFrameAndBothTeamsStepsAllocateNothingOnceWarm)
+{
+    Build("Level1");
+    StartPlay();
+    RunSeconds(2.f);
+    alloc_counter::Start();
+    RunSeconds(1.f);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
 }
