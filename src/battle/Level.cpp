@@ -410,6 +410,12 @@ void Level::LoadBackground()
                 engine::Vec3 p = edge.GetTransform().Position();
                 p.x += shiftX;
                 edge.GetTransform().SetPosition(p);
+                // A static box keeps its place in the physics world until it is switched on again.
+                if (auto* box = edge.GetComponent<engine::BoxCollider2D>(); box && box->IsEnabled())
+                {
+                    box->SetEnabled(false);
+                    box->SetEnabled(true);
+                }
             };
             moveEdge(*driver->screenEdgeLeft, foregroundBounds.min.x - driver->FieldLeftX());
             moveEdge(*driver->screenEdgeRight, foregroundBounds.max.x - driver->FieldRightX());
