@@ -163,6 +163,9 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     ASSERT_NE(CurrentLevel().backgroundObject, nullptr);
     EXPECT_NEAR(gameUI->FieldLeftX(), CurrentLevel().foregroundBounds.min.x, 1e-3f);
     EXPECT_NEAR(gameUI->FieldRightX(), CurrentLevel().foregroundBounds.max.x, 1e-3f);
+    // The ends' boxes moved in the physics world too: units meet them at the ground's ends.
+    const engine::PhysicsBounds leftBox = gameUI->screenEdgeLeft->GetComponent<engine::BoxCollider2D>()->Bounds();
+    EXPECT_NEAR((leftBox.min.x + leftBox.max.x) / 2.f, gameUI->screenEdgeLeft->GetTransform().Position().x, 1e-3f);
 
     ASSERT_NE(gameUI->friendlyStatue, nullptr);
     ASSERT_NE(gameUI->enemyStatue, nullptr);
