@@ -239,6 +239,8 @@ bool GameUI::SetUp()
     isSetUp = true;
     engine::Time::SetTimeScale(0.f);
     Screens().ShowBriefing(*level);
+    if (const engine::Camera* camera = engine::Camera::main; camera && camera->ScreenWidthPx() > 0)
+        pixelsToUnits = camera->ScreenToWorld({1.f, 1.f}).x - camera->ScreenToWorld({0.f, 0.f}).x;
 
     friendlyTeam =
         std::make_unique<Team>(screenEdgeLeft, friendlyWall, 1, friendlyStatue, level->friendlyTeam);

@@ -203,5 +203,6 @@ public:
     engine::Vec2 scrollViewportSizePx{};        // the scroll view's viewport: the screen's pixel size
     engine::Vec2 scrollContentSizePx{};         // its content: the field's width in pixels
     float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
+    float pixelsToUnits = 0.f;                  // world width of one screen pixel, measured at set-up
     engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
 };

@@ -61,10 +61,11 @@ std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view
     return kinds;
 }
 
-SpawnGroup ReadSpawnGroup(engine::JsonReader& reader)
+SpawnGroup ReadSpawnGroup(engine::JsonReader& reader, bool isTimed)
 {
     SpawnGroup group;
-    group.time = reader.RequireFloat("time");
+    // The desperation group comes by the statue's health, not by the clock: its time is optional.
+    group.time = isTimed ? reader.RequireFloat("time") : reader.Float("time", 0.f);
     group.units = ReadUnitTypes(reader, "units");
     if (group.time < 0.f)
         reader.AddError("time", "expected a number of seconds >= 0");
@@ -144,7 +145,7 @@ TeamVariables ReadTeam(engine::JsonReader reader)
         team.buildTargets.push_back(target);
     }
     for (engine::JsonReader& entry : reader.Array("spawnGroups"))
-        team.spawnGroups.push_back(ReadSpawnGroup(entry));
+        team.spawnGroups.push_back(ReadSpawnGroup(entry, true));
     return team;
 }
 
@@ -203,7 +204,7 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
     if (reader.Has("desperationSpawnGroup"))
     {
         engine::JsonReader group = reader.Object("desperationSpawnGroup");
-        level.desperationSpawnGroup = ReadSpawnGroup(group);
+        level.desperationSpawnGroup = ReadSpawnGroup(group, false);
     }
     reader.WarnUnknownKeys();
     for (const std::string& warning : reader.GetWarnings())

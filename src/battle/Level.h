@@ -35,6 +35,19 @@ public:
 /// reinforcements, and the scenery. A level is read from "Levels/<name>.json" (`Level::Load`) onto a
 /// scene object tagged "Level"; it builds the scenery, statues and walls, sets the teams' gold, and each
 /// frame releases reinforcements and checks the win condition. Special levels derive from it.
+///
+/// A level file names its fields as they are here; kinds and enumerations go by name:
+///
+///     { "title": "level1_title", "levelType": "STANDARD", "goldDistrubtionType": "STANDARD",
+///       "backgroundPrefab": "LevelBackgrounds/Grassland/Background", ...,
+///       "friendlyTeam": { "statue": "Units/Statue", "statueHealth": 1500, "startingGold": 500,
+///                         "unitTypes": ["MINER", "RURIDUZUZE"], "startingUnits": ["MINER"] },
+///       "enemyTeam": { ..., "spawnGroups": [ { "time": 60, "units": ["RURIDUZUZE"] } ],
+///                      "buildTargets": [ { "unitType": "MINER", "numberOfUnit": 3 } ] },
+///       "desperationSpawnGroup": { "units": ["RURIDUZUZE", "RURIDUZUZE"] } }
+///
+/// "statueHealth" and each team object are required, and a spawn group needs its "time"; the rest
+/// default as listed below.
 class Level : public engine::Behaviour
 {
 public:

@@ -164,8 +164,10 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     EXPECT_NEAR(gameUI->FieldLeftX(), CurrentLevel().foregroundBounds.min.x, 1e-3f);
     EXPECT_NEAR(gameUI->FieldRightX(), CurrentLevel().foregroundBounds.max.x, 1e-3f);
     // The ends' boxes moved in the physics world too: units meet them at the ground's ends.
-    const engine::PhysicsBounds leftBox = gameUI->screenEdgeLeft->GetComponent<engine::BoxCollider2D>()->Bounds();
-    EXPECT_NEAR((leftBox.min.x + leftBox.max.x) / 2.f, gameUI->screenEdgeLeft->GetTransform().Position().x, 1e-3f);
+    const engine::PhysicsBounds leftBox =
+        gameUI->screenEdgeLeft->GetComponent<engine::BoxCollider2D>()->Bounds();
+    EXPECT_NEAR((leftBox.min.x + leftBox.max.x) / 2.f, gameUI->screenEdgeLeft->GetTransform().Position().x,
+                1e-3f);
 
     ASSERT_NE(gameUI->friendlyStatue, nullptr);
     ASSERT_NE(gameUI->enemyStatue, nullptr);
@@ -202,6 +204,7 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     // The view starts at the friendly end.
     EXPECT_FLOAT_EQ(camera->Position().x, gameUI->cameraBounds.min.x);
     EXPECT_FLOAT_EQ(gameUI->scrollNormalizedX, 0.f);
+    EXPECT_NEAR(gameUI->pixelsToUnits, GameUI::ScreenWidth() / 1600.f, 1e-4f);
 }
 
 TEST_F(GameUIBattleTest, ClosingTheBriefingRunsTheClockAndBuildsBothTeamsStartingUnits)
