@@ -263,7 +263,9 @@ bool GameUI::SetUp()
     if (CampaignData::IsInTournamentMode())
     {
         Screens().HideBriefing();
-        engine::Scheduler::Invoke(&Object(), 0.01f, [this] { DelayedStartGame(); });
+        // The clock was stopped above, so a wait in game time would never end: count real time.
+        engine::Scheduler::Invoke(
+            &Object(), 0.01f, [this] { DelayedStartGame(); }, engine::Scheduler::Clock::REAL);
     }
     SetUpScrollRect();
     SetCameraPosition(screenEdgeLeft->GetTransform().Position().x, 1.f);

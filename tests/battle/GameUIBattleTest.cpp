@@ -725,3 +725,19 @@ TEST_F(GameUIBattleTest, ALevelFrameAndBothTeamsStepsAllocateNothingOnceWarm)
     RunSeconds(1.f);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
 }
+
+TEST_F(GameUIBattleTest, ATournamentRoundSkipsTheBriefingAndStartsItself)
+{
+    const int slot = CampaignData::saveSlotIndex;
+    CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
+    Build("Level1");
+    CampaignData::saveSlotIndex = slot;
+    EXPECT_EQ(screens.briefingHides, 1);
+    EXPECT_FALSE(gameUI->hasStarted);
+    // The set-up stopped the clock, so the start is timed in real seconds: a wait in game time would
+    // never end.
+    ASSERT_TRUE(GameUI::IsPaused());
+    RunSeconds(0.05f);
+    EXPECT_TRUE(gameUI->hasStarted);
+    EXPECT_FALSE(GameUI::IsPaused());
+}
