@@ -741,3 +741,28 @@ TEST_F(GameUIBattleTest, ATournamentRoundSkipsTheBriefingAndStartsItself)
     EXPECT_TRUE(gameUI->hasStarted);
     EXPECT_FALSE(GameUI::IsPaused());
 }
+
+namespace
+{
+/// A night of the survival mode, as far as the base rules look at it.
+class NightLevel final : public Level
+{
+public:
+    GAME_TYPE GetGameType() const override { return GAME_TYPE::ENDLESS_DEADS; }
+};
+} // namespace
+
+TEST_F(GameUIBattleTest, ALostNightNeitherTopplesTheStatueNorLetsTheDeadCheer)
+{
+    Build("Level1");
+    StartPlay();
+    Unit* enemySword = Enemy().BuildUnit(UnitType::RURIDUZUZE, true);
+    NightLevel night;
+    Level* level = gameUI->level;
+    gameUI->level = &night;
+    gameUI->Lose();
+    EXPECT_EQ(gameUI->friendlyStatue->Object().Parent(), nullptr) << "the statue stays standing";
+    EXPECT_FALSE(night.ShouldUnitCheer(*enemySword));
+    EXPECT_TRUE(level->ShouldUnitCheer(*enemySword)) << "in a campaign the winners cheer";
+    gameUI->level = level;
+}
