@@ -1,18 +1,105 @@
 #include "battle/GameUI.h"
 
 #include "battle/AssetCache.h"
+#include "battle/BattleServices.h"
+#include "battle/Level.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
+#include "campaign/CampaignData.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
+#include "platform/Scheduler.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "units/Mine.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace
+{
+BattleScreens defaultScreens;
+BattleScreens* currentScreens = &defaultScreens;
+
+// A mine's place: x from the castle along the team's direction, and the depth fraction f (0 back edge,
+// 1 front edge).
+struct MineSpot
+{
+    float x;
+    float f;
+};
+constexpr std::array<MineSpot, 4> STANDARD_MINES = {
+    {{10.5f, 0.8f}, {10.75f, 0.2f}, {14.f, 0.5f}, {17.5f, 0.8f}}};
+constexpr std::array<MineSpot, 2> LIMITED_MINES = {{{12.f, 0.6f}, {22.5f, 0.4f}}};
+
+// The gold-rush field: per row an offset from mid-field, the friendly side's f and the enemy side's f.
+struct GoldRushRow
+{
+    float offset;
+    float friendlyF;
+    float enemyF;
+};
+constexpr std::array<GoldRushRow, 8> GOLD_RUSH_MINES = {{{10.5f, 0.2f, 0.8f},
+                                                         {10.5f, 0.8f, 0.2f},
+                                                         {1.5f, 0.5f, 0.5f},
+                                                         {1.5f, 0.2f, 0.8f},
+                                                         {3.5f, 0.8f, 0.2f},
+                                                         {3.5f, 0.2f, 0.8f},
+                                                         {5.5f, 0.4f, 0.7f},
+                                                         {4.8f, 0.7f, 0.4f}}};
+
+// Turns the fall effect's hanging point from upright to lying over one second, easing in, so the statue
+// lands with the effect's second dust cloud. The friendly statue falls back toward -x (+90 degrees), a
+// mirrored enemy statue the other way.
+class StatueTopple final : public engine::BehaviourOf<StatueTopple>
+{
+public:
+    static constexpr float FALL_SECONDS = 1.f;
+
+    void Update() override
+    {
+        if (!pivot || elapsedSeconds >= FALL_SECONDS)
+            return;
+        elapsedSeconds = std::min(FALL_SECONDS, elapsedSeconds + engine::Time::FrameTime());
+        const float t = elapsedSeconds / FALL_SECONDS;
+        pivot->GetTransform().SetLocalRotationDegrees(90.f * fallDirection * t * t);
+    }
+
+    engine::GameObject* pivot = nullptr; // the point the statue hangs from; not owned
+    float fallDirection = 1.f;           // +1 falls toward -x, -1 toward +x
+    float elapsedSeconds = 0.f;
+};
+
+// The world box of an object's collision box, from its transform: a box moved this frame (the level
+// sets the field's ends on the ground) reads right before the physics world has stepped.
+engine::WorldRect BoxBoundsOf(const engine::GameObject& object)
+{
+    const auto* box = object.GetComponent<engine::BoxCollider2D>();
+    const engine::Transform& transform = object.GetTransform();
+    if (!box)
+    {
+        const engine::Vec3 p = transform.Position();
+        return {{p.x, p.y}, {p.x, p.y}};
+    }
+    const engine::Vec3 scale = transform.LossyScale();
+    const engine::Vec3 c = transform.TransformPoint({box->offset.x, box->offset.y, 0.f});
+    const engine::Vec2 half{std::fabs(box->size.x * scale.x) * 0.5f, std::fabs(box->size.y * scale.y) * 0.5f};
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
+float DepthFromFraction(float f)
+{
+    return GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * f;
+}
+} // namespace
 
 // Depth: world y runs from BATTLEFIELD_BOTTOM (front) to BATTLEFIELD_TOP (back). Everything that moves
 // puts its y into its z so farther things draw behind nearer ones, and scales itself linearly between
@@ -20,10 +107,14 @@
 
 float GameUI::BattlefieldScale(float y)
 {
-    return TOP_SCALE + (BOTTOM_SCALE - TOP_SCALE) * (BATTLEFIELD_TOP - y) / (BATTLEFIELD_TOP - BATTLEFIELD_BOTTOM);
+    return TOP_SCALE +
+           (BOTTOM_SCALE - TOP_SCALE) * (BATTLEFIELD_TOP - y) / (BATTLEFIELD_TOP - BATTLEFIELD_BOTTOM);
 }
 
-int GameUI::layerOrder(float y) { return static_cast<int>(std::lround(-y * 100.f)); }
+int GameUI::layerOrder(float y)
+{
+    return static_cast<int>(std::lround(-y * 100.f));
+}
 
 void GameUI::SetRenderLayer(engine::GameObject& object, float y)
 {
@@ -55,8 +146,8 @@ bool GameUI::IsOnScreen(engine::Vec3 position)
     return cameraX - halfWidth < position.x && position.x < cameraX + halfWidth;
 }
 
-engine::GameObject* GameUI::SpawnEffect(std::string_view effectName, float sortingOrder, engine::Vec3 location,
-                                        std::string_view layer)
+engine::GameObject* GameUI::SpawnEffect(std::string_view effectName, float sortingOrder,
+                                        engine::Vec3 location, std::string_view layer)
 {
     if (!IsOnScreen(location) || !AssetCache::GetEffectPool(effectName))
         return nullptr;
@@ -75,6 +166,21 @@ std::string GameUI::FormatTime(int seconds)
     const int minutes = seconds / 60;
     const int rest = seconds % 60;
     return fmt::format("{}{}:{}{}", seconds < 600 ? "0" : "", minutes, rest <= 9 ? "0" : "", rest);
+}
+
+BattleScreens& GameUI::Screens()
+{
+    return *currentScreens;
+}
+
+void GameUI::SetScreens(BattleScreens* screens)
+{
+    currentScreens = screens ? screens : &defaultScreens;
+}
+
+bool GameUI::IsPaused()
+{
+    return engine::Time::TimeScale() == 0.f;
 }
 
 GameUI::GameUI() = default;
@@ -100,6 +206,305 @@ void GameUI::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+}
+
+void GameUI::Start()
+{
+    // A battle whose teams were made by hand (a test field, a showcase scene) has no level to set up.
+    if (!isSetUp && !friendlyTeam)
+        SetUp();
+}
+
+void GameUI::Update()
+{
+    const engine::Input* input = engine::Input::current;
+    if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
+        Screens().TogglePauseMenu();
+}
+
+bool GameUI::SetUp()
+{
+    TORVANE_ASSERT(screenEdgeLeft && screenEdgeRight, "the battle scene supplies both ends of the field");
+    if (isSetUp)
+        return true;
+    instance = this;
+    if (!AssetCache::DidInit())
+        AssetCache::Init(false);
+    level = LoadLevel();
+    if (!level)
+    {
+        engine::LogError(fmt::format("The battle has no level: '{}' could not be loaded", levelToLoad));
+        return false;
+    }
+    isSetUp = true;
+    engine::Time::SetTimeScale(0.f);
+    Screens().ShowBriefing(*level);
+    if (const engine::Camera* camera = engine::Camera::main; camera && camera->ScreenWidthPx() > 0)
+        pixelsToUnits = camera->ScreenToWorld({1.f, 1.f}).x - camera->ScreenToWorld({0.f, 0.f}).x;
+
+    friendlyTeam =
+        std::make_unique<Team>(screenEdgeLeft, friendlyWall, 1, friendlyStatue, level->friendlyTeam);
+    enemyTeam = std::make_unique<Team>(screenEdgeRight, enemyWall, -1, enemyStatue, level->enemyTeam);
+    // The statue's own set-up sizes it by its upgrades and drops the level's mirror: face it home again.
+    if (enemyStatue)
+    {
+        engine::Transform& transform = enemyStatue->Object().GetTransform();
+        const engine::Vec3 scale = transform.LocalScale();
+        transform.SetLocalScale({-std::fabs(scale.x), scale.y, scale.z});
+    }
+    if (level->levelType == Level::LEVEL_TYPE::LAST_MAN_STANDING)
+        for (Statue* statue : {friendlyStatue, enemyStatue})
+            if (statue)
+                statue->Object().SetActive(false);
+    friendlyTeam->SetEnemy(enemyTeam.get());
+    InitMines();
+    InitBarricades();
+    level->LoadAi();
+    if (CampaignData::IsInTournamentMode())
+    {
+        Screens().HideBriefing();
+        // The clock was stopped above, so a wait in game time would never end: count real time.
+        engine::Scheduler::Invoke(
+            &Object(), 0.01f, [this] { DelayedStartGame(); }, engine::Scheduler::Clock::REAL);
+    }
+    SetUpScrollRect();
+    SetCameraPosition(screenEdgeLeft->GetTransform().Position().x, 1.f);
+    constexpr std::array<std::string_view, 3> PLAY_EVENTS = {"Play Classic", "Play Tournament",
+                                                             "Play Zaruduz Urizu"};
+    Screens().ReportEvent(PLAY_EVENTS[static_cast<std::size_t>(level->GetGameType())], "");
+    return true;
+}
+
+Level* GameUI::LoadLevel()
+{
+    timeStartPlay = engine::Time::GameTime();
+    isPlaying = true;
+    Level* loaded = nullptr;
+    if (engine::GameObject* tagged = engine::GameObject::FindWithTag("Level"))
+        loaded = tagged->GetComponent<Level>();
+    if (!loaded)
+        loaded = Level::Load(levelToLoad);
+    if (!loaded)
+        return nullptr;
+    loaded->LoadLevel();
+    Screens().ReportEvent("Level Start", levelToLoad);
+    return loaded;
+}
+
+void GameUI::InitMines()
+{
+    if (!level || level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::NONE)
+        return;
+    InitMinesForATeam(*friendlyTeam);
+    if (level->levelType == Level::LEVEL_TYPE::STANDARD)
+        InitMinesForATeam(*enemyTeam);
+    InitMinesForGoldRush();
+}
+
+void GameUI::InitMinesForATeam(const Team& team)
+{
+    std::span<const MineSpot> spots;
+    // A gold-rush field keeps each side's own four mines as well (8 + 16 in a STANDARD level).
+    if (level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::STANDARD ||
+        level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::GOLD_RUSH)
+        spots = STANDARD_MINES;
+    else if (level->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::LIMITED)
+        spots = LIMITED_MINES;
+    const float castleX = team.castle->GetTransform().Position().x;
+    const auto direction = static_cast<float>(team.direction);
+    for (const MineSpot& spot : spots)
+        InitMine({castleX + spot.x * direction, DepthFromFraction(spot.f), 0.f}, &team);
+}
+
+void GameUI::InitMinesForGoldRush()
+{
+    if (level->goldDistrubtionType != Level::GOLD_DISTRIBUTION_TYPE::GOLD_RUSH)
+        return;
+    const float leftX = friendlyStatue ? friendlyStatue->Position().x : FieldLeftX();
+    const float rightX = enemyStatue ? enemyStatue->Position().x : FieldRightX();
+    const float middleX = (leftX + rightX) / 2.f;
+    for (const GoldRushRow& row : GOLD_RUSH_MINES)
+    {
+        InitMine({middleX - row.offset, DepthFromFraction(row.friendlyF), 0.f}, friendlyTeam.get());
+        InitMine({middleX + row.offset, DepthFromFraction(row.enemyF), 0.f}, enemyTeam.get());
+    }
+}
+
+Mine* GameUI::InitMine(engine::Vec3 position, const Team* team)
+{
+    if (!mineTemplate)
+        mineTemplate = engine::Templates::Load("Fixtures/Mine");
+    engine::GameObject* object =
+        mineTemplate ? engine::GameObject::Instantiate(*mineTemplate) : engine::GameObject::Create("Mine");
+    object->SetActive(true);
+    if (team)
+        position.x += team->GetXOffsetFromY(position.x, position.y);
+    object->GetTransform().SetPosition(position);
+    Mine* mine = object->GetComponent<Mine>();
+    if (!mine)
+        mine = object->AddComponent<Mine>();
+    mines.push_back(mine);
+    return mine;
+}
+
+void GameUI::InitBarricades()
+{
+    // TODO: a barricade bought in the armory for a Zaruduz Urizu night sets `hasBarricades` here once
+    // that mode's record joins the battle.
+    if (level && level->hasBarricades)
+        InitBarricade(enemyTeam.get());
+}
+
+void GameUI::StartGame()
+{
+    TORVANE_ASSERT(isSetUp, "the battle starts after its set-up");
+    if (hasStarted)
+        return;
+    hasStarted = true;
+    for (UnitType kind : level->friendlyTeam.startingUnits)
+        friendlyTeam->BuildUnit(kind, true);
+    for (UnitType kind : level->enemyTeam.startingUnits)
+        enemyTeam->BuildUnit(kind, true);
+    if (level->levelType == Level::LEVEL_TYPE::STANDARD)
+        for (int i = 0; i < difficultyModifers.extraMiners; ++i)
+            enemyTeam->BuildUnit(UnitType::MINER, true);
+}
+
+void GameUI::DelayedStartGame()
+{
+    engine::Time::SetTimeScale(1.f);
+    StartGame();
+}
+
+void GameUI::Win()
+{
+    if (hasEnded)
+        return;
+    isPlaying = false;
+    Screens().ReportEvent("Level Complete",
+                          fmt::format("{} {:.0f}", levelToLoad, engine::Time::GameTime() - timeStartPlay));
+    OnWin();
+}
+
+void GameUI::OnWin()
+{
+    engine::Scheduler::Invoke(&Object(), 4.f, [this] { DelayedWin(); });
+    winningTeam = friendlyTeam.get();
+    StatueFall();
+    hasEnded = true;
+}
+
+void GameUI::Lose()
+{
+    engine::Log("Lose");
+    if (hasEnded)
+        return;
+    engine::Scheduler::Invoke(&Object(), 3.f, [this] { DelayedLose(); });
+    winningTeam = enemyTeam.get();
+    StatueFall();
+    hasEnded = true;
+    // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
+}
+
+void GameUI::StatueFall()
+{
+    if (winningTeam == enemyTeam.get() && level && level->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS)
+    {
+        engine::Log("No statue fall if in zaruduz urizu mode and has lost");
+        return;
+    }
+    if (!winningTeam || !winningTeam->enemyTeam || !winningTeam->enemyTeam->statue)
+        return;
+    Statue& statue = *winningTeam->enemyTeam->statue;
+    // The fall is once per battle and holds the statue to the end, so it is not pooled.
+    engine::GameObject* fallTemplate = engine::Templates::Load("Fixtures/StatueDeath");
+    if (!fallTemplate)
+    {
+        engine::LogWarning("No \"StatueDeath\" fixture: the statue stays standing");
+        return;
+    }
+    engine::GameObject* effect = engine::GameObject::Instantiate(*fallTemplate);
+    engine::GameObject::Destroy(fallTemplate);
+    effect->SetActive(true);
+    const engine::Vec3 statuePosition = statue.Position();
+    const float x = BoxBoundsOf(statue.Object()).Center().x;
+    effect->GetTransform().SetPosition({x, statuePosition.y, statuePosition.z});
+    SetRenderLayer(*effect, static_cast<const engine::GameObject*>(nullptr));
+    auto* fall = effect->GetComponent<StatueDeath>();
+    if (!fall)
+    {
+        fall = effect->AddComponent<StatueDeath>();
+        fall->statueParentName = "statueParent";
+        fall->Awake();
+    }
+    fall->HoldStatue(statue);
+    auto* topple = effect->GetComponent<StatueTopple>();
+    if (!topple)
+        topple = effect->AddComponent<StatueTopple>();
+    topple->pivot = fall->statueParent;
+    topple->elapsedSeconds = 0.f;
+    topple->fallDirection = statue.Object().GetTransform().LocalScale().x < 0.f ? -1.f : 1.f;
+}
+
+void GameUI::DelayedWin()
+{
+    // TODO: the full-screen advert with placement "Win" comes first once adverts join the battle.
+    Screens().ShowWinResult();
+}
+
+void GameUI::DelayedLose()
+{
+    engine::Time::SetTimeScale(0.f);
+    Screens().ShowLoseResult();
+}
+
+void GameUI::SetUpScrollRect()
+{
+    const engine::Camera* camera = engine::Camera::main;
+    const float left = FieldLeftX();
+    const float right = FieldRightX();
+    const float width = ScreenWidth();
+    // A field narrower than the view would give a negative range: the camera then stays in its middle.
+    const float range = std::max(0.f, (right - left) - width);
+    const float centre = (left + right) / 2.f;
+    cameraBounds.min = {centre - range / 2.f, 0.f};
+    cameraBounds.max = {centre + range / 2.f, 0.f};
+    if (camera && width > 0.f)
+    {
+        const auto screenWidthPx = static_cast<float>(camera->ScreenWidthPx());
+        const auto screenHeightPx = static_cast<float>(camera->ScreenHeightPx());
+        scrollViewportSizePx = {screenWidthPx, screenHeightPx};
+        scrollContentSizePx = {(right - left) * screenWidthPx / width, screenHeightPx};
+    }
+    scrollNormalizedX = 0.f;
+}
+
+void GameUI::SetCameraPosition(float position, float lerp)
+{
+    engine::Camera* camera = engine::Camera::main;
+    if (!camera)
+        return;
+    engine::Vec3 p = camera->Position();
+    const float t = std::clamp(lerp, 0.f, 1.f);
+    float x = p.x + (position - p.x) * t;
+    x = std::clamp(x, cameraBounds.min.x, cameraBounds.max.x);
+    const float range = cameraBounds.Size().x;
+    scrollNormalizedX = range > 0.f ? (x - cameraBounds.min.x) / range : 0.f;
+    p.x = x;
+    camera->SetPosition(p);
+}
+
+void GameUI::ScrollRectMove(engine::Vec2 position)
+{
+    engine::Camera* camera = engine::Camera::main;
+    if (!camera || GetBattleServices().PlayerUnit() || winningTeam)
+        return;
+    engine::Vec3 p = camera->Position();
+    p.x = cameraBounds.min.x + position.x * cameraBounds.Size().x;
+    camera->SetPosition(p);
+    scrollNormalizedX = position.x;
+    if (level)
+        level->UpdateBackgroundParallax();
 }
 
 void GameUI::FixedUpdate()
@@ -128,13 +533,11 @@ Unit* GameUI::InitBarricade(const Team* team)
 float GameUI::FieldLeftX() const
 {
     TORVANE_ASSERT(screenEdgeLeft != nullptr, "the battlefield has no left end");
-    const auto* box = screenEdgeLeft->GetComponent<engine::BoxCollider2D>();
-    return box ? box->Bounds().max.x : screenEdgeLeft->GetTransform().Position().x;
+    return BoxBoundsOf(*screenEdgeLeft).max.x;
 }
 
 float GameUI::FieldRightX() const
 {
     TORVANE_ASSERT(screenEdgeRight != nullptr, "the battlefield has no right end");
-    const auto* box = screenEdgeRight->GetComponent<engine::BoxCollider2D>();
-    return box ? box->Bounds().min.x : screenEdgeRight->GetTransform().Position().x;
+    return BoxBoundsOf(*screenEdgeRight).min.x;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
@@ -8,9 +9,39 @@
 #include <string_view>
 #include <vector>
 
+class Level;
 class Mine;
+class Statue;
 class Team;
 class Unit;
+
+/// The screens and services around a battle that the driver only calls: the briefing scroll, the tip
+/// panel and arrow, the pause menu, the result screens and the analytics. The game installs the real
+/// ones (`GameUI::SetScreens`); every method has a do-nothing default, so a headless battle runs with
+/// the base object.
+class BattleScreens
+{
+public:
+    virtual ~BattleScreens() = default;
+    /// Shows the briefing scroll filled from the level's title, description and objective keys.
+    virtual void ShowBriefing(const Level& level) {}
+    /// Hides the briefing scroll (a tournament skips it).
+    virtual void HideBriefing() {}
+    /// Shows the tip panel with the localised text of `key` (the key itself when it has none).
+    virtual void ShowTutorialMessage(std::string_view key) {}
+    virtual void HideTutorialMessage() {}
+    /// Points the tutorial arrow at the HUD's "attack" or "defend" button for a second.
+    virtual void PointTutorialArrowAt(std::string_view button) {}
+    virtual void HideTutorialArrow() {}
+    /// Shows or hides the pause menu (the back key).
+    virtual void TogglePauseMenu() {}
+    /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`).
+    virtual void ShowWinResult() {}
+    /// The defeat result, 3 s after the loss (`GameUI::DelayedLose`).
+    virtual void ShowLoseResult() {}
+    /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
+    virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+};
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
 /// extra enemy miners. The campaign fills it when a level loads.
@@ -61,10 +92,16 @@ public:
     static bool IsOnScreen(engine::Vec3 position);
     /// A pooled effect at `location` on sorting layer `layer`, or null (taking nothing) when
     /// `location` is off screen or the scene has no such effect. `sortingOrder` is not used.
-    static engine::GameObject* SpawnEffect(std::string_view effectName, float sortingOrder, engine::Vec3 location,
-                                           std::string_view layer);
+    static engine::GameObject* SpawnEffect(std::string_view effectName, float sortingOrder,
+                                           engine::Vec3 location, std::string_view layer);
     /// A play time as mm:ss ("01:05", "12:34"); minutes grow past 59 ("60:00").
     static std::string FormatTime(int seconds);
+    /// The screens the battle calls now. Never null: the do-nothing defaults until `SetScreens`.
+    static BattleScreens& Screens();
+    /// Connects the screens (not owned; must outlive every battle). Null goes back to the defaults.
+    static void SetScreens(BattleScreens* screens);
+    /// The time scale is exactly 0 (briefing, pause, shop, result).
+    static bool IsPaused();
 
     GameUI();
     GameUI(const GameUI& other);
@@ -72,10 +109,65 @@ public:
 
     /// Becomes `instance`; zeroes the class-wide regeneration clock for the new battle.
     void Awake() override;
+    /// The battle's set-up (`SetUp`) on its first frame, unless it was done or the teams were made by hand.
+    void Start() override;
     /// Stops being `instance`.
     void OnDestroy() override;
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
+    /// Each frame: the back key toggles the pause menu until there is a winner.
+    void Update() override;
+
+    // set-up
+    /// Sets up the battle once: loads the level (`LoadLevel`), stops the clock and shows the briefing,
+    /// builds and pairs the teams (statues off in LAST_MAN_STANDING), the mines, the barricade, the
+    /// level's AI and gold, the camera at the friendly end; a tournament starts itself 0.01 s later.
+    /// False (and a logged message naming the level) when the level cannot be loaded: the battle then
+    /// stays empty. Precondition: both screen edges are set.
+    bool SetUp();
+    /// Uses the scene's object tagged "Level" when there is one, else loads "Levels/" + `levelToLoad`;
+    /// then the level builds scenery, statues and walls. Returns the level or null.
+    Level* LoadLevel();
+    /// Places the mines of the level's gold distribution: none for NONE; the friendly team's, the
+    /// enemy's in a STANDARD level, and the gold-rush field.
+    void InitMines();
+    /// Four mines (STANDARD gold) or two (LIMITED) in front of `team`'s castle.
+    void InitMinesForATeam(const Team& team);
+    /// Sixteen mines in mirrored pairs about mid-field; only for GOLD_RUSH gold.
+    void InitMinesForGoldRush();
+    /// A mine at `position`, shifted by `team`'s depth slant when a team is given; appended to `mines`.
+    /// The scene owns it.
+    Mine* InitMine(engine::Vec3 position, const Team* team);
+    /// The level's barricade when it has one (placed for the enemy's side).
+    void InitBarricades();
+    /// Builds both teams' starting units (and the difficulty's extra enemy miners in a STANDARD level).
+    /// Called when the briefing closes. Precondition: set up.
+    void StartGame();
+    /// Time scale back to 1, then `StartGame`.
+    void DelayedStartGame();
+
+    // the end of the battle
+    /// The friendly team wins (once: nothing after a result is decided).
+    void Win();
+    /// The decision of a win: the result after 4 s, the winner, the enemy statue's fall.
+    void OnWin();
+    /// The enemy team wins (once): the result after 3 s, the winner, the friendly statue's fall.
+    void Lose();
+    /// The loser's statue topples under a "StatueDeath" effect. Nothing without a winner or a losing
+    /// statue, or after a lost Zaruduz Urizu night.
+    void StatueFall();
+    /// Shows the win result (`BattleScreens::ShowWinResult`).
+    void DelayedWin();
+    /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`).
+    void DelayedLose();
+
+    // camera
+    /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
+    void SetUpScrollRect();
+    /// Moves the camera `lerp` (0..1) of the way toward `position`, kept inside `cameraBounds`.
+    void SetCameraPosition(float position, float lerp);
+    /// The scroll view moved to `position` (normalised); ignored under direct control or once decided.
+    void ScrollRectMove(engine::Vec2 position);
 
     /// Places a barricade from the pool at mid-field between the statues (between the field's ends
     /// when a statue is missing), in the middle of the depth band, mirrored by `team`'s direction
@@ -88,12 +180,29 @@ public:
     float FieldLeftX() const;
     float FieldRightX() const;
 
-    DifficultyModifiers difficultyModifers;  // fresh on construction; the level replaces it
-    std::unique_ptr<Team> friendlyTeam;      // direction +1, home at the left end
-    std::unique_ptr<Team> enemyTeam;         // direction -1, home at the right end
+    DifficultyModifiers difficultyModifers;        // fresh on construction; the level replaces it
+    std::unique_ptr<Team> friendlyTeam;            // direction +1, home at the left end
+    std::unique_ptr<Team> enemyTeam;               // direction -1, home at the right end
     engine::GameObject* screenEdgeLeft = nullptr;  // with a BoxCollider2D; the friendly castle
     engine::GameObject* screenEdgeRight = nullptr; // with a BoxCollider2D; the enemy castle
-    std::vector<Unit*> barricades;           // every barricade on the field; they belong to no team
-    int unitId = 0;                          // the next unit id; Team::BuildUnit takes it
-    std::vector<Mine*> mines;                // the gold mines in placing order; the scene owns them
+    std::vector<Unit*> barricades;                 // every barricade on the field; they belong to no team
+    int unitId = 0;                                // the next unit id; Team::BuildUnit takes it
+    std::vector<Mine*> mines;                      // the gold mines in placing order; the scene owns them
+    engine::GameObject* friendlyWall = nullptr;    // made by the level
+    engine::GameObject* enemyWall = nullptr;
+    Statue* friendlyStatue = nullptr; // placed by the level; null when none
+    Statue* enemyStatue = nullptr;
+    Level* level = nullptr; // the level of this battle; the scene owns it
+    bool isSetUp = false;
+    bool hasStarted = false; // the starting units have been built
+    bool hasEnded = false;   // a result has been decided
+    Team* winningTeam = nullptr;
+    engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
+    double timeStartPlay = 0.0;                 // game time the level was loaded
+    bool isPlaying = false;                     // from level load until a win
+    engine::Vec2 scrollViewportSizePx{};        // the scroll view's viewport: the screen's pixel size
+    engine::Vec2 scrollContentSizePx{};         // its content: the field's width in pixels
+    float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
+    float pixelsToUnits = 0.f;                  // world width of one screen pixel, measured at set-up
+    engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
 };

@@ -1,16 +1,82 @@
 #include "battle/LiveBattleServices.h"
 
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/Statue.h"
 #include "campaign/CampaignData.h"
 #include "economy/AchievementsData.h"
 #include "platform/GameServices.h"
 #include "platform/JsonEnum.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scheduler.h"
 #include "platform/SoundManager.h"
 
 #include <fmt/format.h>
 
 #include <span>
+
+namespace
+{
+const Level* CurrentLevel()
+{
+    return Level::instance;
+}
+} // namespace
+
+bool LiveBattleServices::HasWinner() const
+{
+    return GameUI::instance && GameUI::instance->winningTeam;
+}
+
+bool LiveBattleServices::ShouldRunHome(const Unit& unit) const
+{
+    return CurrentLevel() && CurrentLevel()->ShouldRunHome(unit);
+}
+
+bool LiveBattleServices::ShouldUnitCheer(const Unit& unit) const
+{
+    return CurrentLevel() && CurrentLevel()->ShouldUnitCheer(unit);
+}
+
+bool LiveBattleServices::ShouldUnitStandStill(const Unit& unit) const
+{
+    return CurrentLevel() && CurrentLevel()->ShouldUnitStandStill(unit);
+}
+
+void LiveBattleServices::ShowTip(std::string_view key, float seconds)
+{
+    Level* level = Level::instance;
+    if (!level)
+        return;
+    level->ShowTutorialMessage(key);
+    engine::Scheduler::Invoke(&level->Object(), seconds, [level] { level->HideTips(); });
+}
+
+bool LiveBattleServices::HasInstantBuild() const
+{
+    return CurrentLevel() && CurrentLevel()->hasInstantBuild;
+}
+
+bool LiveBattleServices::IsDebugLevel() const
+{
+    return CurrentLevel() && CurrentLevel()->isDebugLevel;
+}
+
+bool LiveBattleServices::IsGoldRush() const
+{
+    return CurrentLevel() && CurrentLevel()->goldDistrubtionType == Level::GOLD_DISTRIBUTION_TYPE::GOLD_RUSH;
+}
+
+bool LiveBattleServices::IsEndlessDeadsMode() const
+{
+    return CurrentLevel() && CurrentLevel()->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS;
+}
+
+void LiveBattleServices::OnStatueDestroyed(Statue& statue)
+{
+    engine::Log(fmt::format("Statue destroyed at x {:.1f}", statue.Position().x));
+}
 
 int LiveBattleServices::GetUpgradeLevel(std::string_view upgradeKey) const
 {

@@ -4,12 +4,29 @@
 
 /// The battle's services connected to the game's real holders: the sound player, the campaign's
 /// upgrades, the achievements and the game-services log. The app installs one at start
-/// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The parts
-/// that still have no holder (selection, skins, the level's end-of-battle rules, tips) keep the
-/// defaults of BattleServices.
+/// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The level's rules
+/// come from the running `GameUI` and `Level::instance`. The parts that still have no holder
+/// (selection, skins) keep the defaults of BattleServices.
 class LiveBattleServices final : public BattleServices
 {
 public:
+    // level rules, answered from the running driver and the current level (defaults without them)
+    /// The driver has decided a winner.
+    bool HasWinner() const override;
+    bool ShouldRunHome(const Unit& unit) const override;
+    bool ShouldUnitCheer(const Unit& unit) const override;
+    bool ShouldUnitStandStill(const Unit& unit) const override;
+    /// Shows the level's tip `key`, hidden again after `seconds`.
+    void ShowTip(std::string_view key, float seconds) override;
+    bool HasInstantBuild() const override;
+    bool IsDebugLevel() const override;
+    /// The level's gold distribution is GOLD_RUSH.
+    bool IsGoldRush() const override;
+    /// The level is a Zaruduz Urizu night.
+    bool IsEndlessDeadsMode() const override;
+    /// The fall is decided by the level's win condition on the same frame; this only logs it.
+    void OnStatueDestroyed(Statue& statue) override;
+
     int GetUpgradeLevel(std::string_view upgradeKey) const override;
     void UnlockAchievement(std::string_view achievementName) override;
     void ReportEvent(std::string_view eventName, int amount) override;

@@ -1,0 +1,768 @@
+// Whole battles built headless from the game's own level files: set-up, mines, the start, the camera,
+// the decision of a battle and the level's frame rules (spawn groups, win conditions, end of battle).
+
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/LiveBattleServices.h"
+#include "battle/Statue.h"
+#include "battle/Team.h"
+#include "battle/Unit.h"
+#include "campaign/CampaignData.h"
+#include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+#include "units/Mine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// Records what the driver asks of the screens around the battle.
+class RecordingScreens final : public BattleScreens
+{
+public:
+    void ShowBriefing(const Level& level) override { briefings.push_back(level.title); }
+    void HideBriefing() override { ++briefingHides; }
+    void ShowTutorialMessage(std::string_view key) override { tips.emplace_back(key); }
+    void ShowWinResult() override { ++winResults; }
+    void ShowLoseResult() override { ++loseResults; }
+    void ReportEvent(std::string_view eventName, std::string_view) override
+    {
+        events.emplace_back(eventName);
+    }
+
+    std::vector<std::string> briefings;
+    int briefingHides = 0;
+    std::vector<std::string> tips;
+    int winResults = 0;
+    int loseResults = 0;
+    std::vector<std::string> events;
+};
+
+class GameUIBattleTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::SetLogQuiet(true);
+        engine::RegisterPlatformBehaviours();
+        engine::RegisterSceneryBehaviours();
+        engine::RegisterUiBehaviours();
+        RegisterBattleBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        SetBattleServices(&services);
+        GameUI::SetScreens(&screens);
+        CampaignData::isCampaignFinished = false;
+        CampaignData::hasShownAttackTip = true; // stance tips stay out of these battles
+        CampaignData::hasShownDefendTip = true;
+
+        camera = std::make_unique<engine::Camera>();
+        camera->MakeMain();
+        camera->SetOrthographicSize(5.f);
+        camera->SetScreenSizePx(1600, 900);
+
+        engine::GameObject* driver = engine::GameObject::Create("GameUI");
+        gameUI = driver->AddComponent<GameUI>();
+        auto makeEdge = [](const char* name, float x)
+        {
+            engine::GameObject* edge = engine::GameObject::Create(name);
+            edge->GetTransform().SetPosition({x, 0.f, 0.f});
+            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
+            return edge;
+        };
+        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
+        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
+        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        AssetCache::Init(false);
+        gameUI->isSetUp = true; // the test decides when the battle is set up
+        // Timer stamps start at 0: battles start well after the clock does.
+        RunSeconds(1.f);
+        gameUI->isSetUp = false;
+    }
+
+    void TearDown() override
+    {
+        engine::Time::SetTimeScale(1.f);
+        GameUI::SetScreens(nullptr);
+        SetBattleServices(nullptr);
+        GameUI::levelToLoad = "Level1";
+        EngineTest::TearDown();
+        engine::Physics2D::Reset();
+        camera.reset();
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+
+    /// Sets up the battle of the level file `name`.
+    void Build(const char* name)
+    {
+        GameUI::levelToLoad = name;
+        ASSERT_TRUE(gameUI->SetUp()) << name;
+    }
+
+    /// Loads the level file `name` as the scene's level, lets `edit` change it, and sets up the battle
+    /// with it.
+    template <class Edit> void BuildEdited(const char* name, Edit edit)
+    {
+        Level* level = Level::Load(name);
+        ASSERT_NE(level, nullptr) << name;
+        edit(*level);
+        level->Object().SetActive(true);
+        ASSERT_TRUE(gameUI->SetUp());
+        ASSERT_EQ(gameUI->level, level);
+    }
+
+    /// Closes the briefing: the clock runs again and the starting units are built.
+    void StartPlay() { gameUI->DelayedStartGame(); }
+
+    Team& Friendly() const { return *gameUI->friendlyTeam; }
+    Team& Enemy() const { return *gameUI->enemyTeam; }
+    Level& CurrentLevel() const { return *gameUI->level; }
+
+    LiveBattleServices services;
+    RecordingScreens screens;
+    std::unique_ptr<engine::Camera> camera;
+    GameUI* gameUI = nullptr;
+};
+
+int CountKind(const Team& team, UnitType kind)
+{
+    return static_cast<int>(std::count_if(team.units.begin(), team.units.end(),
+                                          [kind](const Unit* unit) { return unit->type == kind; }));
+}
+} // namespace
+
+// ---- set-up
+
+TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBriefing)
+{
+    Build("Level1");
+    ASSERT_NE(Level::instance, nullptr);
+    EXPECT_EQ(Level::instance, gameUI->level);
+    EXPECT_EQ(Level::instance->Object().Tag(), "Level");
+    EXPECT_EQ(Level::instance->Object().Name(), "Level1");
+
+    // The ground sets the playable width: the field's ends sit on its sides.
+    ASSERT_NE(CurrentLevel().foregroundObject, nullptr);
+    ASSERT_NE(CurrentLevel().middlegroundObject, nullptr);
+    ASSERT_NE(CurrentLevel().backgroundObject, nullptr);
+    EXPECT_NEAR(gameUI->FieldLeftX(), CurrentLevel().foregroundBounds.min.x, 1e-3f);
+    EXPECT_NEAR(gameUI->FieldRightX(), CurrentLevel().foregroundBounds.max.x, 1e-3f);
+    // The ends' boxes moved in the physics world too: units meet them at the ground's ends.
+    const engine::PhysicsBounds leftBox =
+        gameUI->screenEdgeLeft->GetComponent<engine::BoxCollider2D>()->Bounds();
+    EXPECT_NEAR((leftBox.min.x + leftBox.max.x) / 2.f, gameUI->screenEdgeLeft->GetTransform().Position().x,
+                1e-3f);
+
+    ASSERT_NE(gameUI->friendlyStatue, nullptr);
+    ASSERT_NE(gameUI->enemyStatue, nullptr);
+    const float middleY = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f;
+    EXPECT_NEAR(gameUI->friendlyStatue->Position().x, gameUI->FieldLeftX() + 7.f, 1e-3f);
+    EXPECT_NEAR(gameUI->enemyStatue->Position().x, gameUI->FieldRightX() - 7.f, 1e-3f);
+    EXPECT_NEAR(gameUI->friendlyStatue->Position().y, middleY, 1e-3f);
+    EXPECT_LT(gameUI->enemyStatue->Object().GetTransform().LocalScale().x, 0.f)
+        << "the enemy statue is mirrored";
+    EXPECT_FLOAT_EQ(gameUI->friendlyStatue->maxHealth, 1500.f);
+    EXPECT_FLOAT_EQ(gameUI->enemyStatue->maxHealth, 800.f);
+
+    ASSERT_NE(gameUI->friendlyWall, nullptr);
+    ASSERT_NE(gameUI->enemyWall, nullptr);
+    EXPECT_NEAR(gameUI->friendlyWall->GetTransform().Position().x, gameUI->FieldLeftX() + 1.7f, 1e-3f);
+    EXPECT_NEAR(gameUI->enemyWall->GetTransform().Position().x, gameUI->FieldRightX() - 1.7f, 1e-3f);
+    EXPECT_FLOAT_EQ(gameUI->enemyWall->GetTransform().Position().z, -1.f);
+
+    ASSERT_TRUE(gameUI->friendlyTeam && gameUI->enemyTeam);
+    EXPECT_EQ(Friendly().enemyTeam, &Enemy());
+    EXPECT_EQ(Enemy().enemyTeam, &Friendly());
+    EXPECT_EQ(Friendly().statue, gameUI->friendlyStatue);
+    EXPECT_EQ(Enemy().statue, gameUI->enemyStatue);
+    EXPECT_EQ(Friendly().gold, 500);
+    EXPECT_EQ(Enemy().gold, 300);
+    EXPECT_EQ(Enemy().stance, Team::Stance::ATTACK);
+    EXPECT_EQ(gameUI->mines.size(), 8u);
+
+    EXPECT_TRUE(GameUI::IsPaused());
+    EXPECT_FALSE(gameUI->hasStarted);
+    ASSERT_EQ(screens.briefings.size(), 1u);
+    EXPECT_EQ(screens.briefings[0], "Level1_title");
+    EXPECT_NE(std::find(screens.events.begin(), screens.events.end(), "Play Classic"), screens.events.end());
+    // The view starts at the friendly end.
+    EXPECT_FLOAT_EQ(camera->Position().x, gameUI->cameraBounds.min.x);
+    EXPECT_FLOAT_EQ(gameUI->scrollNormalizedX, 0.f);
+    EXPECT_NEAR(gameUI->pixelsToUnits, GameUI::ScreenWidth() / 1600.f, 1e-4f);
+}
+
+TEST_F(GameUIBattleTest, ClosingTheBriefingRunsTheClockAndBuildsBothTeamsStartingUnits)
+{
+    Build("Level1");
+    const int friendlyPopulation = Friendly().population;
+    StartPlay();
+    EXPECT_TRUE(gameUI->hasStarted);
+    EXPECT_FALSE(GameUI::IsPaused());
+    EXPECT_EQ(CountKind(Friendly(), UnitType::MINER), 2);
+    EXPECT_EQ(CountKind(Friendly(), UnitType::RURIDUZUZE), 1);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::MINER), 2 + gameUI->difficultyModifers.extraMiners);
+    EXPECT_GT(Friendly().population, friendlyPopulation) << "starting units count their population";
+    // Building again is refused: the start happens once.
+    gameUI->StartGame();
+    EXPECT_EQ(CountKind(Friendly(), UnitType::MINER), 2);
+}
+
+TEST_F(GameUIBattleTest, EveryShippedLevelBuildsAndStarts)
+{
+    for (const char* name : {"Level1", "Level2", "Level3", "Defence", "LastManStanding", "GoldRush"})
+    {
+        SCOPED_TRACE(name);
+        std::vector<std::string> errors;
+        Level* level = Level::Load(name, &errors);
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(level->friendlyTeam.startingUnits.empty()) << "the player starts with an army";
+        EXPECT_FALSE(level->friendlyTeam.unitTypes.empty()) << "the player can build";
+        EXPECT_FALSE(level->foregroundPrefab.empty());
+        engine::GameObject::Destroy(&level->Object());
+    }
+}
+
+struct MineCase
+{
+    const char* label;
+    Level::LEVEL_TYPE levelType;
+    Level::GOLD_DISTRIBUTION_TYPE gold;
+    std::size_t mines;
+};
+
+TEST_F(GameUIBattleTest, MinesFollowTheGoldDistributionAndTheLevelKind)
+{
+    using L = Level::LEVEL_TYPE;
+    using G = Level::GOLD_DISTRIBUTION_TYPE;
+    const MineCase cases[] = {
+        {"standard level, standard gold", L::STANDARD, G::STANDARD, 8},
+        {"other level, standard gold: only the player's", L::DEFENCE, G::STANDARD, 4},
+        {"standard level, gold rush", L::STANDARD, G::GOLD_RUSH, 24},
+        {"no gold", L::STANDARD, G::NONE, 0},
+        {"standard level, limited gold", L::STANDARD, G::LIMITED, 4},
+        {"other level, limited gold", L::LAST_MAN_STANDING, G::LIMITED, 2},
+    };
+    for (const MineCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        gameUI->level = nullptr;
+        gameUI->mines.clear();
+        Level* level = Level::Load("Level1");
+        ASSERT_NE(level, nullptr);
+        level->levelType = c.levelType;
+        level->goldDistrubtionType = c.gold;
+        gameUI->level = level;
+        gameUI->friendlyTeam =
+            std::make_unique<Team>(gameUI->screenEdgeLeft, nullptr, 1, nullptr, TeamVariables{});
+        gameUI->enemyTeam =
+            std::make_unique<Team>(gameUI->screenEdgeRight, nullptr, -1, nullptr, TeamVariables{});
+        gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
+        gameUI->InitMines();
+        EXPECT_EQ(gameUI->mines.size(), c.mines);
+        engine::GameObject::Destroy(&level->Object());
+    }
+}
+
+TEST_F(GameUIBattleTest, StandardMinesLieInFrontOfEachCastleOnTheDepthSlant)
+{
+    Build("Level1");
+    ASSERT_EQ(gameUI->mines.size(), 8u);
+    const float castleX = gameUI->screenEdgeLeft->GetTransform().Position().x;
+    const float y = GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * 0.8f;
+    const engine::Vec3 first = gameUI->mines[0]->Object().GetTransform().Position();
+    EXPECT_NEAR(first.x, castleX + 10.5f + Friendly().GetXOffsetFromY(0.f, y), 1e-3f);
+    EXPECT_NEAR(first.y, y, 1e-3f);
+    // The fifth mine is the enemy's first, mirrored.
+    const float enemyCastleX = gameUI->screenEdgeRight->GetTransform().Position().x;
+    const engine::Vec3 fifth = gameUI->mines[4]->Object().GetTransform().Position();
+    EXPECT_NEAR(fifth.x, enemyCastleX - 10.5f + Enemy().GetXOffsetFromY(0.f, y), 1e-3f);
+}
+
+TEST_F(GameUIBattleTest, GoldRushMinesComeInMirroredPairsAboutMidField)
+{
+    Build("GoldRush");
+    ASSERT_EQ(gameUI->mines.size(), 24u);
+    const float middleX = (gameUI->friendlyStatue->Position().x + gameUI->enemyStatue->Position().x) / 2.f;
+    // The third pair sits 1.5 either side of mid-field, in the middle of the depth band (no slant there
+    // beyond the team's own).
+    const engine::Vec3 friendlySide = gameUI->mines[8 + 4]->Object().GetTransform().Position();
+    const engine::Vec3 enemySide = gameUI->mines[8 + 5]->Object().GetTransform().Position();
+    EXPECT_NEAR(friendlySide.x, middleX - 1.5f + Friendly().GetXOffsetFromY(0.f, friendlySide.y), 1e-3f);
+    EXPECT_NEAR(enemySide.x, middleX + 1.5f + Enemy().GetXOffsetFromY(0.f, enemySide.y), 1e-3f);
+    EXPECT_TRUE(services.IsGoldRush());
+}
+
+TEST_F(GameUIBattleTest, LastManStandingHidesBothStatuesAndDefenceTakesTheEnemyStatueAway)
+{
+    Build("LastManStanding");
+    EXPECT_FALSE(gameUI->friendlyStatue->Object().IsActiveInHierarchy());
+    EXPECT_FALSE(gameUI->enemyStatue->Object().IsActiveInHierarchy());
+}
+
+TEST_F(GameUIBattleTest, DefenceLevelRemovesTheEnemyStatueWithoutLeavingAPointerToIt)
+{
+    Build("Defence");
+    EXPECT_EQ(Enemy().statue, nullptr);
+    EXPECT_EQ(gameUI->enemyStatue, nullptr);
+    EXPECT_TRUE(std::none_of(Enemy().units.begin(), Enemy().units.end(),
+                             [](const Unit* unit) { return unit->type == UnitType::STATUE; }));
+}
+
+TEST_F(GameUIBattleTest, AMissingLevelLeavesTheBattleUnbuiltWithAMessage)
+{
+    GameUI::levelToLoad = "NoSuchLevel";
+    EXPECT_FALSE(gameUI->SetUp());
+    EXPECT_EQ(gameUI->friendlyTeam, nullptr);
+    EXPECT_EQ(Level::instance, nullptr);
+}
+
+// ---- camera
+
+TEST_F(GameUIBattleTest, CameraStaysBetweenTheFieldsEndsLessHalfAView)
+{
+    Build("Level1");
+    const float halfWidth = GameUI::ScreenWidth() / 2.f;
+    EXPECT_NEAR(gameUI->cameraBounds.min.x, gameUI->FieldLeftX() + halfWidth, 1e-3f);
+    EXPECT_NEAR(gameUI->cameraBounds.max.x, gameUI->FieldRightX() - halfWidth, 1e-3f);
+    gameUI->SetCameraPosition(1000.f, 1.f);
+    EXPECT_FLOAT_EQ(camera->Position().x, gameUI->cameraBounds.max.x);
+    EXPECT_FLOAT_EQ(gameUI->scrollNormalizedX, 1.f);
+    gameUI->SetCameraPosition(0.f, 0.5f);
+    EXPECT_NEAR(camera->Position().x, gameUI->cameraBounds.max.x / 2.f, 1e-3f);
+    // Content width: the field's width in screen pixels.
+    EXPECT_NEAR(gameUI->scrollContentSizePx.x,
+                (gameUI->FieldRightX() - gameUI->FieldLeftX()) * 1600.f / GameUI::ScreenWidth(), 0.5f);
+    gameUI->ScrollRectMove({0.25f, 0.f});
+    EXPECT_NEAR(camera->Position().x, gameUI->cameraBounds.min.x + 0.25f * gameUI->cameraBounds.Size().x,
+                1e-3f);
+}
+
+TEST_F(GameUIBattleTest, AFieldNarrowerThanTheViewKeepsTheCameraInItsMiddle)
+{
+    gameUI->screenEdgeLeft->GetTransform().SetPosition({-3.f, 0.f, 0.f});
+    gameUI->screenEdgeRight->GetTransform().SetPosition({5.f, 0.f, 0.f});
+    gameUI->SetUpScrollRect();
+    gameUI->SetCameraPosition(-100.f, 1.f);
+    EXPECT_FLOAT_EQ(camera->Position().x, 1.f);
+    gameUI->SetCameraPosition(100.f, 1.f);
+    EXPECT_FLOAT_EQ(camera->Position().x, 1.f);
+}
+
+TEST_F(GameUIBattleTest, TheMiddleLayerSlidesAcrossItsSpareWidthAsTheCameraCrossesTheField)
+{
+    Build("Level1");
+    Level& level = CurrentLevel();
+    gameUI->SetCameraPosition(-1000.f, 1.f);
+    level.UpdateBackgroundParallax();
+    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.min.x,
+                1e-3f);
+    gameUI->SetCameraPosition(1000.f, 1.f);
+    level.UpdateBackgroundParallax();
+    EXPECT_NEAR(level.middlegroundObject->GetTransform().Position().x, level.middlegroundMovingArea.max.x,
+                1e-3f);
+}
+
+// ---- the decision
+
+TEST_F(GameUIBattleTest, WinDecidesOnceAndShowsTheResultAfterFourSeconds)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Win();
+    EXPECT_EQ(gameUI->winningTeam, &Friendly());
+    EXPECT_TRUE(gameUI->hasEnded);
+    EXPECT_FALSE(gameUI->isPlaying);
+    EXPECT_TRUE(services.HasWinner());
+    gameUI->Lose();
+    gameUI->Win();
+    EXPECT_EQ(gameUI->winningTeam, &Friendly()) << "a second decision changes nothing";
+    RunSeconds(3.5f);
+    EXPECT_EQ(screens.winResults, 0);
+    RunSeconds(1.f);
+    EXPECT_EQ(screens.winResults, 1);
+    EXPECT_EQ(screens.loseResults, 0);
+}
+
+TEST_F(GameUIBattleTest, LoseDecidesOnceAndStopsTheClockAtTheResultAfterThreeSeconds)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Lose();
+    gameUI->Win();
+    EXPECT_EQ(gameUI->winningTeam, &Enemy());
+    RunSeconds(2.5f);
+    EXPECT_EQ(screens.loseResults, 0);
+    RunSeconds(1.f);
+    EXPECT_EQ(screens.loseResults, 1);
+    EXPECT_EQ(screens.winResults, 0);
+    EXPECT_TRUE(GameUI::IsPaused());
+}
+
+TEST_F(GameUIBattleTest, TheLosingStatueTopplesUnderTheFallEffect)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Win();
+    EXPECT_NE(gameUI->enemyStatue->Object().Parent(), nullptr) << "the statue hangs under the fall effect";
+    EXPECT_EQ(gameUI->friendlyStatue->Object().Parent(), nullptr);
+}
+
+TEST_F(GameUIBattleTest, AFallenEnemyStatueWinsAndALaterFriendlyFallChangesNothing)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->enemyStatue->Kill(false, 1, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(gameUI->winningTeam, &Friendly());
+    gameUI->friendlyStatue->Kill(false, -1, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(gameUI->winningTeam, &Friendly());
+}
+
+TEST_F(GameUIBattleTest, BothStatuesFallingInOneFrameLoseTheBattle)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->enemyStatue->Kill(false, 1, false);
+    gameUI->friendlyStatue->Kill(false, -1, false);
+    CurrentLevel().UpdateWinCondition();
+    EXPECT_EQ(gameUI->winningTeam, &Enemy());
+}
+
+struct PopulationCase
+{
+    const char* label;
+    int friendlyPopulation;
+    int enemyPopulation;
+    bool isWon;
+    bool isLost;
+};
+
+TEST_F(GameUIBattleTest, LastManStandingIsDecidedByPopulationAfterTheFirstSecond)
+{
+    const PopulationCase cases[] = {
+        {"both armies standing", 3, 2, false, false},
+        {"the enemy is gone", 3, 0, true, false},
+        {"the player's army is gone", 0, 2, false, true},
+        {"both gone together", 0, 0, false, true},
+    };
+    Build("LastManStanding");
+    StartPlay();
+    RunSeconds(1.2f);
+    for (const PopulationCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        gameUI->winningTeam = nullptr;
+        gameUI->hasEnded = false;
+        Friendly().population = c.friendlyPopulation;
+        Enemy().population = c.enemyPopulation;
+        CurrentLevel().UpdateWinCondition();
+        EXPECT_EQ(gameUI->winningTeam == &Friendly(), c.isWon);
+        EXPECT_EQ(gameUI->winningTeam == &Enemy(), c.isLost);
+    }
+}
+
+TEST_F(GameUIBattleTest, LastManStandingWaitsForTheFirstSecondSinceLoad)
+{
+    Build("LastManStanding");
+    Friendly().population = 0;
+    CurrentLevel().UpdateWinCondition();
+    EXPECT_EQ(gameUI->winningTeam, nullptr);
+}
+
+TEST_F(GameUIBattleTest, DefenceIsWonOnceEveryWaveIsOutAndBeaten)
+{
+    BuildEdited("Defence",
+                [](Level& level)
+                {
+                    level.enemyTeam.startingUnits.clear();
+                    level.enemyTeam.spawnGroups = {{false, 0.5f, {UnitType::RURIDUZUZE}}};
+                });
+    StartPlay();
+    RunSeconds(1.5f);
+    EXPECT_EQ(gameUI->winningTeam, nullptr) << "the wave is still on the field";
+    ASSERT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1);
+    Unit* last = *std::find_if(Enemy().units.begin(), Enemy().units.end(),
+                               [](const Unit* unit) { return unit->type == UnitType::RURIDUZUZE; });
+    last->Kill(false, 1, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(gameUI->winningTeam, &Friendly());
+}
+
+TEST_F(GameUIBattleTest, AFallenFriendlyStatueLosesADefence)
+{
+    Build("Defence");
+    StartPlay();
+    gameUI->friendlyStatue->Kill(false, -1, false);
+    RunSeconds(0.1f);
+    EXPECT_EQ(gameUI->winningTeam, &Enemy());
+}
+
+// ---- spawn groups
+
+TEST_F(GameUIBattleTest, SpawnGroupsComeOnTheirTimersOnceEachAndNotDuringTheBriefing)
+{
+    BuildEdited("Level1",
+                [](Level& level)
+                {
+                    level.enemyTeam.startingUnits.clear();
+                    level.enemyTeam.spawnGroups = {
+                        {false, 0.f, {UnitType::RURIDUZUZE}},
+                        {false, 2.f, {UnitType::RURIDUZUZE, UnitType::RURIDUZUZE}}};
+                });
+    RunSeconds(0.5f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 0) << "the timer stands still on the briefing";
+    StartPlay();
+    RunSeconds(0.05f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1)
+        << "a group at 0 s comes in the first frame of play";
+    RunSeconds(1.5f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1);
+    RunSeconds(1.f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 3);
+    RunSeconds(1.f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 3) << "each group comes once";
+}
+
+TEST_F(GameUIBattleTest, SpawnGroupsCostNoGoldAndPassThePopulationLimit)
+{
+    BuildEdited("Level1",
+                [](Level& level)
+                {
+                    level.enemyTeam.startingUnits.clear();
+                    level.enemyTeam.spawnGroups = {{false, 0.f, {UnitType::RURIDUZUZE}}};
+                });
+    StartPlay();
+    Enemy().population = GameUI::POPULATION_LIMIT;
+    const int gold = Enemy().gold;
+    RunSeconds(0.05f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 1);
+    EXPECT_EQ(Enemy().gold, gold);
+    EXPECT_GT(Enemy().population, GameUI::POPULATION_LIMIT);
+}
+
+TEST_F(GameUIBattleTest, DesperationGroupComesOnceBelowThirtyPercentEvenWithTimedGroupsPaused)
+{
+    BuildEdited("Level1",
+                [](Level& level)
+                {
+                    level.enemyTeam.startingUnits.clear();
+                    level.enemyTeam.spawnGroups = {{false, 0.f, {UnitType::ARCHER}}};
+                    level.desperationSpawnGroup = {false, 0.f, {UnitType::RURIDUZUZE, UnitType::RURIDUZUZE}};
+                });
+    CurrentLevel().pauseSpawnGroups = true;
+    StartPlay();
+    Statue& statue = *gameUI->enemyStatue;
+    statue.health = statue.maxHealth * 0.31f;
+    RunSeconds(0.2f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 0);
+    statue.health = statue.maxHealth * 0.29f;
+    RunSeconds(0.2f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 2);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::ARCHER), 0) << "paused timed groups stay back";
+    ASSERT_FALSE(screens.tips.empty());
+    EXPECT_EQ(screens.tips.back(), "tip_reinforcements");
+    statue.health = statue.maxHealth * 0.1f;
+    RunSeconds(0.2f);
+    EXPECT_EQ(CountKind(Enemy(), UnitType::RURIDUZUZE), 2);
+}
+
+// ---- end of battle
+
+TEST_F(GameUIBattleTest, WinnersCheerExceptGiantsAndADefenceSendsTheEnemyHome)
+{
+    Build("Defence");
+    StartPlay();
+    Unit* friendlySword = Friendly().BuildUnit(UnitType::RURIDUZUZE, true);
+    Unit* enemySword = Enemy().BuildUnit(UnitType::RURIDUZUZE, true);
+    EXPECT_FALSE(services.ShouldUnitCheer(*friendlySword)) << "nobody cheers before the decision";
+    gameUI->Win();
+    EXPECT_TRUE(services.ShouldUnitCheer(*friendlySword));
+    EXPECT_FALSE(services.ShouldUnitCheer(*enemySword));
+    EXPECT_TRUE(services.ShouldRunHome(*enemySword));
+    EXPECT_FALSE(services.ShouldRunHome(*friendlySword));
+    EXPECT_TRUE(CurrentLevel().ShouldUnitBeDepressedForLosing(*enemySword));
+    const UnitType previous = friendlySword->type;
+    friendlySword->type = UnitType::GIANT;
+    EXPECT_FALSE(services.ShouldUnitCheer(*friendlySword));
+    friendlySword->type = previous;
+}
+
+TEST_F(GameUIBattleTest, AfterTheDecisionTheCameraPansTowardTheLosingStatue)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Win();
+    const float startX = camera->Position().x;
+    RunSeconds(0.2f);
+    const float afterX = camera->Position().x;
+    EXPECT_GT(afterX, startX);
+    RunSeconds(3.f);
+    EXPECT_NEAR(
+        camera->Position().x,
+        std::min(gameUI->enemyStatue->Position().x, gameUI->FieldRightX() - GameUI::ScreenWidth() / 2.f),
+        0.05f);
+}
+
+TEST_F(GameUIBattleTest, TheSameTipShowsOnceUntilAnotherHasBeenShown)
+{
+    Build("Level1");
+    Level& level = CurrentLevel();
+    level.ShowTutorialMessage("tip_attack");
+    level.ShowTutorialMessage("tip_attack");
+    level.HideTutorialMessage();
+    level.ShowTutorialMessage("tip_attack");
+    EXPECT_EQ(screens.tips.size(), 1u);
+    level.ShowTutorialMessage("tip_defend");
+    level.ShowTutorialMessage("tip_attack");
+    EXPECT_EQ(screens.tips.size(), 3u);
+}
+
+TEST_F(GameUIBattleTest, AFinishedCampaignLetsThePlayerBuildAllSixKinds)
+{
+    CampaignData::isCampaignFinished = true;
+    Build("Level1");
+    CampaignData::isCampaignFinished = false;
+    EXPECT_EQ(Friendly().teamVariables.unitTypes.size(), 6u);
+    EXPECT_EQ(CurrentLevel().friendlyTeam.unitTypes.size(), 6u);
+}
+
+TEST_F(GameUIBattleTest, AStartedLevel1BattlePlaysOnUndecidedWhileBothStatuesStand)
+{
+    Build("Level1");
+    StartPlay();
+    RunSeconds(20.f);
+    EXPECT_EQ(gameUI->winningTeam, nullptr);
+    EXPECT_FALSE(gameUI->friendlyStatue->IsDead());
+    EXPECT_FALSE(gameUI->enemyStatue->IsDead());
+    EXPECT_GT(Friendly().gold + Friendly().population, 0);
+    EXPECT_GE(CountKind(Friendly(), UnitType::MINER), 2) << "nothing reaches the player's miners this early";
+}
+
+struct StanceTipCase
+{
+    const char* label;
+    const char* level;
+    Team::Stance stance;
+    int friendlyMilitary;
+    int enemyMilitary;
+    float secondsInStance;
+    const char* expectedTip; // null: none
+};
+
+TEST_F(GameUIBattleTest, StanceTipsComeOnceWhenTheArmyHasWaitedLongEnough)
+{
+    const StanceTipCase cases[] = {
+        {"a strong army waiting in defence", "Level1", Team::Stance::DEFEND, 11, 4, 61.f, "tip_attack"},
+        {"not yet a minute in defence", "Level1", Team::Stance::DEFEND, 11, 4, 59.f, nullptr},
+        {"too small an army", "Level1", Team::Stance::DEFEND, 10, 4, 61.f, nullptr},
+        {"not stronger than the enemy", "Level1", Team::Stance::DEFEND, 12, 18, 61.f, nullptr},
+        {"a defence level never urges attack", "Defence", Team::Stance::DEFEND, 11, 4, 61.f, nullptr},
+        {"half a minute behind the wall", "Level1", Team::Stance::GARRISON, 2, 4, 31.f, "tip_defend"},
+    };
+    for (const StanceTipCase& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        // Each case is a fresh battle.
+        TearDown();
+        screens = RecordingScreens{};
+        SetUp();
+        Build(c.level);
+        StartPlay();
+        CampaignData::hasShownAttackTip = false;
+        CampaignData::hasShownDefendTip = false;
+        Friendly().stance = c.stance;
+        Friendly().militaryPopulation = c.friendlyMilitary;
+        Enemy().militaryPopulation = c.enemyMilitary;
+        Friendly().timeOfStanceChange = static_cast<float>(engine::Time::GameTime()) - c.secondsInStance;
+        CurrentLevel().CheckForStanceTips();
+        CurrentLevel().CheckForStanceTips();
+        if (c.expectedTip)
+        {
+            ASSERT_EQ(screens.tips.size(), 1u) << "shown once";
+            EXPECT_EQ(screens.tips[0], c.expectedTip);
+        }
+        else
+            EXPECT_TRUE(screens.tips.empty());
+    }
+    CampaignData::hasShownAttackTip = false;
+    CampaignData::hasShownDefendTip = false;
+}
+
+TEST_F(GameUIBattleTest, TheScrollViewNoLongerMovesTheCameraOnceTheBattleIsDecided)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->Win();
+    const float x = camera->Position().x;
+    gameUI->ScrollRectMove({1.f, 0.f});
+    EXPECT_FLOAT_EQ(camera->Position().x, x);
+}
+
+TEST_F(GameUIBattleTest, ALevelFrameAndBothTeamsStepsAllocateNothingOnceWarm)
+{
+    Build("Level1");
+    StartPlay();
+    RunSeconds(2.f);
+    alloc_counter::Start();
+    RunSeconds(1.f);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+}
+
+TEST_F(GameUIBattleTest, ATournamentRoundSkipsTheBriefingAndStartsItself)
+{
+    const int slot = CampaignData::saveSlotIndex;
+    CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
+    Build("Level1");
+    CampaignData::saveSlotIndex = slot;
+    EXPECT_EQ(screens.briefingHides, 1);
+    EXPECT_FALSE(gameUI->hasStarted);
+    // The set-up stopped the clock, so the start is timed in real seconds: a wait in game time would
+    // never end.
+    ASSERT_TRUE(GameUI::IsPaused());
+    RunSeconds(0.05f);
+    EXPECT_TRUE(gameUI->hasStarted);
+    EXPECT_FALSE(GameUI::IsPaused());
+}
+
+namespace
+{
+/// A night of the survival mode, as far as the base rules look at it.
+class NightLevel final : public Level
+{
+public:
+    GAME_TYPE GetGameType() const override { return GAME_TYPE::ENDLESS_DEADS; }
+};
+} // namespace
+
+TEST_F(GameUIBattleTest, ALostNightNeitherTopplesTheStatueNorLetsTheDeadCheer)
+{
+    Build("Level1");
+    StartPlay();
+    Unit* enemySword = Enemy().BuildUnit(UnitType::RURIDUZUZE, true);
+    NightLevel night;
+    Level* level = gameUI->level;
+    gameUI->level = &night;
+    gameUI->Lose();
+    EXPECT_EQ(gameUI->friendlyStatue->Object().Parent(), nullptr) << "the statue stays standing";
+    EXPECT_FALSE(night.ShouldUnitCheer(*enemySword));
+    EXPECT_TRUE(level->ShouldUnitCheer(*enemySword)) << "in a campaign the winners cheer";
+    gameUI->level = level;
+}
