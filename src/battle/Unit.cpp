@@ -7,13 +7,6 @@
 #include "battle/HealthTick.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
-#include "platform/SkeletonAnimation.h"
-#include "units/Archer.h"
-#include "units/Arrow.h"
-#include "units/BaseAIController.h"
-#include "units/Mine.h"
-#include "units/Miner.h"
-#include "units/Swordman.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/JsonReader.h"
@@ -23,12 +16,20 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/Scheduler.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/Skeleton.h"
+#include "platform/SkeletonAnimation.h"
+#include "platform/SkeletonData.h"
+#include "platform/SkeletonRenderer.h"
 #include "platform/Templates.h"
-#include "platform/UiLayout.h"
 #include "platform/Time.h"
+#include "platform/UiLayout.h"
+#include "units/Archer.h"
+#include "units/Arrow.h"
+#include "units/BaseAIController.h"
+#include "units/Mine.h"
+#include "units/Miner.h"
+#include "units/Swordman.h"
 
 #include <fmt/format.h>
 
@@ -51,16 +52,25 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
-bool IsStoneKind(UnitType type) { return type == UnitType::STATUE || type == UnitType::BARRICADE; }
+bool IsStoneKind(UnitType type)
+{
+    return type == UnitType::STATUE || type == UnitType::BARRICADE;
+}
 
 bool IsFriendlyTeam(const Team* team)
 {
     return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
 }
 
-bool IsEnemyTeam(const Team* team) { return team && GameUI::instance && GameUI::instance->enemyTeam.get() == team; }
+bool IsEnemyTeam(const Team* team)
+{
+    return team && GameUI::instance && GameUI::instance->enemyTeam.get() == team;
+}
 
 const DifficultyModifiers& Difficulty()
 {
@@ -73,13 +83,20 @@ std::string_view DamageEventOfKind(UnitType type)
 {
     switch (type)
     {
-    case UnitType::RURIDUZUZE: return "DamageDealtRuriduzuze";
-    case UnitType::ARCHER: return "DamageDealtArcher";
-    case UnitType::ZOVUVAZI: return "DamageDealtZovuvazi";
-    case UnitType::ZAVAZEZO: return "DamageDealtZavazezo";
-    case UnitType::GIANT: return "DamageDealtGiant";
-    case UnitType::MINER: return "DamageDealtMiner";
-    default: return {};
+    case UnitType::RURIDUZUZE:
+        return "DamageDealtRuriduzuze";
+    case UnitType::ARCHER:
+        return "DamageDealtArcher";
+    case UnitType::ZOVUVAZI:
+        return "DamageDealtZovuvazi";
+    case UnitType::ZAVAZEZO:
+        return "DamageDealtZavazezo";
+    case UnitType::GIANT:
+        return "DamageDealtGiant";
+    case UnitType::MINER:
+        return "DamageDealtMiner";
+    default:
+        return {};
     }
 }
 
@@ -88,12 +105,18 @@ std::string_view FirstKillAchievement(UnitType type)
 {
     switch (type)
     {
-    case UnitType::ARCHER: return "FIRST_KILL_AS_ARCHER";
-    case UnitType::ZOVUVAZI: return "FIRST_KILL_AS_ZOVUVAZI";
-    case UnitType::ZAVAZEZO: return "FIRST_KILL_AS_ZAVAZEZO";
-    case UnitType::GIANT: return "FIRST_KILL_AS_GIANT";
-    case UnitType::RURIDUZUZE: return "FIRST_KILL_AS_RURIDUZUZE";
-    default: return {};
+    case UnitType::ARCHER:
+        return "FIRST_KILL_AS_ARCHER";
+    case UnitType::ZOVUVAZI:
+        return "FIRST_KILL_AS_ZOVUVAZI";
+    case UnitType::ZAVAZEZO:
+        return "FIRST_KILL_AS_ZAVAZEZO";
+    case UnitType::GIANT:
+        return "FIRST_KILL_AS_GIANT";
+    case UnitType::RURIDUZUZE:
+        return "FIRST_KILL_AS_RURIDUZUZE";
+    default:
+        return {};
     }
 }
 
@@ -108,7 +131,10 @@ const std::string* RandomEntry(const std::vector<std::string>& list)
 Unit::Unit() = default;
 Unit::Unit(const Unit& other) = default;
 
-std::unique_ptr<engine::Behaviour> Unit::Clone() const { return std::make_unique<Unit>(*this); }
+std::unique_ptr<engine::Behaviour> Unit::Clone() const
+{
+    return std::make_unique<Unit>(*this);
+}
 
 Unit::~Unit() = default;
 
@@ -126,10 +152,14 @@ HealthTick::DisplayType Unit::DisplayTypeFromDamageType(DAMAGE_TYPE damageType)
 {
     switch (damageType)
     {
-    case DAMAGE_TYPE::FIRE: return HealthTick::DisplayType::FIRE;
-    case DAMAGE_TYPE::CRIT: return HealthTick::DisplayType::CRIT;
-    case DAMAGE_TYPE::POISON: return HealthTick::DisplayType::POISON;
-    default: return HealthTick::DisplayType::NORMAL;
+    case DAMAGE_TYPE::FIRE:
+        return HealthTick::DisplayType::FIRE;
+    case DAMAGE_TYPE::CRIT:
+        return HealthTick::DisplayType::CRIT;
+    case DAMAGE_TYPE::POISON:
+        return HealthTick::DisplayType::POISON;
+    default:
+        return HealthTick::DisplayType::NORMAL;
     }
 }
 
@@ -170,7 +200,10 @@ void Unit::SetMultipliers(float newHealthMultiplier, float newDamageMultiplier)
 
 // ---- life cycle
 
-std::unique_ptr<BaseAIController> Unit::CreateController() { return std::make_unique<BaseAIController>(*this); }
+std::unique_ptr<BaseAIController> Unit::CreateController()
+{
+    return std::make_unique<BaseAIController>(*this);
+}
 
 void Unit::FindParts()
 {
@@ -255,6 +288,9 @@ void Unit::Init(Team* newTeam)
     PlaySoundAt(spawnSound, 1.5f, 1, MIXER_GROUP::DEFAULT);
     if (healthBar)
         healthBar->barColor = isFriendly ? healthBar->goodColor : healthBar->badColor;
+    // Tunics, shields and crests take the colour of the side the unit fights for.
+    if (auto* figure = dynamic_cast<engine::SkeletonRenderer*>(renderer))
+        figure->teamColor = newTeam && newTeam->direction == 1 ? FRIENDLY_TEAM_COLOR : ENEMY_TEAM_COLOR;
     SetStar(false);
     if (skeletonAnimation)
         GameUI::SetRenderLayer(skeletonAnimation->SkeletonObject(), Position().y);
@@ -288,7 +324,8 @@ engine::WorldRect Unit::BoxBoundsFromTransform() const
     const engine::Transform& t = boxCollider->ObjectTransform();
     const Vec3 scale = t.LossyScale();
     const Vec3 c = t.TransformPoint({boxCollider->offset.x, boxCollider->offset.y, 0.f});
-    const engine::Vec2 half{std::fabs(boxCollider->size.x * scale.x) * 0.5f, std::fabs(boxCollider->size.y * scale.y) * 0.5f};
+    const engine::Vec2 half{std::fabs(boxCollider->size.x * scale.x) * 0.5f,
+                            std::fabs(boxCollider->size.y * scale.y) * 0.5f};
     return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }
 
@@ -349,10 +386,12 @@ void Unit::Kill(bool isHeadShot, int dir, bool isSpearHeadShot)
     ChooseDeathAnimation(isHeadShot, dir, isSpearHeadShot);
     CancelPendingRemoval();
     swooshCallId = engine::Scheduler::Invoke(&Object(), 0.5f, [this] { RemoveTheSwoosh(); });
-    removeCallId = engine::Scheduler::Invoke(&Object(), 25.f, [this] {
-        removeCallId = 0;
-        Remove();
-    });
+    removeCallId = engine::Scheduler::Invoke(&Object(), 25.f,
+                                             [this]
+                                             {
+                                                 removeCallId = 0;
+                                                 Remove();
+                                             });
 }
 
 void Unit::ChooseDeathAnimation(bool isHeadShot, int dir, bool isSpearHeadShot)
@@ -361,7 +400,8 @@ void Unit::ChooseDeathAnimation(bool isHeadShot, int dir, bool isSpearHeadShot)
     const bool isBlowAlongFacing = (dir == 1) != IsSkeletonFlipped();
     const std::string* chosen = nullptr;
     if (isHeadShot && isSpearHeadShot && !headShotSpearDeathAnimations.empty())
-        chosen = isBlowAlongFacing ? &headShotSpearFrontDeathAnimation : RandomEntry(headShotSpearDeathAnimations);
+        chosen =
+            isBlowAlongFacing ? &headShotSpearFrontDeathAnimation : RandomEntry(headShotSpearDeathAnimations);
     else if (!isHeadShot || headShotDeathAnimations.empty())
         chosen = RandomEntry(deathAnimations);
     else
@@ -433,7 +473,8 @@ void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadSho
                 (inflictor->type == Type::ZOVUVAZI || inflictor->type == Type::ZOVUVAZI_GOLD ||
                  inflictor->type == Type::ZOVUVAZI_ELITE) &&
                 inflictor->TrackPlays(0, "Zovuvazi-Block-Attack2");
-            PlaySoundAt(isShieldStrike ? std::string_view("StrikeShield") : std::string_view(inflictor->strikeSound),
+            PlaySoundAt(isShieldStrike ? std::string_view("StrikeShield")
+                                       : std::string_view(inflictor->strikeSound),
                         0.3f, 254, MIXER_GROUP::DUCK2);
         }
         PlaySoundAt(impactSound, 0.4f, 253, MIXER_GROUP::DUCK2);
@@ -480,7 +521,8 @@ void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadSho
 
     // 8. zombie bane
     DAMAGE_TYPE shownType = damageType;
-    if (damageType == DAMAGE_TYPE::NORMAL && inflictor && inflictor->GetCurrentSkin().hasBonusToZombie && isZombie)
+    if (damageType == DAMAGE_TYPE::NORMAL && inflictor && inflictor->GetCurrentSkin().hasBonusToZombie &&
+        isZombie)
     {
         amount *= BONUS_TO_ZOMBIE_RATIO;
         shownType = DAMAGE_TYPE::CRIT;
@@ -520,7 +562,8 @@ void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadSho
     {
         inflictor->Damage(amount * SKIN_DAMAGE_REFLECT, direction, nullptr, false, false, DAMAGE_TYPE::FIRE);
         char line[64];
-        const auto written = fmt::format_to_n(line, sizeof line, "Damge reflect on: {}", UnitTypeName(inflictor->type));
+        const auto written =
+            fmt::format_to_n(line, sizeof line, "Damge reflect on: {}", UnitTypeName(inflictor->type));
         engine::Log(std::string_view(line, std::min(written.size, sizeof line)));
     }
 
@@ -558,8 +601,8 @@ void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadSho
         if (inflictor && inflictor->IsPlayerUnit())
         {
             const std::string_view achievement = FirstKillAchievement(inflictor->type);
-            const bool isUnlocked = inflictor->type != Type::RURIDUZUZE ||
-                                    services.GetUpgradeLevel("ruriduzuze_sword") > 0;
+            const bool isUnlocked =
+                inflictor->type != Type::RURIDUZUZE || services.GetUpgradeLevel("ruriduzuze_sword") > 0;
             if (!achievement.empty() && isUnlocked)
                 services.UnlockAchievement(achievement);
             services.ReportEvent("ControlledKill", 1);
@@ -606,7 +649,8 @@ void Unit::Poison(int amount)
     if (GetCurrentSkin().isResistantToPoison)
     {
         const engine::WorldRect bounds = RendererBounds();
-        const Vec3 position{bounds.Center().x, bounds.Center().y + bounds.Size().y * 0.5f / 1.8f, Position().z};
+        const Vec3 position{bounds.Center().x, bounds.Center().y + bounds.Size().y * 0.5f / 1.8f,
+                            Position().z};
         if (engine::GameObject* tickObject = TakeEffect("BlockTick", position))
             if (HealthTick* tick = tickObject->GetComponentInChildren<HealthTick>())
                 tick->SetText("Resist");
@@ -631,7 +675,10 @@ void Unit::UpdatePoison()
     }
 }
 
-void Unit::Burn() { burnStartTime = Now(); }
+void Unit::Burn()
+{
+    burnStartTime = Now();
+}
 
 void Unit::UpdateBurn()
 {
@@ -640,7 +687,8 @@ void Unit::UpdateBurn()
     {
         const float direction = team ? -static_cast<float>(team->direction) : 0.f;
         burnLastBurn = now;
-        Damage(BURN_AMOUNT_PER_SECOND / BURN_TIMES_PER_SECOND, direction, nullptr, false, false, DAMAGE_TYPE::FIRE);
+        Damage(BURN_AMOUNT_PER_SECOND / BURN_TIMES_PER_SECOND, direction, nullptr, false, false,
+               DAMAGE_TYPE::FIRE);
     }
 }
 
@@ -719,7 +767,8 @@ void Unit::UpdateRegenerationAndShelter()
         lastHealthRegenTime = now;
         lastHealthChange = now;
     }
-    if (IsFriendlyTeam(team) && health < maxHealth && IsGarrisoned() && now - lastGarrisonHealthTime > garrisonTimePeriod)
+    if (IsFriendlyTeam(team) && health < maxHealth && IsGarrisoned() &&
+        now - lastGarrisonHealthTime > garrisonTimePeriod)
     {
         Heal(static_cast<int>(garrisonHealRatePerSecond * garrisonTimePeriod), true);
         lastGarrisonHealthTime = now;
@@ -752,9 +801,18 @@ void Unit::UpdateHealthBar()
 
 // ---- queries
 
-bool Unit::IsStunned() const { return Now() < timeStunnedTill; }
-bool Unit::IsBurnt() const { return Now() - burnStartTime < BURN_PERIOD; }
-bool Unit::IsBeingDamaged() const { return Now() - lastDamagedTime < 2.f; }
+bool Unit::IsStunned() const
+{
+    return Now() < timeStunnedTill;
+}
+bool Unit::IsBurnt() const
+{
+    return Now() - burnStartTime < BURN_PERIOD;
+}
+bool Unit::IsBeingDamaged() const
+{
+    return Now() - lastDamagedTime < 2.f;
+}
 
 bool Unit::IsGarrisoned() const
 {
@@ -772,17 +830,29 @@ const Torvane::Skin& Unit::GetCurrentSkin() const
     return equipped ? *equipped : Torvane::Skin::NONE;
 }
 
-bool Unit::IsPlayerUnit() const { return GetBattleServices().PlayerUnit() == this; }
-bool Unit::IsTeamControlledUnit() const { return team && team->unitSelected == this; }
+bool Unit::IsPlayerUnit() const
+{
+    return GetBattleServices().PlayerUnit() == this;
+}
+bool Unit::IsTeamControlledUnit() const
+{
+    return team && team->unitSelected == this;
+}
 
-engine::Skeleton* Unit::GetSkeleton() const { return skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr; }
+engine::Skeleton* Unit::GetSkeleton() const
+{
+    return skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr;
+}
 
 engine::AnimationState* Unit::GetAnimationState() const
 {
     return skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
 }
 
-Vec3 Unit::Position() const { return ObjectTransform().Position(); }
+Vec3 Unit::Position() const
+{
+    return ObjectTransform().Position();
+}
 
 engine::WorldRect Unit::RendererBounds() const
 {
@@ -800,7 +870,8 @@ engine::WorldRect Unit::RendererBounds() const
 
 // ---- helpers
 
-void Unit::PlaySoundAt(std::string_view sound, float volume, int priority, MIXER_GROUP group, bool onlyIfOnScreen) const
+void Unit::PlaySoundAt(std::string_view sound, float volume, int priority, MIXER_GROUP group,
+                       bool onlyIfOnScreen) const
 {
     if (sound.empty())
         return;
@@ -822,7 +893,10 @@ void Unit::SetDrag(float dragPerSecond)
         body->SetLinearDrag(dragPerSecond);
 }
 
-float Unit::Speed() const { return body ? body->Velocity().Length() : 0.f; }
+float Unit::Speed() const
+{
+    return body ? body->Velocity().Length() : 0.f;
+}
 
 float Unit::AnimationTimeScale() const
 {
@@ -890,13 +964,15 @@ void Unit::ReadTemplate(engine::JsonReader& r)
     attackRangeSecondLine = r.Float("attackRangeSecondLine", attackRangeSecondLine);
     attackRangeMultiplier = r.Float("attackRangeMultiplier", attackRangeMultiplier);
     headShotBonusDamage = r.Float("headShotBonusDamage", headShotBonusDamage);
-    userControlledDamageMultiplier = r.Float("userControlledDamageMultiplier", userControlledDamageMultiplier);
+    userControlledDamageMultiplier =
+        r.Float("userControlledDamageMultiplier", userControlledDamageMultiplier);
     healthMutliplier = r.Float("healthMutliplier", healthMutliplier);
     damageMultiplier = r.Float("damageMultiplier", damageMultiplier);
     blockChance = r.Float("blockChance", blockChance);
     blockResetInterval = r.Float("blockResetInterval", blockResetInterval);
     healthBarShowTimeAfterChange = r.Float("healthBarShowTimeAfterChange", healthBarShowTimeAfterChange);
-    healthPercentageToSkirmishUntil = r.Float("healthPercentageToSkirmishUntil", healthPercentageToSkirmishUntil);
+    healthPercentageToSkirmishUntil =
+        r.Float("healthPercentageToSkirmishUntil", healthPercentageToSkirmishUntil);
     poisonTimePeriod = r.Float("poisonTimePeriod", poisonTimePeriod);
     garrisonHealRatePerSecond = r.Float("garrisonHealRatePerSecond", garrisonHealRatePerSecond);
     garrisonTimePeriod = r.Float("garrisonTimePeriod", garrisonTimePeriod);
@@ -917,7 +993,8 @@ void Unit::ReadTemplate(engine::JsonReader& r)
     ReadList(r, "headShotDeathAnimations", headShotDeathAnimations);
     headShotFrontDeathAnimation = r.String("headShotFrontDeathAnimation", headShotFrontDeathAnimation);
     ReadList(r, "headShotSpearDeathAnimations", headShotSpearDeathAnimations);
-    headShotSpearFrontDeathAnimation = r.String("headShotSpearFrontDeathAnimation", headShotSpearFrontDeathAnimation);
+    headShotSpearFrontDeathAnimation =
+        r.String("headShotSpearFrontDeathAnimation", headShotSpearFrontDeathAnimation);
     ReadList(r, "blockAnimations", blockAnimations);
     ReadList(r, "idleAnimations", idleAnimations);
     ReadList(r, "fallAnimations", fallAnimations);

@@ -45,8 +45,7 @@ enum class FormationGroup
 
 /// A member that a copy starts empty: live state that a template never holds, so copying a template
 /// (Instantiate) must not share or move it.
-template <class T>
-struct FreshOnCopy
+template <class T> struct FreshOnCopy
 {
     T value{};
     FreshOnCopy() = default;
@@ -83,12 +82,29 @@ public:
     // class-wide values
     /// Front-to-back order of kinds inside a formation group; a kind not listed sorts first (index -1).
     static constexpr std::array<Type, 24> formationOrder = {
-        Type::RURIDUZUZE_GENERAL, Type::GIANT,         Type::MINION,       Type::ZOVUVAZI_DOVIREZ,
-        Type::ZOVUVAZI,           Type::RURIDUZUZE,    Type::RURIDUZUZE_ENDLESS_DEADS,
-        Type::ARCHER,             Type::ZAVAZEZO,      Type::ZEZAZ,        Type::MINER,
-        Type::STATUE,             Type::GIANT_BOSS,    Type::GIANT_LEADER, Type::ZOVUVAZI_GOLD,
-        Type::ZOMBIE,             Type::ZOMBIE_RISER,  Type::ZOMBIE_TANK,  Type::ZOMBIE_THROWER,
-        Type::ZOMBIE_RUNNER,      Type::ZOMBIE_RISER_CRAWLER, Type::ZOMBIE_ZAD, Type::ZOMBIE_LEADER,
+        Type::RURIDUZUZE_GENERAL,
+        Type::GIANT,
+        Type::MINION,
+        Type::ZOVUVAZI_DOVIREZ,
+        Type::ZOVUVAZI,
+        Type::RURIDUZUZE,
+        Type::RURIDUZUZE_ENDLESS_DEADS,
+        Type::ARCHER,
+        Type::ZAVAZEZO,
+        Type::ZEZAZ,
+        Type::MINER,
+        Type::STATUE,
+        Type::GIANT_BOSS,
+        Type::GIANT_LEADER,
+        Type::ZOVUVAZI_GOLD,
+        Type::ZOMBIE,
+        Type::ZOMBIE_RISER,
+        Type::ZOMBIE_TANK,
+        Type::ZOMBIE_THROWER,
+        Type::ZOMBIE_RUNNER,
+        Type::ZOMBIE_RISER_CRAWLER,
+        Type::ZOMBIE_ZAD,
+        Type::ZOMBIE_LEADER,
         Type::ZOMBIE_TANK_LEADER,
     };
     /// The order in which the commander AI considers kinds to buy.
@@ -96,6 +112,10 @@ public:
                                                      Type::RURIDUZUZE, Type::ARCHER,   Type::MINER};
     /// Seconds a guard raised by `Block()` lasts.
     static constexpr float BLOCK_COOLDOWN = 0.5f;
+    /// Team colours of the figures: a clear blue for the player's side, a red for the enemy's, far
+    /// enough apart in lightness to stay distinct for red-green colour blindness.
+    static constexpr engine::Color FRIENDLY_TEAM_COLOR = engine::Color::FromRgba8(0x2f, 0x6f, 0xd6);
+    static constexpr engine::Color ENEMY_TEAM_COLOR = engine::Color::FromRgba8(0xc8, 0x32, 0x28);
     /// Room kept for projectiles stuck in a unit at once (they are its children until put away).
     static constexpr std::size_t STUCK_PROJECTILE_CAPACITY = 32;
     /// Skeleton slot names of the equipment.
@@ -169,8 +189,7 @@ public:
     virtual void SetSlot(engine::Skeleton& skeleton, std::string_view slot, std::string_view attachment);
     /// The level's equipment for this unit (`Level.UnitOverrides`: its members `slot_arrow`,
     /// `slot_helm`, `slot_weapon`, `slot_bag` and `slot_quiver`) put on the skeleton like SetSlots.
-    template <class Overrides>
-    void SetCustomSlots(engine::Skeleton& skeleton, const Overrides& overrides)
+    template <class Overrides> void SetCustomSlots(engine::Skeleton& skeleton, const Overrides& overrides)
     {
         SetSlot(skeleton, SLOT_ARROW, overrides.slot_arrow);
         SetSlot(skeleton, SLOT_HELMET, overrides.slot_helm);
@@ -358,16 +377,16 @@ public:
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 
     // ---- identity and ownership
-    int id = -1;                                   // battle-unique number from Team::BuildUnit
-    Type type = Type::RURIDUZUZE;                  // the unit's kind
-    Type prefabType = Type::RURIDUZUZE;            // kind of its template: cache key and skin key
-    Team* team = nullptr;                          // owning team; null for a barricade
-    BaseAIController* ai = nullptr;                // per-unit controller, made by Init; owned below
+    int id = -1;                        // battle-unique number from Team::BuildUnit
+    Type type = Type::RURIDUZUZE;       // the unit's kind
+    Type prefabType = Type::RURIDUZUZE; // kind of its template: cache key and skin key
+    Team* team = nullptr;               // owning team; null for a barricade
+    BaseAIController* ai = nullptr;     // per-unit controller, made by Init; owned below
     FormationGroup formationGroup = FormationGroup::MEELEE;
     bool isZombie = false;
-    bool hasInited = false;                        // the one-time part of Init has run (survives pooling)
-    int cost = 0;                                  // gold
-    int buildTime = 0;                             // seconds
+    bool hasInited = false; // the one-time part of Init has run (survives pooling)
+    int cost = 0;           // gold
+    int buildTime = 0;      // seconds
     int population = 1;
 
     // ---- health and combat
@@ -382,17 +401,17 @@ public:
     float userControlledDamageMultiplier = 2.f;
     float healthMutliplier = 1.f;
     float damageMultiplier = 1.f;
-    float blockChance = 1.f;                       // carried; nothing reads it
-    float blockResetInterval = 0.f;                // carried; nothing reads it
-    float blockTime = 0.f;                         // game time the guard was last raised
-    float lastBlockTime = 0.f;                     // game time an attack was last blocked
-    bool hasHit = true;                            // the current attack has landed
-    std::vector<Unit*> targetsToHitWithSplash;     // scratch list, cleared after each use
+    float blockChance = 1.f;                   // carried; nothing reads it
+    float blockResetInterval = 0.f;            // carried; nothing reads it
+    float blockTime = 0.f;                     // game time the guard was last raised
+    float lastBlockTime = 0.f;                 // game time an attack was last blocked
+    bool hasHit = true;                        // the current attack has landed
+    std::vector<Unit*> targetsToHitWithSplash; // scratch list, cleared after each use
     float lastDamagedTime = 0.f;
     float lastHealthChange = 0.f;
-    float healthBarShowTimeAfterChange = 5.f;      // seconds
+    float healthBarShowTimeAfterChange = 5.f; // seconds
     float healthPercentageToSkirmishUntil = 0.8f;
-    int lifeStealed = 0;                           // stolen health waiting to be healed
+    int lifeStealed = 0; // stolen health waiting to be healed
 
     // ---- status effects (game-time stamps)
     float burnStartTime = -std::numeric_limits<float>::infinity();
@@ -401,29 +420,29 @@ public:
     bool hasBeenSlowed = false;
     float freezeStartTime = -std::numeric_limits<float>::infinity();
     bool hasBeenFrozen = false;
-    float freezeTimeScale = 0.f;                   // animation speed while freezing
+    float freezeTimeScale = 0.f; // animation speed while freezing
     float timeStunnedTill = 0.f;
-    int poisonPerPeriod = 0;                       // > 0: poisoned
-    float poisonTimePeriod = 2.f;                  // seconds
+    int poisonPerPeriod = 0;      // > 0: poisoned
+    float poisonTimePeriod = 2.f; // seconds
     float lastPoisonTime = 0.f;
-    bool isBeingReaped = false;                    // pulled by a zombie's conversion channel
+    bool isBeingReaped = false; // pulled by a zombie's conversion channel
 
     // ---- garrison
     bool isGarrisoned = false;
     float garrisonHealRatePerSecond = 4.f;
-    float garrisonTimePeriod = 2.f;                // seconds
+    float garrisonTimePeriod = 2.f; // seconds
     float lastGarrisonHealthTime = 0.f;
 
     // ---- movement
     int directionFacing = 1;
     int intendedRunDirection = 1;
-    float runPower = 50.f;                         // newtons
-    float runModifier = 1.7f;                      // run animation time scale
-    float stoppingDrag = 5.f;                      // per second
+    float runPower = 50.f;    // newtons
+    float runModifier = 1.7f; // run animation time scale
+    float stoppingDrag = 5.f; // per second
     float runningDrag = 1.f;
     float blockingDrag = 0.f;
     float staticDrag = 10.f;
-    float lastRunCommand = 0.f;                    // game time of the last run order
+    float lastRunCommand = 0.f; // game time of the last run order
 
     // ---- animation
     std::vector<std::string> runAnimations;
@@ -436,29 +455,30 @@ public:
     std::vector<std::string> deathAnimations;
     std::vector<std::string> headShotDeathAnimations{"Death-Headshot"};
     std::string headShotFrontDeathAnimation = "Death-Headshot-Forward";
-    std::vector<std::string> headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear", "Death-Headshot-Spear"};
+    std::vector<std::string> headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear",
+                                                          "Death-Headshot-Spear"};
     std::string headShotSpearFrontDeathAnimation = "Death-Headshot-Forward-Spear";
     std::vector<std::string> blockAnimations;
     std::vector<std::string> idleAnimations;
     std::vector<std::string> fallAnimations;
     float lastIdleAnimationPlayTime = 0.f;
     float idleAnimationChance = 0.0001f;
-    float idleAnimationGapTime = 8.f;              // seconds
+    float idleAnimationGapTime = 8.f; // seconds
     std::string unitSelectedAnimation = "Control-Unit1";
-    std::string neutralAnimationAfterBlocking;     // empty: the guard layer just clears
-    engine::Vec3 originalScale{1.f, 1.f, 1.f};     // skeleton object's scale at the first Init
+    std::string neutralAnimationAfterBlocking; // empty: the guard layer just clears
+    engine::Vec3 originalScale{1.f, 1.f, 1.f}; // skeleton object's scale at the first Init
 
     // ---- looks
-    std::string skin;                              // skeleton skin for the friendly team
-    std::string enemySkin;                         // skeleton skin for the enemy team
-    const Torvane::Skin* currentSkin = nullptr;    // perks worn this life; null: unset
+    std::string skin;                           // skeleton skin for the friendly team
+    std::string enemySkin;                      // skeleton skin for the enemy team
+    const Torvane::Skin* currentSkin = nullptr; // perks worn this life; null: unset
     std::string slot_helm;
     std::string slot_weapon;
     std::string slot_arrow1;
     std::string slot_bag;
     std::string slot_quiver;
-    int starSlot = -1;                             // skeleton slot "root", -1 when absent
-    int swooshSlot = -1;                           // skeleton slot "Swoosh", -1 when absent
+    int starSlot = -1;   // skeleton slot "root", -1 when absent
+    int swooshSlot = -1; // skeleton slot "Swoosh", -1 when absent
     HealthBar* healthBar = nullptr;
     float healthBarHeadOffset = 0.08f;
 
@@ -529,7 +549,7 @@ private:
     engine::BoxCollider2D* collider = nullptr;    // the first 2D shape
     engine::BoxCollider2D* boxCollider = nullptr; // the box shape used for placing the bar
     engine::SkeletonHost* skeletonAnimation = nullptr;
-    engine::Drawable* renderer = nullptr;          // the skeleton's renderer, when one exists
+    engine::Drawable* renderer = nullptr; // the skeleton's renderer, when one exists
     FreshOnCopy<std::unique_ptr<BaseAIController>> ownedController;
     FreshOnCopy<std::unique_ptr<engine::Animation>> basicRunWithOnlyArms;
     std::uint32_t lifeNumber = 0;

@@ -1,5 +1,6 @@
 #include "shell/App.h"
 
+#include "battle/GameUI.h"
 #include "battle/LiveBattleServices.h"
 #include "platform/Assets.h"
 #include "platform/AudioMixer.h"
@@ -101,6 +102,8 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     Localization::instance = &texts;
 
     Random::Game().Seed(options.seed);
+    if (!options.levelName.empty())
+        GameUI::levelToLoad = options.levelName;
     StartSound();
     static LiveBattleServices battleServices;
     SetBattleServices(&battleServices);

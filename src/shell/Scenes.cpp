@@ -3,10 +3,12 @@
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
 void RegisterShowcaseScene();
+void RegisterGameScene();
 
 void RegisterScenes()
 {
     RegisterSandboxScene();
     RegisterSceneryPreviewScenes();
     RegisterShowcaseScene();
+    RegisterGameScene();
 }

@@ -456,7 +456,8 @@ def mine_template():
     heaps = []
     for i, fraction in enumerate([1.0, 0.7, 0.42, 0.18]):
         heaps.append(picture("Heap%d" % (i + 1), gold_heap(fraction), MINE_ORDER + 1, active=(i == 0)))
-    return obj("Mine", children=[
+    # Sized against the figures: a rock about as tall as a standing soldier's chest.
+    return obj("Mine", scale=[0.7, 0.7, 1.0], children=[
         picture("Rocks", mine_rocks(), MINE_ORDER),
         # "Gold" is the heap code scales as gold is taken; its pivot is the heap's foot, in front of the rock.
         obj("Gold", position=[0.0, -0.05, -0.01], children=heaps),
