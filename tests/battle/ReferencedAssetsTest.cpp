@@ -123,3 +123,20 @@ TEST(ReferencedAssets, EveryEffectAskedForHasATemplate)
             EXPECT_TRUE(have.contains(r.name))
                 << "no effect template \"" << r.name << "\" asked for in " << r.where;
 }
+
+TEST(ReferencedAssets, EveryTextKeyOfTheLevelsAndTipsHasAnEnglishText)
+{
+    std::vector<Reference> asked;
+    const std::regex levelKey(R"re("(?:title|description|toWin|winMessage)"\s*:\s*"([^"]+)")re");
+    for (const fs::path& file : FilesUnder(fs::path(TORVANE_ASSETS_DIR) / "Levels", {".json"}))
+        Collect(levelKey, file, asked);
+    const std::regex tipKey(R"re("(tip_[a-z_]+)")re");
+    for (const fs::path& file : FilesUnder(TORVANE_SOURCE_DIR, {".cpp", ".h"}))
+        Collect(tipKey, file, asked);
+    ASSERT_FALSE(asked.empty());
+
+    const std::string english = ReadFile(fs::path(TORVANE_ASSETS_DIR) / "Locale" / "English.json");
+    for (const Reference& r : asked)
+        EXPECT_NE(english.find("\"" + r.name + "\":"), std::string::npos)
+            << "no English text for \"" << r.name << "\" asked for in " << r.where;
+}
