@@ -1,5 +1,7 @@
 #include "battle/Level.h"
 
+#include "battle/TeamAIController.h"
+
 #include "battle/GameUI.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
@@ -457,9 +459,7 @@ void Level::LoadAi()
 {
     GameUI& driver = Driver();
     TORVANE_ASSERT(driver.friendlyTeam && driver.enemyTeam, "the level's AI is loaded once both teams exist");
-    // TODO: create the enemy's TeamAIController here (buying by the build targets, stance by the
-    // military population) once the commander joins the battle; until then the enemy only gets its
-    // starting units and spawn groups.
+    enemyAi = std::make_unique<TeamAIController>(*driver.enemyTeam);
     driver.friendlyTeam->gold = friendlyTeam.startingGold;
     driver.enemyTeam->gold = enemyTeam.startingGold;
     if (levelType == LEVEL_TYPE::DEFENCE && driver.enemyTeam->statue)

@@ -22,10 +22,10 @@ class Unit;
 
 /// The commander of a team: decides what to buy and which stance to hold. The level owns one for the
 /// enemy and runs it every frame once the battle has started.
-class TeamAIController
+class TeamCommander
 {
 public:
-    virtual ~TeamAIController() = default;
+    virtual ~TeamCommander() = default;
     /// One decision (each frame of play).
     virtual void Update() = 0;
 };
@@ -200,8 +200,8 @@ public:
     engine::GameObject* backgroundObject = nullptr;
     engine::GameObject* middlegroundObject = nullptr;
     engine::GameObject* foregroundObject = nullptr;
-    std::unique_ptr<TeamAIController> enemyAi;
-    std::unique_ptr<TeamAIController> friendlyAi;
+    std::unique_ptr<TeamCommander> enemyAi;
+    std::unique_ptr<TeamCommander> friendlyAi;
 
 protected:
     void OnDestroy() override;

@@ -9,6 +9,7 @@
 #include "battle/LiveBattleServices.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
+#include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "platform/Assets.h"
@@ -765,4 +766,109 @@ TEST_F(GameUIBattleTest, ALostNightNeitherTopplesTheStatueNorLetsTheDeadCheer)
     EXPECT_FALSE(night.ShouldUnitCheer(*enemySword));
     EXPECT_TRUE(level->ShouldUnitCheer(*enemySword)) << "in a campaign the winners cheer";
     gameUI->level = level;
+}
+
+// ---- the commander
+
+namespace
+{
+/// Sets `team`'s build list and targets.
+void SetShoppingList(Team& team, std::vector<std::pair<UnitType, int>> targets)
+{
+    team.teamVariables.unitTypes.clear();
+    team.teamVariables.buildTargets.clear();
+    for (const auto& [kind, count] : targets)
+    {
+        team.teamVariables.unitTypes.push_back(kind);
+        team.teamVariables.buildTargets.push_back({kind, count});
+    }
+}
+} // namespace
+
+TEST_F(GameUIBattleTest, TheCommanderTriesTheDearKindsFirstAndWalksPastOnesItCannotPay)
+{
+    Build("Level1");
+    StartPlay();
+    Team& enemy = Enemy();
+    // Zovuvazi come before swordsmen in the buying order; this battle cannot pay for one (it has no
+    // template here at all), so the walk goes on and buys the swordsman in the same decision.
+    SetShoppingList(enemy, {{UnitType::RURIDUZUZE, 5}, {UnitType::ZOVUVAZI, 5}});
+    enemy.buildQueue.clear();
+    TeamAIController ai(enemy);
+    EXPECT_EQ(enemy.teamVariables.unitTypes.front(), UnitType::ZOVUVAZI)
+        << "buying order: spears before swords";
+    enemy.gold = Unit::GetUnitData(UnitType::RURIDUZUZE)->cost;
+    RunSeconds(2.5f); // more than 2 s since the last decision
+    ai.Update();
+    ASSERT_EQ(enemy.buildQueue.size(), 1u);
+    EXPECT_EQ(enemy.buildQueue.front().type, UnitType::RURIDUZUZE);
+    ai.Update();
+    EXPECT_EQ(enemy.buildQueue.size(), 1u) << "no new decision while the queue is busy";
+}
+
+TEST_F(GameUIBattleTest, ACommanderWithEveryKindAtItsTargetBuysOneOfEachFightingKind)
+{
+    Build("Level1");
+    StartPlay();
+    Team& enemy = Enemy();
+    SetShoppingList(enemy, {{UnitType::MINER, 0}, {UnitType::RURIDUZUZE, 0}, {UnitType::ARCHER, 0}});
+    enemy.buildQueue.clear();
+    enemy.gold = 5000;
+    TeamAIController ai(enemy);
+    RunSeconds(2.5f);
+    ai.Update();
+    std::vector<UnitType> queued;
+    for (const Team::UnitBuildQueue& entry : enemy.buildQueue)
+        queued.push_back(entry.type);
+    EXPECT_EQ(queued, (std::vector<UnitType>{UnitType::RURIDUZUZE, UnitType::ARCHER})) << "no miner";
+}
+
+TEST_F(GameUIBattleTest, CommanderStanceRulesByLevel)
+{
+    struct Case
+    {
+        const char* level;
+        Team::Stance from;
+        Team::Stance expected;
+    };
+    const Case cases[] = {
+        {"GoldRush", Team::Stance::DEFEND, Team::Stance::ATTACK}, // gold rush: always attack
+        {"Defence", Team::Stance::DEFEND, Team::Stance::DEFEND},  // scripted levels: no commander
+        {"LastManStanding", Team::Stance::DEFEND, Team::Stance::DEFEND},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        SetUp(); // a fresh scene per level
+        Build(c.level);
+        StartPlay();
+        Team& enemy = Enemy();
+        enemy.Defend();
+        TeamAIController ai(enemy);
+        ai.Update();
+        EXPECT_EQ(enemy.stance, c.expected);
+        TearDown();
+    }
+}
+
+TEST_F(GameUIBattleTest, TheCommanderGarrisonsWhenAClearlyStrongerArmyIsNearItsWall)
+{
+    Build("Level1");
+    StartPlay();
+    RunSeconds(7.f); // more than 6 s since the commander last garrisoned (never)
+    Team& enemy = Enemy();
+    Team& player = Friendly();
+    TeamAIController ai(enemy);
+    const float wallX = enemy.wall->GetTransform().Position().x;
+    // The player's 10 against the commander's 6, all within 16 of its wall: balance -4.
+    player.militaryPopulation = 10;
+    enemy.militaryPopulation = 6;
+    player.averageMilitaryPositionX = wallX - 10.f;
+    player.mostForwardUnit = player.units.front();
+    EXPECT_TRUE(ai.ShouldGarrison());
+    player.averageMilitaryPositionX = wallX - 20.f; // farther off: no
+    EXPECT_FALSE(ai.ShouldGarrison());
+    player.averageMilitaryPositionX = wallX - 10.f;
+    enemy.militaryPopulation = 8; // balance -2: not clearly stronger
+    EXPECT_FALSE(ai.ShouldGarrison());
 }
