@@ -34,17 +34,9 @@ void Barricade::Init(Team* newTeam)
     health = maxHealth;
     if (engine::BoxCollider2D* box = BoxCollider())
         box->SetEnabled(true);
-    const float y = Position().y;
-    if (engine::Drawable* picture = GetRenderer())
-    {
-        picture->SetEnabled(true);
-        picture->Object().SetActive(true);
-        GameUI::SetRenderLayer(picture->Object(), y);
-    }
-    CreateHealthBar();
+    ShowFixturePicture();
     if (HealthBar* bar = GetHealthBar())
     {
-        GameUI::SetRenderLayer(bar->Object(), y - 1.f);
         bar->barColor = bar->badColor;
         bar->fill = 1.f;
     }

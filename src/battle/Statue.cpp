@@ -66,17 +66,9 @@ void Statue::Init(Team* newTeam)
     health = maxHealth;
     type = Type::STATUE;
 
-    const float y = Position().y;
-    if (engine::Drawable* picture = GetRenderer())
-    {
-        picture->SetEnabled(true);
-        picture->Object().SetActive(true);
-        GameUI::SetRenderLayer(picture->Object(), y);
-    }
-    CreateHealthBar();
+    ShowFixturePicture();
     if (HealthBar* bar = GetHealthBar())
     {
-        GameUI::SetRenderLayer(bar->Object(), y - 1.f);
         const bool isFriendlySide = newTeam && newTeam->direction == 1;
         bar->barColor = isFriendlySide ? bar->goodColor : bar->badColor;
     }

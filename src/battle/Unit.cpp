@@ -296,6 +296,20 @@ void Unit::Init(Team* newTeam)
         GameUI::SetRenderLayer(skeletonAnimation->SkeletonObject(), Position().y);
 }
 
+void Unit::ShowFixturePicture()
+{
+    const float y = Position().y;
+    if (engine::Drawable* picture = GetRenderer())
+    {
+        picture->SetEnabled(true);
+        picture->Object().SetActive(true);
+        GameUI::SetRenderLayer(picture->Object(), y);
+    }
+    CreateHealthBar();
+    if (HealthBar* bar = GetHealthBar())
+        GameUI::SetRenderLayer(bar->Object(), y - 1.f);
+}
+
 void Unit::BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> controller)
 {
     if (!hasInited)

@@ -501,6 +501,9 @@ protected:
     /// (statues, barricades): finds the parts once, counts a new life, stores the team (may be null)
     /// and takes ownership of `controller`.
     void BeginFixtureLife(Team* newTeam, std::unique_ptr<BaseAIController> controller);
+    /// Shows a statue's or barricade's picture and makes its health bar, both at the object's depth
+    /// (the bar just in front).
+    void ShowFixturePicture();
     /// Makes this kind's controller; the base makes a plain BaseAIController. Called by Init.
     virtual std::unique_ptr<BaseAIController> CreateController();
     /// The burn, freeze and poison ticks of the physics step.
