@@ -16,7 +16,8 @@ using engine::ObjectPool;
 namespace
 {
 constexpr std::string_view UNIT_TEMPLATE_KEYS[] = {"prefabType"};
-}
+constexpr std::string_view SPELL_TEMPLATE_KEYS[] = {"item"};
+} // namespace
 
 namespace
 {
@@ -121,6 +122,22 @@ void AssetCache::Init(bool lightInitForShop)
             effectPrefabs.emplace(prefab->Name(), prefab);
             effects.emplace(prefab->Name(), std::make_unique<ObjectPool>(prefab, poolSize));
         }
+
+        // Battle items: each template names the item it casts in its root member "item".
+        const engine::AssetFolder spellFiles = engine::Assets::LoadFolder("Spells");
+        for (const engine::AssetDocument& doc : spellFiles.documents)
+        {
+            engine::JsonReader r(doc.value, doc.path);
+            const ShopData::Item item = r.RequireEnum("item", std::span(ShopData::ITEM_NAMES));
+            if (r.HasErrors())
+            {
+                r.LogMessages();
+                continue;
+            }
+            if (GameObject* prefab =
+                    engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, SPELL_TEMPLATE_KEYS))
+                spells.emplace_back(item, prefab);
+        }
     }
     didInit = true;
 }
@@ -162,6 +179,14 @@ GameObject* AssetCache::GetEffectPrefab(std::string_view effectName)
     return it == effectPrefabs.end() ? nullptr : it->second;
 }
 
+GameObject* AssetCache::GetSpellPrefab(ShopData::Item item)
+{
+    for (const auto& [spellItem, prefab] : spells)
+        if (spellItem == item)
+            return prefab;
+    return nullptr;
+}
+
 ObjectPool* AssetCache::GetUnitPool(UnitType type)
 {
     return units[static_cast<int>(type)].get();
@@ -188,4 +213,5 @@ void AssetCache::Clear()
         pool.reset();
     effectPrefabs.clear();
     effects.clear();
+    spells.clear();
 }

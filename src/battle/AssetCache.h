@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "economy/ShopData.h"
 #include "platform/GameObject.h"
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine
 {
@@ -51,6 +54,8 @@ public:
     static engine::GameObject* GetEffect(std::string_view effect);
     /// The effect's template, or null.
     static engine::GameObject* GetEffectPrefab(std::string_view effectName);
+    /// The first battle-item template (from "Spells") whose root member "item" is `item`, or null.
+    static engine::GameObject* GetSpellPrefab(ShopData::Item item);
     /// The equipment picture named `n` (an attachment of a figure's skin), or null. Owned by the
     /// figure data cache (see SkeletonAnimation::LoadData); valid until that cache is cleared.
     static const engine::Attachment* GetWeaponAndArmorSprite(std::string_view n);
@@ -69,6 +74,7 @@ private:
     static inline std::array<std::unique_ptr<engine::ObjectPool>, UNIT_TYPE_COUNT> units{};
     static inline std::map<std::string, engine::GameObject*, std::less<>> effectPrefabs;
     static inline std::map<std::string, std::unique_ptr<engine::ObjectPool>, std::less<>> effects;
+    static inline std::vector<std::pair<ShopData::Item, engine::GameObject*>> spells; // in file order
     static inline bool didInit = false;
     // kept for the process: the equipment pictures belong to the figure data, not to a scene
     static inline std::map<std::string, int, std::less<>>

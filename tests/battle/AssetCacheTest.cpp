@@ -79,6 +79,13 @@ TEST_F(AssetCacheTest, ANewBattleSceneFillsTheCacheAgainFromScratch)
     EXPECT_EQ(AssetCache::GetUnitPool(UnitType::MINER)->ActiveCount(), 0u);
 }
 
+TEST_F(AssetCacheTest, BattleItemTemplatesAreFoundByTheirItemTheFirstOneWinning)
+{
+    ASSERT_NE(AssetCache::GetSpellPrefab(ShopData::Item::RURIDUZUZE_RAGE), nullptr);
+    EXPECT_EQ(AssetCache::GetSpellPrefab(ShopData::Item::RURIDUZUZE_RAGE)->Name(), "Rage");
+    EXPECT_EQ(AssetCache::GetSpellPrefab(ShopData::Item::DUDIDARI_RAIN), nullptr);
+}
+
 TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)
 {
     engine::SceneManager::Register("Shop",
@@ -92,6 +99,8 @@ TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)
     engine::SceneManager::Load("Shop");
     EXPECT_EQ(AssetCache::GetUnitPool(UnitType::RURIDUZUZE)->Objects().size(), 1u);
     EXPECT_EQ(AssetCache::GetEffectPool("Blood"), nullptr);
+    EXPECT_EQ(AssetCache::GetSpellPrefab(ShopData::Item::RURIDUZUZE_RAGE), nullptr)
+        << "no items in the shop's light fill";
 }
 
 TEST(AssetCacheEquipment, FiguresSkinsGiveTheEquipmentPicturesByName)
