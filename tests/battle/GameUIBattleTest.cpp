@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -871,4 +872,41 @@ TEST_F(GameUIBattleTest, TheCommanderGarrisonsWhenAClearlyStrongerArmyIsNearItsW
     player.averageMilitaryPositionX = wallX - 10.f;
     enemy.militaryPopulation = 8; // balance -2: not clearly stronger
     EXPECT_FALSE(ai.ShouldGarrison());
+}
+
+TEST_F(GameUIBattleTest, Level1PlayedByTwoCommandersEndsWithAWinnerAndReplaysTheSameFromItsSeed)
+{
+    // The player's side is played by a commander too, with the same targets as its level section,
+    // so the whole battle loop (economy, buying, stances, fighting, statues, the win rule) runs.
+    auto play = [this](std::uint64_t seed)
+    {
+        engine::Random::Game().Seed(seed);
+        Build("Level1");
+        Friendly().teamVariables.buildTargets = {{UnitType::MINER, 3}, {UnitType::RURIDUZUZE, 8}};
+        Friendly().teamVariables.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE};
+        Friendly().teamVariables.aiAttackMilitaryPopulationTarget = 6;
+        CurrentLevel().friendlyAi = std::make_unique<TeamAIController>(Friendly());
+        StartPlay();
+        for (int second = 0; second < 900 && !gameUI->hasEnded; ++second)
+            RunSeconds(1.f);
+        struct Result
+        {
+            bool hasEnded;
+            bool hasPlayerWon;
+            double endSeconds;
+            int friendlyGold;
+            bool operator==(const Result&) const = default;
+        };
+        return Result{gameUI->hasEnded, gameUI->winningTeam == gameUI->friendlyTeam.get(),
+                      engine::Time::GameTime(), Friendly().gold};
+    };
+    const auto first = play(7);
+    EXPECT_TRUE(first.hasEnded) << "Level1 reached no result in 15 minutes of play";
+    TearDown();
+    SetUp();
+    const auto second = play(7);
+    EXPECT_TRUE(first == second) << "the same seed must replay the same battle: ended at " << first.endSeconds
+                                 << " s and " << second.endSeconds << " s";
+    std::printf("Level1 by two commanders: %s after %.1f s\n",
+                first.hasPlayerWon ? "player won" : "player lost", first.endSeconds);
 }
