@@ -83,7 +83,18 @@ int LiveBattleServices::GetUpgradeLevel(std::string_view upgradeKey) const
     // Without a store there is no campaign record to read: every upgrade is at level 0.
     if (!engine::PreferenceStore::instance)
         return 0;
-    return CampaignData::GetUpgradeLevel(upgradeKey);
+    if (cachedAtChange != CampaignData::recordChangeCount)
+    {
+        cachedCount = 0;
+        cachedAtChange = CampaignData::recordChangeCount;
+    }
+    for (std::size_t i = 0; i < cachedCount; ++i)
+        if (upgradeCache[i].key == upgradeKey)
+            return upgradeCache[i].level;
+    const int level = CampaignData::GetUpgradeLevel(upgradeKey);
+    if (cachedCount < upgradeCache.size())
+        upgradeCache[cachedCount++] = {std::string(upgradeKey), level};
+    return level;
 }
 
 void LiveBattleServices::UnlockAchievement(std::string_view achievementName)

@@ -2,6 +2,10 @@
 
 #include "battle/BattleServices.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 /// The battle's services connected to the game's real holders: the sound player, the campaign's
 /// upgrades, the achievements and the game-services log. The app installs one at start
 /// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The level's rules
@@ -27,9 +31,21 @@ public:
     /// The fall is decided by the level's win condition on the same frame; this only logs it.
     void OnStatueDestroyed(Statue& statue) override;
 
+    /// The campaign's level of an upgrade, kept until the record changes: units ask per shot and per
+    /// income award, and reading the record anew each time would reach the store in the battle step.
     int GetUpgradeLevel(std::string_view upgradeKey) const override;
     void UnlockAchievement(std::string_view achievementName) override;
     void ReportEvent(std::string_view eventName, int amount) override;
     void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
                    MIXER_GROUP group, bool onlyIfOnScreen) override;
+
+private:
+    struct CachedUpgrade
+    {
+        std::string key;
+        int level = 0;
+    };
+    mutable std::array<CachedUpgrade, 24> upgradeCache; // more than there are upgrade keys
+    mutable std::size_t cachedCount = 0;
+    mutable std::uint64_t cachedAtChange = UINT64_MAX; // CampaignData::recordChangeCount when filled
 };

@@ -318,6 +318,7 @@ void CampaignData::SetSaveSlot(int saveSlot)
     if (saveSlot != saveSlotIndex && saveSlotChangedListener)
         saveSlotChangedListener();
     saveSlotIndex = saveSlot;
+    ++recordChangeCount;
 }
 
 std::string CampaignData::GetSaveSlotFromIndex()
@@ -452,12 +453,14 @@ void CampaignData::Save()
         upgradesObject.Set(key, upgradeLevel);
     record.Set("upgrades", std::move(upgradesObject));
     engine::Prefs().SetString(GetSaveSlotFromIndex(), engine::ToText(record));
+    ++recordChangeCount;
     engine::Prefs().Flush();
 }
 
 void CampaignData::Reset()
 {
     engine::Prefs().DeleteKey(GetSaveSlotFromIndex());
+    ++recordChangeCount;
     engine::Prefs().Flush();
     isLoaded = false;
     level = FIRST_LEVEL;
@@ -470,6 +473,7 @@ void CampaignData::Reset()
 void CampaignData::ResetSlot(int slot)
 {
     engine::Prefs().DeleteKey(SaveSlotKey(slot));
+    ++recordChangeCount;
     engine::Prefs().Flush();
     isLoaded = false;
     level = FIRST_LEVEL;
@@ -482,6 +486,7 @@ void CampaignData::DeleteSaveSlot(int saveSlot)
     if (!engine::Prefs().HasKey(SaveSlotKey(saveSlot)))
         return;
     engine::Prefs().DeleteKey(SaveSlotKey(saveSlot));
+    ++recordChangeCount;
     ResetSlot(saveSlot);
 }
 
@@ -641,6 +646,7 @@ void CampaignData::ResetToProgramStart()
     upgradeMaxLevels.clear();
     isLoaded = false;
     saveSlotIndex = 0;
+    ++recordChangeCount;
     data = CampaignData();
     uiSoundPlayer = nullptr;
     saveSlotChangedListener = nullptr;

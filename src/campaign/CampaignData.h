@@ -3,6 +3,7 @@
 #include "battle/UnitType.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -129,6 +130,9 @@ public:
 
     static inline bool isLoaded = false; ///< `data` has been fetched from the packaged asset
     static inline int saveSlotIndex = 0; ///< the current save slot
+    /// Counts every write of a record and every change of slot, so that readers that keep upgrade
+    /// levels for a battle (the battle's services) know when to read them again.
+    static inline std::uint64_t recordChangeCount = 0;
     /// The packaged asset; fetched by `Load` and `GetData`. Holds the class defaults until then.
     static CampaignData data;
     /// Sound output of `Upgrade`; null plays nothing (tests set their own).
