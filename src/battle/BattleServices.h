@@ -113,6 +113,8 @@ public:
     virtual void UnlockAchievement(std::string_view achievementName) {}
     /// Reports a game-services or statistics event by name with an amount. Fire and forget.
     virtual void ReportEvent(std::string_view eventName, int amount) {}
+    /// Sends events held back for batching (called when a result is decided).
+    virtual void FlushEvents() {}
 
     // looks and sounds
     /// Plays a random clip of the named sound at `position` with a volume factor, priority (0 is

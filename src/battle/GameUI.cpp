@@ -392,6 +392,7 @@ void GameUI::OnWin()
     winningTeam = friendlyTeam.get();
     StatueFall();
     hasEnded = true;
+    GetBattleServices().FlushEvents();
 }
 
 void GameUI::Lose()
@@ -403,6 +404,7 @@ void GameUI::Lose()
     winningTeam = enemyTeam.get();
     StatueFall();
     hasEnded = true;
+    GetBattleServices().FlushEvents();
     // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
 }
 

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 
 namespace
@@ -112,7 +114,47 @@ void LiveBattleServices::UnlockAchievement(std::string_view achievementName)
 
 void LiveBattleServices::ReportEvent(std::string_view eventName, int amount)
 {
-    engine::GameServices::ReportEvent(eventName, amount);
+    // Every blow reports damage: sending each one would write to the services in the middle of the
+    // step, so the battle adds them up by name and sends the sums when it flushes.
+    for (std::size_t i = 0; i < pendingCount; ++i)
+        if (pendingEvents[i].Name() == eventName)
+        {
+            pendingEvents[i].amount += amount;
+            return;
+        }
+    if (pendingCount == pendingEvents.size() || eventName.size() > pendingEvents[0].name.size())
+    {
+        engine::GameServices::ReportEvent(eventName, amount);
+        return;
+    }
+    PendingEvent& added = pendingEvents[pendingCount++];
+    std::copy(eventName.begin(), eventName.end(), added.name.begin());
+    added.length = eventName.size();
+    added.amount = amount;
+}
+
+void LiveBattleServices::FlushEvents()
+{
+    for (std::size_t i = 0; i < pendingCount; ++i)
+    {
+        const PendingEvent& event = pendingEvents[i];
+        engine::GameServices::ReportEvent(
+            event.Name(), static_cast<int>(std::clamp<std::int64_t>(event.amount, INT32_MIN, INT32_MAX)));
+    }
+    pendingCount = 0;
+}
+
+int LiveBattleServices::PendingEventAmount(std::string_view eventName) const
+{
+    for (std::size_t i = 0; i < pendingCount; ++i)
+        if (pendingEvents[i].Name() == eventName)
+            return static_cast<int>(pendingEvents[i].amount);
+    return 0;
+}
+
+LiveBattleServices::~LiveBattleServices()
+{
+    FlushEvents();
 }
 
 void LiveBattleServices::PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,

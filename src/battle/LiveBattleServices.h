@@ -39,7 +39,26 @@ public:
     void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
                    MIXER_GROUP group, bool onlyIfOnScreen) override;
 
+    /// Sends the events gathered since the last flush to the game services, one report per name with
+    /// the summed amount, in the order the names first came. The battle flushes when a result is
+    /// decided and when the services go away; blows and kills are only added up in the step.
+    void FlushEvents() override;
+    /// Gathered events not yet sent, by name ("DamageDealt" and the like).
+    int PendingEventAmount(std::string_view eventName) const;
+
+    ~LiveBattleServices() override;
+
 private:
+    struct PendingEvent
+    {
+        std::array<char, 40> name{}; // event names are short; a longer one is sent at once
+        std::size_t length = 0;
+        std::int64_t amount = 0;
+        std::string_view Name() const { return {name.data(), length}; }
+    };
+    std::array<PendingEvent, 32> pendingEvents; // more than the battle's event names
+    std::size_t pendingCount = 0;
+
     struct CachedUpgrade
     {
         std::string key;
