@@ -177,6 +177,7 @@ public:
     float lastAttackX = 0.f;                                     // goal x of the last formation pass
     float averageMilitaryPositionX = 0.f;                        // see UpdateAverageMilitaryUnitPosition
     int unitsLost = 0;                                           // units removed since construction
+    std::array<int, UNIT_TYPE_COUNT> unitsBuilt{};               // units built for the team, by kind
     Unit* unitSelected = nullptr;                                // the controlled unit; see SetUnitSelected
     std::map<ShopData::Item, Spell*> spells;                     // battle items in effect; not owned
 
