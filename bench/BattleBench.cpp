@@ -107,29 +107,32 @@ void BM_BareBox2DStepSameBodies(benchmark::State& state)
     std::vector<b2Body*> bodies;
     for (int i = 0; i < bodyCount; ++i)
     {
+        // Like a unit: a solid box on its feet (10 kg) and a hit box that only arrows touch, the two
+        // armies starting on either side of the middle and pushed into each other.
+        const float side = i % 2 == 0 ? -1.f : 1.f;
         b2BodyDef bodyDef;
         bodyDef.type = b2_dynamicBody;
         bodyDef.fixedRotation = true;
         bodyDef.linearDamping = 2.f;
-        bodyDef.position.Set(random.Range(-20.f, 20.f),
+        bodyDef.position.Set(side * random.Range(2.f, 12.f),
                              random.Range(GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP));
         b2Body* body = world.CreateBody(&bodyDef);
         b2PolygonShape box;
-        box.SetAsBox(0.3f, 0.2f);
-        body->CreateFixture(&box, 1.f);
-        b2PolygonShape hitBox;
-        hitBox.SetAsBox(0.4f, 0.95f, b2Vec2(0.f, 0.95f), 0.f);
-        b2FixtureDef trigger;
-        trigger.shape = &hitBox;
-        trigger.isSensor = true;
-        body->CreateFixture(&trigger);
+        box.SetAsBox(0.4f, 0.95f, b2Vec2(0.f, 0.95f), 0.f);
+        body->CreateFixture(&box, 10.f / (0.8f * 1.9f));
+        b2FixtureDef hit;
+        hit.shape = &box;
+        hit.isSensor = true;
+        hit.filter.categoryBits = 2;
+        hit.filter.maskBits = 4;
+        body->CreateFixture(&hit);
         bodies.push_back(body);
     }
     int stepIndex = 0;
     for (auto _ : state)
     {
         // Units push toward the enemy: alternate pushes keep the crowd moving into each other.
-        const float push = (stepIndex++ / 50) % 2 == 0 ? 4.f : -4.f;
+        const float push = (stepIndex++ / 100) % 2 == 0 ? 40.f : -40.f;
         for (std::size_t i = 0; i < bodies.size(); ++i)
             bodies[i]->ApplyForceToCenter(b2Vec2(i % 2 == 0 ? push : -push, 0.f), true);
         world.Step(engine::Time::FIXED_STEP_SECONDS, def.velocityIterations, def.positionIterations);
