@@ -118,7 +118,9 @@ void UserInterface::CheckForTouchOnUnit()
 
 void UserInterface::PointerUpOnScrollView(const engine::UiPointerEvent&)
 {
-    if (!unitSelected)
+    // The scroll view hears fingers while the game is paused too; game time stands still then, so
+    // any two releases would read as a double tap and let go of the unit behind the pause menu.
+    if (!unitSelected || GameUI::IsPaused())
         return;
     const float now = Now();
     if (now - lastTapTime < DOUBLE_TAP_SECONDS)
