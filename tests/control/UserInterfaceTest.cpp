@@ -22,11 +22,13 @@ namespace
 {
 /// A point of the screen's upper middle: open ground, away from every control.
 constexpr Vec2 EMPTY_GROUND_PX{800.f, 150.f};
+
+using UserInterfaceTest = ControlTest;
 } // namespace
 
 // ---- taking control
 
-TEST_F(ControlTest, TappingAFriendlyUnitTakesControlAndShowsItsSet)
+TEST_F(UserInterfaceTest, TappingAFriendlyUnitTakesControlAndShowsItsSet)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     Tap(ScreenOf(*unit));
@@ -39,7 +41,7 @@ TEST_F(ControlTest, TappingAFriendlyUnitTakesControlAndShowsItsSet)
     EXPECT_TRUE(controls.ruriduzuzeControls->Object().IsActiveInHierarchy());
 }
 
-TEST_F(ControlTest, ATapSelectsOnlyAFriendlyNonStatueUnitWithinTwoUnits)
+TEST_F(UserInterfaceTest, ATapSelectsOnlyAFriendlyNonStatueUnitWithinTwoUnits)
 {
     struct Case
     {
@@ -69,7 +71,7 @@ TEST_F(ControlTest, ATapSelectsOnlyAFriendlyNonStatueUnitWithinTwoUnits)
     }
 }
 
-TEST_F(ControlTest, ATapBetweenTwoUnitsTakesTheNearer)
+TEST_F(UserInterfaceTest, ATapBetweenTwoUnitsTakesTheNearer)
 {
     Unit* left = Spawn(UnitType::RURIDUZUZE, Friendly(), -9.f);
     Unit* right = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
@@ -78,7 +80,7 @@ TEST_F(ControlTest, ATapBetweenTwoUnitsTakesTheNearer)
     EXPECT_NE(ui->UnitSelected(), left);
 }
 
-TEST_F(ControlTest, APressOnAHudButtonNeverSelectsTheUnitUnderIt)
+TEST_F(UserInterfaceTest, APressOnAHudButtonNeverSelectsTheUnitUnderIt)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     const Vec2 px = ScreenOf(*unit);
@@ -103,7 +105,7 @@ TEST_F(ControlTest, APressOnAHudButtonNeverSelectsTheUnitUnderIt)
     EXPECT_EQ(ui->UnitSelected(), nullptr);
 }
 
-TEST_F(ControlTest, AFastDragScrollsWithoutSelectingAndASlowOneEndsInATap)
+TEST_F(UserInterfaceTest, AFastDragScrollsWithoutSelectingAndASlowOneEndsInATap)
 {
     struct Case
     {
@@ -127,7 +129,7 @@ TEST_F(ControlTest, AFastDragScrollsWithoutSelectingAndASlowOneEndsInATap)
     }
 }
 
-TEST_F(ControlTest, TapsDoNotSelectWhileSelectionOrCameraMovementIsSwitchedOff)
+TEST_F(UserInterfaceTest, TapsDoNotSelectWhileSelectionOrCameraMovementIsSwitchedOff)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     ui->isUnitSelectionEnabled = false;
@@ -144,7 +146,7 @@ TEST_F(ControlTest, TapsDoNotSelectWhileSelectionOrCameraMovementIsSwitchedOff)
 
 // ---- letting go
 
-TEST_F(ControlTest, TwoReleasesOnTheFieldWithinSixTenthsOfASecondLetGoOfTheUnit)
+TEST_F(UserInterfaceTest, TwoReleasesOnTheFieldWithinSixTenthsOfASecondLetGoOfTheUnit)
 {
     struct Case
     {
@@ -171,7 +173,7 @@ TEST_F(ControlTest, TwoReleasesOnTheFieldWithinSixTenthsOfASecondLetGoOfTheUnit)
     }
 }
 
-TEST_F(ControlTest, ADoubleTapOnAnotherFriendlyUnitSwitchesToIt)
+TEST_F(UserInterfaceTest, ADoubleTapOnAnotherFriendlyUnitSwitchesToIt)
 {
     Unit* first = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     Unit* second = Spawn(UnitType::RURIDUZUZE, Friendly(), -5.f, GameUI::BATTLEFIELD_TOP - 0.2f);
@@ -183,7 +185,7 @@ TEST_F(ControlTest, ADoubleTapOnAnotherFriendlyUnitSwitchesToIt)
     EXPECT_EQ(Friendly().UnitSelected(), second);
 }
 
-TEST_F(ControlTest, ControlEndsAtTheNextPhysicsStepAfterTheUnitDies)
+TEST_F(UserInterfaceTest, ControlEndsAtTheNextPhysicsStepAfterTheUnitDies)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     Select(*unit);
@@ -196,7 +198,7 @@ TEST_F(ControlTest, ControlEndsAtTheNextPhysicsStepAfterTheUnitDies)
     EXPECT_EQ(Friendly().UnitSelected(), nullptr);
 }
 
-TEST_F(ControlTest, AWinnerEndsControl)
+TEST_F(UserInterfaceTest, AWinnerEndsControl)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     Select(*unit);
@@ -205,7 +207,7 @@ TEST_F(ControlTest, AWinnerEndsControl)
     EXPECT_EQ(ui->UnitSelected(), nullptr);
 }
 
-TEST_F(ControlTest, WhilePausedNothingIsSelectedReleasedOrFollowed)
+TEST_F(UserInterfaceTest, WhilePausedNothingIsSelectedReleasedOrFollowed)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     engine::Time::SetTimeScale(0.f);
@@ -228,7 +230,7 @@ TEST_F(ControlTest, WhilePausedNothingIsSelectedReleasedOrFollowed)
 
 // ---- the camera and the stars
 
-TEST_F(ControlTest, TheCameraFollowsTheControlledUnitAndLeadsAnArcherTowardWhereItShoots)
+TEST_F(UserInterfaceTest, TheCameraFollowsTheControlledUnitAndLeadsAnArcherTowardWhereItShoots)
 {
     struct Case
     {
@@ -254,7 +256,7 @@ TEST_F(ControlTest, TheCameraFollowsTheControlledUnitAndLeadsAnArcherTowardWhere
     }
 }
 
-TEST_F(ControlTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithoutThem)
+TEST_F(UserInterfaceTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithoutThem)
 {
     ASSERT_NE(ui->star, nullptr) << "the battle's effects have no \"Star\"";
     ASSERT_NE(ui->enemyStar, nullptr) << "the battle's effects have no \"EnemyStar\"";
@@ -289,7 +291,7 @@ TEST_F(ControlTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithoutThem)
 
 // ---- the services' door and the frame's cost
 
-TEST_F(ControlTest, TheLiveServicesAnswerThePlayersUnitFromTheUserInterface)
+TEST_F(UserInterfaceTest, TheLiveServicesAnswerThePlayersUnitFromTheUserInterface)
 {
     LiveBattleServices live;
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
@@ -302,7 +304,7 @@ TEST_F(ControlTest, TheLiveServicesAnswerThePlayersUnitFromTheUserInterface)
     EXPECT_EQ(live.PlayerUnit(), nullptr);
 }
 
-TEST_F(ControlTest, ControllingAUnitAllocatesNothingPerFrameOnceWarm)
+TEST_F(UserInterfaceTest, ControllingAUnitAllocatesNothingPerFrameOnceWarm)
 {
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     Spawn(UnitType::RURIDUZUZE, Enemy(), -2.f);
