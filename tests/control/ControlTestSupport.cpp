@@ -3,6 +3,7 @@
 #include "control/ArcherPlayerControls.h"
 #include "control/UserInterface.h"
 #include "platform/Camera.h"
+#include "platform/Physics2D.h"
 #include "platform/Time.h"
 #include "platform/UiEventSystem.h"
 #include "platform/UiLayout.h"
@@ -19,6 +20,8 @@ Unit* ControlServices::PlayerUnit() const
 void ControlServices::OnPlayerProjectileLaunched(engine::GameObject& projectile)
 {
     lastProjectile = &projectile;
+    const auto* body = projectile.GetComponent<engine::Rigidbody2D>();
+    lastLaunchSpeed = body ? body->Velocity().Length() : 0.f;
     const UserInterface* interface = UserInterface::instance;
     if (interface && interface->unitControls && interface->unitControls->archerControls)
         interface->unitControls->archerControls->SetArrow(&projectile);

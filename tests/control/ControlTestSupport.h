@@ -22,6 +22,7 @@ public:
     Unit* PlayerUnit() const override;
     void OnPlayerProjectileLaunched(engine::GameObject& projectile) override;
     engine::GameObject* lastProjectile = nullptr; ///< the last one the player's unit launched
+    float lastLaunchSpeed = 0.f;                  ///< its speed as it left, world units per second
 };
 
 /// A battle with the game's unit kinds (see KindsTest) seen as on a phone: a 1280 x 720 screen with
