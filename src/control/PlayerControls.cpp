@@ -179,20 +179,19 @@ void PlayerControls::StepKeys(Unit& unit)
         else
             unit.Attack();
     }
+    // The special-move achievements go with a move that happened: F pressed mid-swing or stunned
+    // leaps and throws nothing. (The leap unlocks SWORD_JUMP itself for the player's unit.)
     if (isF)
     {
         if (unit.type == UnitType::RURIDUZUZE)
         {
             if (auto* swordman = dynamic_cast<Swordman*>(&unit))
-            {
-                services.UnlockAchievement("SWORD_JUMP");
                 swordman->JumpAttack();
-            }
         }
         else if (unit.type == UnitType::ZOVUVAZI || unit.type == UnitType::ZOVUVAZI_DOVIREZ)
         {
-            unit.ThrowSpear();
-            services.UnlockAchievement("THROW_A_SPEAR");
+            if (unit.ThrowSpear())
+                services.UnlockAchievement("THROW_A_SPEAR");
         }
     }
 }

@@ -231,6 +231,16 @@ TEST_F(PlayerControlsTest, SpaceAttacksQBlocksAndFLeapsForTheRuriduzuze)
     EXPECT_TRUE(controlServices.HasAchievement("SWORD_JUMP"));
 }
 
+TEST_F(PlayerControlsTest, FWhileTheRuriduzuzeCannotLeapEarnsNoJumpAchievement)
+{
+    auto* unit = Spawn<Swordman>(UnitType::RURIDUZUZE, Friendly(), -7.f);
+    Select(*unit);
+    unit->Stun(2.f, false);
+    RunScript("0 key F\n", 0.1f);
+    EXPECT_FALSE(unit->IsInJumpAttack());
+    EXPECT_FALSE(controlServices.HasAchievement("SWORD_JUMP"));
+}
+
 TEST_F(PlayerControlsTest, AOneFramePressIsNotLostOnAFrameWithoutAPhysicsStep)
 {
     // Frames of 1/60 s against steps of 1/50 s: about one frame in six runs no step.
