@@ -1,7 +1,7 @@
 #include "control/UserInterface.h"
 
 #include "battle/AssetCache.h"
-#include "platform/ObjectPool.h"
+#include "platform/ObjectPool.h" // AssetCache.h needs the pool complete
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
 #include "battle/Team.h"
@@ -40,10 +40,10 @@ void UserInterface::OnDestroy()
         GameUI::instance->friendlyTeam->UnitSelected() == unitSelected)
         GameUI::instance->friendlyTeam->SetUnitSelected(nullptr);
     unitSelected = nullptr;
-    // The stars are pooled effects: deactivating them hands them back.
     for (engine::GameObject* s : {star, enemyStar})
-        if (s && !s->IsDestroyed())
-            s->SetActive(false);
+        if (s)
+            engine::GameObject::Destroy(s);
+    star = enemyStar = nullptr;
     if (instance == this)
         instance = nullptr;
 }
@@ -54,10 +54,12 @@ void UserInterface::TakeStars()
     if (hasTakenStars || !AssetCache::DidInit())
         return;
     hasTakenStars = true;
-    if (!star && AssetCache::GetEffectPool("Star"))
-        star = AssetCache::GetEffect("Star");
-    if (!enemyStar && AssetCache::GetEffectPool("EnemyStar"))
-        enemyStar = AssetCache::GetEffect("EnemyStar");
+    // Our own copies, not pooled ones: a hidden star must stay ours, and a pool hands out whatever
+    // copy is inactive.
+    if (const engine::GameObject* prefab = AssetCache::GetEffectPrefab("Star"); prefab && !star)
+        star = engine::GameObject::Instantiate(*prefab);
+    if (const engine::GameObject* prefab = AssetCache::GetEffectPrefab("EnemyStar"); prefab && !enemyStar)
+        enemyStar = engine::GameObject::Instantiate(*prefab);
     for (engine::GameObject* s : {star, enemyStar})
         if (s)
         {

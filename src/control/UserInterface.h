@@ -81,12 +81,12 @@ public:
 
     // engine entry points
     void Awake() override;
-    /// Takes the two stars from the effect cache (when it has them), hidden.
+    /// Makes the two stars from the effect cache's "Star" and "EnemyStar" (when it has them), hidden.
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
-    /// Puts the stars back and stops being `instance`.
+    /// Lets go of the unit, destroys the stars and stops being `instance`.
     void OnDestroy() override;
 
     // ---- connections (not owned)

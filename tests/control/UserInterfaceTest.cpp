@@ -291,13 +291,16 @@ TEST_F(UserInterfaceTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithout
 
 // ---- the services' door and the frame's cost
 
-TEST_F(UserInterfaceTest, TheLiveServicesAnswerThePlayersUnitFromTheUserInterface)
+TEST_F(UserInterfaceTest, TheLiveServicesAnswerThePlayersUnitAndPassLaunchesToTheArrowCamera)
 {
     LiveBattleServices live;
     Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
     EXPECT_EQ(live.PlayerUnit(), nullptr);
     Select(*unit);
     EXPECT_EQ(live.PlayerUnit(), unit);
+    engine::GameObject* arrow = engine::GameObject::Create("Arrow");
+    live.OnPlayerProjectileLaunched(*arrow);
+    EXPECT_EQ(controls.archerControls->arrow, arrow) << "the arrow camera is told of the launch";
     engine::GameObject::Destroy(&ui->Object());
     Frame();
     EXPECT_EQ(UserInterface::instance, nullptr);
