@@ -5,14 +5,11 @@
 #include "platform/Camera.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
 #include "platform/UiLayout.h"
 #include "platform/UiRect.h"
 #include "platform/UiWidgets.h"
 #include "units/Archer.h"
 
-#include <fmt/format.h>
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "control/UserInterface.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/Time.h"

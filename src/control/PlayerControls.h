@@ -62,7 +62,8 @@ public:
     void Update() override;
 
     // buttons
-    /// Bound to nothing that changes state: button state is read from the buttons' animation state.
+    /// No effect: the buttons' state is read from their animation states at each physics step. Kept
+    /// so that screens may bind the buttons' events to them.
     void PrimaryButton(bool isDown) {}
     void SecondaryButton(bool isDown) {}
 
