@@ -4,6 +4,9 @@
 #include "battle/Level.h"
 #include "battle/Statue.h"
 #include "campaign/CampaignData.h"
+#include "control/ArcherPlayerControls.h"
+#include "control/UnitControls.h"
+#include "control/UserInterface.h"
 #include "economy/AchievementsData.h"
 #include "platform/GameServices.h"
 #include "platform/JsonEnum.h"
@@ -25,6 +28,18 @@ const Level* CurrentLevel()
     return Level::instance;
 }
 } // namespace
+
+Unit* LiveBattleServices::PlayerUnit() const
+{
+    return UserInterface::instance ? UserInterface::instance->UnitSelected() : nullptr;
+}
+
+void LiveBattleServices::OnPlayerProjectileLaunched(engine::GameObject& projectile)
+{
+    const UserInterface* ui = UserInterface::instance;
+    if (ui && ui->unitControls && ui->unitControls->archerControls)
+        ui->unitControls->archerControls->SetArrow(&projectile);
+}
 
 bool LiveBattleServices::HasWinner() const
 {

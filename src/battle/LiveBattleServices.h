@@ -9,11 +9,18 @@
 /// The battle's services connected to the game's real holders: the sound player, the campaign's
 /// upgrades, the achievements and the game-services log. The app installs one at start
 /// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The level's rules
-/// come from the running `GameUI` and `Level::instance`. The parts that still have no holder
-/// (selection, skins) keep the defaults of BattleServices.
+/// come from the running `GameUI` and `Level::instance`, the player's selection from
+/// `UserInterface::instance`. The parts that still have no holder (skins) keep the defaults of
+/// BattleServices.
 class LiveBattleServices final : public BattleServices
 {
 public:
+    // selection and interface
+    /// The unit under the player's direct control (`UserInterface::instance`), or null.
+    Unit* PlayerUnit() const override;
+    /// The archer aiming control's arrow camera follows the projectile.
+    void OnPlayerProjectileLaunched(engine::GameObject& projectile) override;
+
     // level rules, answered from the running driver and the current level (defaults without them)
     /// The driver has decided a winner.
     bool HasWinner() const override;
