@@ -80,7 +80,9 @@ TEST_F(BattleSimulationTest, EveryShippedLevelPlayedByTwoCommandersReachesAResul
         const BattleTeamResult& loser =
             result.winner == BattleResult::Winner::FRIENDLY ? result.enemy : result.friendly;
         if (std::string(level) != "LastManStanding" && std::string(level) != "Defence")
+        {
             EXPECT_EQ(loser.statueHealth, 0.f);
+        }
     }
 }
 
