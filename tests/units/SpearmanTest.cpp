@@ -1,9 +1,12 @@
 #include "KindsTestSupport.h"
 #include "UpgradeServices.h"
 
+#include "AllocationCounter.h"
+
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Skeleton.h"
+#include "platform/Time.h"
 #include "platform/SkeletonData.h"
 #include "units/Arrow.h"
 #include "units/SpearUpgradePicker.h"
@@ -432,4 +435,64 @@ TEST_F(SpearmanTest, AStandingZovuvaziRaisesItsGuardWhenThreatenedWhateverItFace
     unit->ai->SetTarget(archer);
     unit->ai->UpdateBlock();
     EXPECT_TRUE(unit->IsBlocking());
+}
+
+// ---- cost
+
+namespace
+{
+/// Every second, each spearman that can throws its spear (given back first if it is gone), so the
+/// throw, the spear's flight and stick, and the sword are all exercised on top of the fighting.
+class SpearVolleys final : public engine::BehaviourOf<SpearVolleys>
+{
+public:
+    std::vector<Spearman*> spearmen;
+    void FixedUpdate() override
+    {
+        if (++step % 50 != 0)
+            return;
+        for (Spearman* spearman : spearmen)
+        {
+            if (spearman->IsDead() || spearman->IsAttacking(false))
+                continue;
+            if (spearman->hasThrownSpear)
+                spearman->ReattachSpear();
+            spearman->ThrowSpear();
+        }
+    }
+
+private:
+    int step = 0;
+};
+} // namespace
+
+TEST_F(SpearmanTest, SpearmenAndGiantsFightingAllocateNothingOnceWarm)
+{
+    upgrades.isRecording = false;
+    SpearVolleys* volleys = engine::GameObject::Create("SpearVolleys")->AddComponent<SpearVolleys>();
+    for (Team* team : {&Friendly(), &Enemy()})
+    {
+        const float dir = static_cast<float>(team->direction);
+        for (int i = 0; i < 8; ++i)
+        {
+            const float y = GameUI::BATTLEFIELD_BOTTOM + 0.2f + 0.3f * static_cast<float>(i);
+            auto* spearman = Spawn<Spearman>(i % 2 ? UnitType::ZOVUVAZI : UnitType::ZOVUVAZI_GOLD, *team,
+                                             -3.f * dir - 0.5f * static_cast<float>(i % 3) * dir, y);
+            spearman->maxHealth = spearman->health = 1e7f; // nobody dies: the fight goes on
+            volleys->spearmen.push_back(spearman);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            Unit* giant = Spawn(UnitType::GIANT, *team, -5.f * dir, MIDDLE_Y + 0.5f * static_cast<float>(i));
+            giant->maxHealth = giant->health = 1e7f;
+        }
+        team->activeItems.isZovuvaziMadnessActive = true;
+    }
+    RunSeconds(15.f); // warm: every pooled effect used, animation entries and buffers at their peak
+    alloc_counter::Start();
+    RunSeconds(5.f);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    const float now = static_cast<float>(engine::Time::GameTime());
+    EXPECT_GT(Friendly().lastProjectileLaunchTime, now - 2.f) << "spears flew while it was counted";
+    EXPECT_GT(Enemy().lastProjectileLaunchTime, now - 2.f);
 }
