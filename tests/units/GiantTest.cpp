@@ -5,6 +5,7 @@
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/SkeletonHost.h"
+#include "platform/ObjectPool.h"
 #include "units/Giant.h"
 #include "units/GiantBoss.h"
 
@@ -174,7 +175,9 @@ TEST_F(GiantTest, UnderTheGiantAvatarEveryThirdHitOnThePlayersGiantIsBlocked)
         }
         EXPECT_EQ(static_cast<int>(blocked.size()), c.blockedPerNine);
         if (c.blockedPerNine == 3)
+        {
             EXPECT_EQ(blocked, (std::vector<int>{3, 6, 9}));
+        }
         giant->RemoveWithoutKilling();
     }
 }
@@ -263,4 +266,53 @@ TEST_F(GiantTest, TheBossKeepsItsSizeAtAnyDepthAndItsBodyStaysWhenItFalls)
     EXPECT_NE(std::ranges::find(boss->deathAnimations, death), boss->deathAnimations.end()) << death;
     RunSeconds(30.f);
     EXPECT_TRUE(boss->Object().IsActiveSelf()) << "the body stays on the field";
+}
+
+TEST_F(GiantTest, TheGroundSlamLandsWhereTheClubDoesForEachSwingAndSize)
+{
+    struct Case
+    {
+        UnitType kind;
+        const char* swing;
+        float forward; // ahead of the giant, along its facing
+    };
+    const Case cases[] = {
+        {UnitType::GIANT, "Giant-Attack", 1.8f},
+        {UnitType::GIANT, "Giant-Attack2", 2.2f},
+        {UnitType::GIANT, "Giant-Stomp", 0.7f},
+        {UnitType::GIANT_LEADER, "Giant-Attack", 1.8f * 1.7f},
+        {UnitType::GIANT_LEADER, "Giant-Stomp", 0.7f}, // the stomp is not scaled by size
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << UnitTypeName(c.kind) << " " << c.swing);
+        for (Team* team : {&Friendly(), &Enemy()})
+        {
+            const float facing = static_cast<float>(team->direction);
+            auto* giant = Spawn<Giant>(c.kind, *team, -2.f * facing);
+            upgrades.playerUnit = giant;
+            giant->hasHit = false;
+            giant->PlayAnimation(c.swing, false, 1.f, 0, false);
+            ASSERT_NE(AssetCache::GetEffectPool("GroundSlam"), nullptr);
+            const int before = upgrades.CountSound("GiantThump");
+            for (int frame = 0; frame < 180 && upgrades.CountSound("GiantThump") == before; ++frame)
+                RunSeconds(FRAME_SECONDS);
+            ASSERT_GT(upgrades.CountSound("GiantThump"), before) << "the club never landed";
+            std::vector<engine::GameObject*> slams;
+            engine::GameObject::FindAllWithTag("Effect", slams);
+            std::erase_if(slams, [](engine::GameObject* o) {
+                return o->IsTemplate() || !o->IsActiveSelf() || o->Name().find("GroundSlam") == std::string::npos;
+            });
+            ASSERT_FALSE(slams.empty());
+            const engine::Vec3 p = giant->Position();
+            const bool isPlaced = std::ranges::any_of(slams, [&](engine::GameObject* slam) {
+                const engine::Vec3 s = slam->GetTransform().Position();
+                return std::fabs(s.x - (p.x + c.forward * facing)) < 1e-3f && std::fabs(s.y - p.y) < 1e-3f;
+            });
+            EXPECT_TRUE(isPlaced) << "facing " << facing;
+            upgrades.playerUnit = nullptr;
+            giant->RemoveWithoutKilling();
+            RunSeconds(1.f); // the slam fades and goes back to its pool
+        }
+    }
 }
