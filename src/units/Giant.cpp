@@ -48,7 +48,10 @@ constexpr int TRACK_BODY = 0;
 
 Giant::Giant() = default;
 
-std::unique_ptr<engine::Behaviour> Giant::Clone() const { return std::make_unique<Giant>(*this); }
+std::unique_ptr<engine::Behaviour> Giant::Clone() const
+{
+    return std::make_unique<Giant>(*this);
+}
 
 // ---- life cycle
 
@@ -112,7 +115,8 @@ void Giant::FindTargetsToHit(float damage)
 {
     targetsToHit.clear();
     const Vec3 p = Position();
-    const auto isInFront = [&](const Unit& u) {
+    const auto isInFront = [&](const Unit& u)
+    {
         const float dx = u.Position().x - p.x;
         return (dx < 0.f ? -1 : 1) == directionFacing;
     };
@@ -130,7 +134,8 @@ void Giant::FindTargetsToHit(float damage)
             if (!barricade->IsDead() && std::fabs(barricade->Position().x - p.x) < 2.f * attackRange &&
                 isInFront(*barricade))
                 targetsToHit.push_back(barricade);
-    const std::size_t count = std::min(targetsToHit.size(), static_cast<std::size_t>(std::max(numberOfUnitsHitAtOnce, 0)));
+    const std::size_t count =
+        std::min(targetsToHit.size(), static_cast<std::size_t>(std::max(numberOfUnitsHitAtOnce, 0)));
     for (std::size_t i = 0; i < count; ++i)
         HitTarget(*targetsToHit[i], damage);
     targetsToHit.clear();
@@ -161,7 +166,8 @@ void Giant::Damage(float amount, float direction, Unit* inflictor, bool isHeadSh
                    DAMAGE_TYPE damageType)
 {
     hitNumber = (hitNumber + 1) % 3;
-    if (hitNumber == 0 && !IsDead() && IsFriendlyTeam(team) && GetBattleServices().IsTournamentAvatar(Type::GIANT))
+    if (hitNumber == 0 && !IsDead() && IsFriendlyTeam(team) &&
+        GetBattleServices().IsTournamentAvatar(Type::GIANT))
     {
         const engine::WorldRect bounds = RendererBounds();
         const Vec3 top{bounds.Center().x, bounds.max.y, Position().z};
@@ -222,7 +228,8 @@ void Giant::ReadGiantTemplate(engine::JsonReader& r)
     giant.numberOfUnitsHitAtOnce = r.Int("numberOfUnitsHitAtOnce", giant.numberOfUnitsHitAtOnce);
     giant.slotColors = ReadSlotColors(r);
     if (giant.numberOfUnitsHitAtOnce < 1)
-        r.AddError("numberOfUnitsHitAtOnce", fmt::format("must be at least 1, got {}", giant.numberOfUnitsHitAtOnce));
+        r.AddError("numberOfUnitsHitAtOnce",
+                   fmt::format("must be at least 1, got {}", giant.numberOfUnitsHitAtOnce));
     if (!(giant.attackRange > 0.f))
         r.AddError("attackRange", fmt::format("must be above 0, got {}", giant.attackRange));
     if (giant.scaleIncreasePerLevel < 0.f || giant.healthIncreasePerLevel < 0.f)

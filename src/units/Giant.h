@@ -67,9 +67,9 @@ public:
     std::vector<SlotColor> slotColors;   // tints that set this kind apart
 
     // ---- live state
-    std::vector<Unit*> targetsToHit;     // scratch list of one blow, cleared after it
-    float originalMaxHealth = 1.f;       // authored `maxHealth`, saved at the first Init
-    int hitNumber = 0;                   // hits taken, modulo 3
+    std::vector<Unit*> targetsToHit; // scratch list of one blow, cleared after it
+    float originalMaxHealth = 1.f;   // authored `maxHealth`, saved at the first Init
+    int hitNumber = 0;               // hits taken, modulo 3
 
 protected:
     engine::Vec3 authoredScale{0.f, 0.f, 0.f}; // the skeleton's authored scale; zero until saved

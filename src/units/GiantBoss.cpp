@@ -20,7 +20,10 @@ const std::string* RandomEntry(const std::vector<std::string>& list)
 
 GiantBoss::GiantBoss() = default;
 
-std::unique_ptr<engine::Behaviour> GiantBoss::Clone() const { return std::make_unique<GiantBoss>(*this); }
+std::unique_ptr<engine::Behaviour> GiantBoss::Clone() const
+{
+    return std::make_unique<GiantBoss>(*this);
+}
 
 void GiantBoss::Update()
 {

@@ -15,7 +15,7 @@ class Skeleton;
 /// and one set of attachments read apart at a glance (a golden spear, a dark helm).
 struct SlotColor
 {
-    std::string slot;   // skeleton slot name ("weapon", "helm", "Arrow1")
+    std::string slot;    // skeleton slot name ("weapon", "helm", "Arrow1")
     engine::Color color; // multiplied into the attachment's colours
 };
 

@@ -1,7 +1,6 @@
 #include "units/Spearman.h"
 
 #include "battle/AssetCache.h"
-#include "platform/ObjectPool.h"
 #include "battle/GameUI.h"
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
@@ -9,6 +8,7 @@
 #include "platform/AnimationState.h"
 #include "platform/GameObject.h"
 #include "platform/JsonReader.h"
+#include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
 #include "platform/Scheduler.h"
@@ -38,7 +38,10 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 bool IsFriendlyTeam(const Team* team)
 {
@@ -67,14 +70,20 @@ constexpr float DEG_TO_RAD = 0.01745329252f;
 
 Spearman::Spearman() = default;
 
-std::unique_ptr<engine::Behaviour> Spearman::Clone() const { return std::make_unique<Spearman>(*this); }
+std::unique_ptr<engine::Behaviour> Spearman::Clone() const
+{
+    return std::make_unique<Spearman>(*this);
+}
 
 std::unique_ptr<BaseAIController> Spearman::CreateController()
 {
     return std::make_unique<SpearmanAIController>(*this);
 }
 
-bool Spearman::IsMadnessActive() const { return team && team->activeItems.isZovuvaziMadnessActive; }
+bool Spearman::IsMadnessActive() const
+{
+    return team && team->activeItems.isZovuvaziMadnessActive;
+}
 
 // ---- life cycle
 
@@ -103,9 +112,10 @@ void Spearman::Init(Team* newTeam)
         const float spear = static_cast<float>(services.GetUpgradeLevel("zovuvazi_spear"));
         const float shield = static_cast<float>(services.GetUpgradeLevel("zovuvazi_shield"));
         const float helmet = static_cast<float>(services.GetUpgradeLevel("zovuvazi_helmet"));
-        attackDamage = std::floor(originalAttackDamage * (1.f + spearDamageUpgradePercentagePerLevel * spear));
-        maxHealth = originalMaxHealth *
-                    (1.f + shieldUpgradePercentagePerLevel * shield + helmetUpgradePercentagePerLevel * helmet);
+        attackDamage =
+            std::floor(originalAttackDamage * (1.f + spearDamageUpgradePercentagePerLevel * spear));
+        maxHealth = originalMaxHealth * (1.f + shieldUpgradePercentagePerLevel * shield +
+                                         helmetUpgradePercentagePerLevel * helmet);
         zovuvaziBlockChance = originalZovuvaziBlockChance + blockChanceUpgradePercentargePerLevel * shield;
     }
     health = maxHealth;
@@ -142,8 +152,9 @@ void Spearman::FixedUpdate()
             const float dir = static_cast<float>(team->direction);
             isSpearBack = Position().x * dir < team->wall->GetTransform().Position().x * dir;
         }
-        const bool isQuickToRearm = type == Type::ZOVUVAZI_GOLD ||
-                                    (IsFriendlyTeam(team) && GetBattleServices().IsTournamentAvatar(Type::ZOVUVAZI));
+        const bool isQuickToRearm =
+            type == Type::ZOVUVAZI_GOLD ||
+            (IsFriendlyTeam(team) && GetBattleServices().IsTournamentAvatar(Type::ZOVUVAZI));
         if (isQuickToRearm && Now() - timeSpearThrown > SPEAR_RETURN_SECONDS)
             isSpearBack = true;
         if (isSpearBack)
@@ -252,7 +263,8 @@ void Spearman::SpawnSpear()
         if (Arrow* spear = object->GetComponent<Arrow>())
         {
             const Vec3 p = Position();
-            spear->damage = IsTeamControlledUnit() ? spearDamage * userControlledDamageMultiplier : spearDamage;
+            spear->damage =
+                IsTeamControlledUnit() ? spearDamage * userControlledDamageMultiplier : spearDamage;
             spear->team = team;
             spear->launchY = p.y;
             // Bone world positions already carry the unit's position, depth scale and flip.
@@ -338,8 +350,8 @@ void Spearman::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
     if (prefabType != Type::ZOVUVAZI)
         return;
     const BattleServices& services = GetBattleServices();
-    SetUpgradeSlots(skeleton, services.GetUpgradeLevel("zovuvazi_spear"), services.GetUpgradeLevel("zovuvazi_helmet"),
-                    services.GetUpgradeLevel("zovuvazi_shield"));
+    SetUpgradeSlots(skeleton, services.GetUpgradeLevel("zovuvazi_spear"),
+                    services.GetUpgradeLevel("zovuvazi_helmet"), services.GetUpgradeLevel("zovuvazi_shield"));
 }
 
 void Spearman::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
@@ -374,8 +386,8 @@ std::unique_ptr<engine::Behaviour> Spearman::FromJson(engine::JsonReader& r)
     unit->spearDamage = r.Float("spearDamage", unit->spearDamage);
     unit->slotColors = ReadSlotColors(r);
     if (!(unit->zovuvaziBlockChance >= 0.f && unit->zovuvaziBlockChance <= 1.f))
-        r.AddError("zovuvaziBlockChance", fmt::format("must be a probability from 0 to 1, got {}",
-                                                      unit->zovuvaziBlockChance));
+        r.AddError("zovuvaziBlockChance",
+                   fmt::format("must be a probability from 0 to 1, got {}", unit->zovuvaziBlockChance));
     if (unit->spearDamage < 0.f)
         r.AddError("spearDamage", "must not be negative");
     if (unit->sword.empty() && r.Has("sword"))
@@ -411,7 +423,8 @@ void SpearmanAIController::UpdateBlock()
     {
         // It charges archers and giants with the shield down.
         const Unit* t = GetTarget();
-        if (!t || t->type == UnitType::ARCHER || t->type == UnitType::GIANT || t->type == UnitType::GIANT_BOSS)
+        if (!t || t->type == UnitType::ARCHER || t->type == UnitType::GIANT ||
+            t->type == UnitType::GIANT_BOSS)
             return;
     }
     if (IsUnderThreat() && !NeedsToRunAway())

@@ -82,27 +82,27 @@ public:
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 
     // ---- template state
-    float shieldUpgradePercentagePerLevel = 0.2f;      // health growth per "zovuvazi_shield" level
-    float helmetUpgradePercentagePerLevel = 0.2f;      // health growth per "zovuvazi_helmet" level
-    float spearDamageUpgradePercentagePerLevel = 0.2f; // melee damage growth per "zovuvazi_spear" level
+    float shieldUpgradePercentagePerLevel = 0.2f;       // health growth per "zovuvazi_shield" level
+    float helmetUpgradePercentagePerLevel = 0.2f;       // health growth per "zovuvazi_helmet" level
+    float spearDamageUpgradePercentagePerLevel = 0.2f;  // melee damage growth per "zovuvazi_spear" level
     float blockChanceUpgradePercentargePerLevel = 0.1f; // block chance added per "zovuvazi_shield" level
-    std::vector<std::string> shieldUpgrades;           // shield attachment by "zovuvazi_shield" level
-    std::vector<std::string> helmetUpgrades;           // helmet attachment by "zovuvazi_helmet" level
-    std::vector<std::string> spearUpgrades;            // spear attachment by "zovuvazi_spear" level
-    std::string sword;                                 // weapon-slot attachment drawn after a throw
-    std::string spearThrowAnimation;                   // track-0 animation of the throw
-    float zovuvaziBlockChance = 0.f;                   // 0 to 1: a blockable hit is stopped outright
-    float spearDamage = 200.f;                         // damage of the thrown spear
-    std::vector<SlotColor> slotColors;                 // tints that set this variant apart
+    std::vector<std::string> shieldUpgrades;            // shield attachment by "zovuvazi_shield" level
+    std::vector<std::string> helmetUpgrades;            // helmet attachment by "zovuvazi_helmet" level
+    std::vector<std::string> spearUpgrades;             // spear attachment by "zovuvazi_spear" level
+    std::string sword;                                  // weapon-slot attachment drawn after a throw
+    std::string spearThrowAnimation;                    // track-0 animation of the throw
+    float zovuvaziBlockChance = 0.f;                    // 0 to 1: a blockable hit is stopped outright
+    float spearDamage = 200.f;                          // damage of the thrown spear
+    std::vector<SlotColor> slotColors;                  // tints that set this variant apart
 
     // ---- live state
     float originalAttackDamage = 0.f; // authored values, saved at the first Init
     float originalMaxHealth = 0.f;
     float originalZovuvaziBlockChance = 0.f;
-    engine::GameObject* madnessEffect = nullptr;          // child "MadnessEffect", when the template has one
-    const engine::Attachment* spearToReattach = nullptr;  // the spear taken off at the throw
-    const engine::Attachment* swordToAttach = nullptr;    // `sword` of the weapon slot
-    bool hasThrownSpear = false;                          // the spear is gone
+    engine::GameObject* madnessEffect = nullptr;         // child "MadnessEffect", when the template has one
+    const engine::Attachment* spearToReattach = nullptr; // the spear taken off at the throw
+    const engine::Attachment* swordToAttach = nullptr;   // `sword` of the weapon slot
+    bool hasThrownSpear = false;                         // the spear is gone
     float timeSpearThrown = -std::numeric_limits<float>::infinity(); // game time of the throw
 
 protected:
@@ -114,10 +114,10 @@ private:
     void EmptyWeaponHand();
     void SetUpgradeSlots(engine::Skeleton& skeleton, int spearLevel, int helmetLevel, int shieldLevel);
 
-    int weaponSlot = -1;                // skeleton slot "weapon", -1 without one
-    int handBone = -1;                  // bone "minerarm4", where the spear leaves the hand
-    int spearNameIndex = -1;            // the weapon slot's name index of the spear taken off
-    int swordNameIndex = -1;            // the weapon slot's name index of `sword`
+    int weaponSlot = -1;     // skeleton slot "weapon", -1 without one
+    int handBone = -1;       // bone "minerarm4", where the spear leaves the hand
+    int spearNameIndex = -1; // the weapon slot's name index of the spear taken off
+    int swordNameIndex = -1; // the weapon slot's name index of `sword`
     std::uint64_t pullOutSwordCallId = 0;
 };
 

@@ -16,8 +16,8 @@
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
-#include "platform/Templates.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/Templates.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
 
@@ -45,15 +45,20 @@ public:
 struct LevelCase
 {
     const char* name;
-    UnitType newKind;                               // the kind the level brings in
+    UnitType newKind;                         // the kind the level brings in
     std::vector<AiBuildTarget> playerTargets; // what the player's commander aims for
 };
 
 const LevelCase LEVELS[] = {
-    {"Level4", UnitType::ZOVUVAZI,
+    {"Level4",
+     UnitType::ZOVUVAZI,
      {{UnitType::MINER, 4}, {UnitType::ZOVUVAZI, 3}, {UnitType::RURIDUZUZE, 4}, {UnitType::ARCHER, 3}}},
-    {"Level6", UnitType::GIANT,
-     {{UnitType::MINER, 5}, {UnitType::GIANT, 1}, {UnitType::ZOVUVAZI, 3}, {UnitType::RURIDUZUZE, 3},
+    {"Level6",
+     UnitType::GIANT,
+     {{UnitType::MINER, 5},
+      {UnitType::GIANT, 1},
+      {UnitType::ZOVUVAZI, 3},
+      {UnitType::RURIDUZUZE, 3},
       {UnitType::ARCHER, 3}}},
 };
 
@@ -122,7 +127,8 @@ protected:
 
 bool Fields(const Team& team, UnitType kind)
 {
-    return std::any_of(team.units.begin(), team.units.end(), [kind](const Unit* u) { return u->type == kind; });
+    return std::any_of(team.units.begin(), team.units.end(),
+                       [kind](const Unit* u) { return u->type == kind; });
 }
 } // namespace
 
@@ -140,7 +146,8 @@ TEST_F(RosterLevelsTest, TheNewKindsLevelsLoadCleanlyAndLetBothSidesFieldTheNewK
             << "the player can build the new kind";
         bool isSpawned = false;
         for (const auto& group : level->enemyTeam.spawnGroups)
-            isSpawned = isSpawned || std::find(group.units.begin(), group.units.end(), c.newKind) != group.units.end();
+            isSpawned = isSpawned ||
+                        std::find(group.units.begin(), group.units.end(), c.newKind) != group.units.end();
         EXPECT_TRUE(isSpawned) << "the enemy brings the new kind";
         engine::GameObject::Destroy(&level->Object());
     }

@@ -1,12 +1,12 @@
+#include "units/Giant.h"
+
 #include "KindsTestSupport.h"
 #include "UpgradeServices.h"
-
 #include "battle/HealthBar.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
-#include "platform/SkeletonHost.h"
 #include "platform/ObjectPool.h"
-#include "units/Giant.h"
+#include "platform/SkeletonHost.h"
 #include "units/GiantBoss.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,8 @@ TEST_F(GiantTest, ABlowOfFortyDealsFourTimesToAStatueAndTwoAndAHalfTimesToAGiant
         UnitType kind;
         float expectedLoss;
     };
-    for (const Case& c : {Case{UnitType::STATUE, 160.f}, Case{UnitType::GIANT, 100.f}, Case{UnitType::RURIDUZUZE, 40.f}})
+    for (const Case& c :
+         {Case{UnitType::STATUE, 160.f}, Case{UnitType::GIANT, 100.f}, Case{UnitType::RURIDUZUZE, 40.f}})
     {
         SCOPED_TRACE(UnitTypeName(c.kind));
         auto* giant = Spawn<Giant>(UnitType::GIANT, Friendly(), -3.f);
@@ -206,7 +207,8 @@ TEST_F(GiantTest, GiantHealthMakesThePlayersGiantTougherAndBiggerOnEveryLife)
     giant->SetPosition({0.f, MIDDLE_Y, 0.f});
     Friendly().AddUnit(giant, true);
     giant->Init(&Friendly());
-    const engine::Vec3 authoredScale = giant->GetSkeletonHost()->SkeletonObject().GetTransform().LocalScale() * (1.f / 1.2f);
+    const engine::Vec3 authoredScale =
+        giant->GetSkeletonHost()->SkeletonObject().GetTransform().LocalScale() * (1.f / 1.2f);
     for (int life = 0; life < 2; ++life)
     {
         SCOPED_TRACE(testing::Message() << "life " << life);
@@ -228,7 +230,8 @@ TEST_F(GiantTest, GiantHealthMakesThePlayersGiantTougherAndBiggerOnEveryLife)
     EXPECT_FLOAT_EQ(giant->maxHealth, authoredHealth) << "the enemy's giants do not grow";
     RunSeconds(FRAME_SECONDS * 2);
     const float depth = GameUI::BattlefieldScale(giant->Position().y);
-    EXPECT_NEAR(giant->GetSkeletonHost()->SkeletonObject().GetTransform().LocalScale().y, authoredScale.y * depth, 1e-4f);
+    EXPECT_NEAR(giant->GetSkeletonHost()->SkeletonObject().GetTransform().LocalScale().y,
+                authoredScale.y * depth, 1e-4f);
 }
 
 TEST_F(GiantTest, TheGiantTemplatesCostAndWeighMoreThanAnyFootSoldier)
@@ -277,10 +280,8 @@ TEST_F(GiantTest, TheGroundSlamLandsWhereTheClubDoesForEachSwingAndSize)
         float forward; // ahead of the giant, along its facing
     };
     const Case cases[] = {
-        {UnitType::GIANT, "Giant-Attack", 1.8f},
-        {UnitType::GIANT, "Giant-Attack2", 2.2f},
-        {UnitType::GIANT, "Giant-Stomp", 0.7f},
-        {UnitType::GIANT_LEADER, "Giant-Attack", 1.8f * 1.7f},
+        {UnitType::GIANT, "Giant-Attack", 1.8f},       {UnitType::GIANT, "Giant-Attack2", 2.2f},
+        {UnitType::GIANT, "Giant-Stomp", 0.7f},        {UnitType::GIANT_LEADER, "Giant-Attack", 1.8f * 1.7f},
         {UnitType::GIANT_LEADER, "Giant-Stomp", 0.7f}, // the stomp is not scaled by size
     };
     for (const Case& c : cases)
@@ -300,15 +301,21 @@ TEST_F(GiantTest, TheGroundSlamLandsWhereTheClubDoesForEachSwingAndSize)
             ASSERT_GT(upgrades.CountSound("GiantThump"), before) << "the club never landed";
             std::vector<engine::GameObject*> slams;
             engine::GameObject::FindAllWithTag("Effect", slams);
-            std::erase_if(slams, [](engine::GameObject* o) {
-                return o->IsTemplate() || !o->IsActiveSelf() || o->Name().find("GroundSlam") == std::string::npos;
-            });
+            std::erase_if(slams,
+                          [](engine::GameObject* o) {
+                              return o->IsTemplate() || !o->IsActiveSelf() ||
+                                     o->Name().find("GroundSlam") == std::string::npos;
+                          });
             ASSERT_FALSE(slams.empty());
             const engine::Vec3 p = giant->Position();
-            const bool isPlaced = std::ranges::any_of(slams, [&](engine::GameObject* slam) {
-                const engine::Vec3 s = slam->GetTransform().Position();
-                return std::fabs(s.x - (p.x + c.forward * facing)) < 1e-3f && std::fabs(s.y - p.y) < 1e-3f;
-            });
+            const bool isPlaced =
+                std::ranges::any_of(slams,
+                                    [&](engine::GameObject* slam)
+                                    {
+                                        const engine::Vec3 s = slam->GetTransform().Position();
+                                        return std::fabs(s.x - (p.x + c.forward * facing)) < 1e-3f &&
+                                               std::fabs(s.y - p.y) < 1e-3f;
+                                    });
             EXPECT_TRUE(isPlaced) << "facing " << facing;
             upgrades.playerUnit = nullptr;
             giant->RemoveWithoutKilling();

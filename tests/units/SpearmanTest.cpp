@@ -1,16 +1,15 @@
-#include "KindsTestSupport.h"
-#include "UpgradeServices.h"
+#include "units/Spearman.h"
 
 #include "AllocationCounter.h"
-
+#include "KindsTestSupport.h"
+#include "UpgradeServices.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Skeleton.h"
-#include "platform/Time.h"
 #include "platform/SkeletonData.h"
+#include "platform/Time.h"
 #include "units/Arrow.h"
 #include "units/SpearUpgradePicker.h"
-#include "units/Spearman.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +101,10 @@ TEST_F(SpearmanTest, UpgradesApplyToTheAuthoredValuesOnEveryLifeOfThePlayersSide
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "spear " << c.spear << " shield " << c.shield << " helmet " << c.helmet);
-        upgrades.levels = {{"zovuvazi_spear", c.spear}, {"zovuvazi_shield", c.shield}, {"zovuvazi_helmet", c.helmet}};
+        SCOPED_TRACE(testing::Message()
+                     << "spear " << c.spear << " shield " << c.shield << " helmet " << c.helmet);
+        upgrades.levels = {
+            {"zovuvazi_spear", c.spear}, {"zovuvazi_shield", c.shield}, {"zovuvazi_helmet", c.helmet}};
         auto* unit = static_cast<Spearman*>(Unit::CreateUnit(UnitType::ZOVUVAZI));
         ASSERT_FALSE(unit->hasInited) << "each case needs a fresh pooled spearman";
         unit->zovuvaziBlockChance = c.authoredChance;
@@ -229,7 +230,8 @@ TEST_F(SpearmanTest, TheThrownSpearFliesAtTheFacingEnemyDealsItsDamageAndSticks)
     ASSERT_TRUE(RunUntilASpearSticksIn(*foe, 1.5f)) << "the spear sticks where it hit";
     const float lost = foe->maxHealth - foe->health;
     // A body hit deals the spear's damage, a head shot the shooter's bonus on top of it.
-    EXPECT_TRUE(lost == spearman->spearDamage || lost == spearman->spearDamage + spearman->headShotBonusDamage)
+    EXPECT_TRUE(lost == spearman->spearDamage ||
+                lost == spearman->spearDamage + spearman->headShotBonusDamage)
         << "lost " << lost;
     const std::vector<engine::GameObject*> spears = ActiveSpears();
     ASSERT_EQ(spears.size(), 1u);
@@ -251,9 +253,9 @@ TEST_F(SpearmanTest, TheControlledZovuvazisSpearHitsHarder)
     // x 2 for the arrow's damage, and the damage pipeline's own x 2 for the controlled inflictor
     const float body = spearman->spearDamage * spearman->userControlledDamageMultiplier *
                        spearman->userControlledDamageMultiplier;
-    const float head = (spearman->spearDamage * spearman->userControlledDamageMultiplier +
-                        spearman->headShotBonusDamage) *
-                       spearman->userControlledDamageMultiplier;
+    const float head =
+        (spearman->spearDamage * spearman->userControlledDamageMultiplier + spearman->headShotBonusDamage) *
+        spearman->userControlledDamageMultiplier;
     EXPECT_TRUE(lost == body || lost == head) << "lost " << lost;
 }
 
@@ -279,7 +281,7 @@ TEST_F(SpearmanTest, TheSpearComesBackByItsRules)
         UnitType kind;
         bool isFriendly;
         bool hasZovuvaziAvatar;
-        float x;               // where it throws from
+        float x; // where it throws from
         float secondsAfterThrow;
         bool shouldHaveSpear;
     };
@@ -305,7 +307,8 @@ TEST_F(SpearmanTest, TheSpearComesBackByItsRules)
         RunSeconds(0.55f + c.secondsAfterThrow); // the sword is drawn 0.37 s after the release
         EXPECT_EQ(!unit->hasThrownSpear, c.shouldHaveSpear);
         EXPECT_EQ(Weapon(*unit), c.shouldHaveSpear ? spear : std::string("spearsword"));
-        EXPECT_FLOAT_EQ(unit->attackRangeMultiplier, c.shouldHaveSpear ? 1.f : Spearman::SWORD_REACH_MULTIPLIER);
+        EXPECT_FLOAT_EQ(unit->attackRangeMultiplier,
+                        c.shouldHaveSpear ? 1.f : Spearman::SWORD_REACH_MULTIPLIER);
         unit->RemoveWithoutKilling();
         for (engine::GameObject* s : ActiveSpears())
             s->SetActive(false);
@@ -350,12 +353,11 @@ TEST_F(SpearmanTest, MadnessSpeedsBothSidesSwingsButOnlyThePlayersSideHitsHarder
         EXPECT_FLOAT_EQ(unit->GetAnimationState()->GetCurrent(0)->TimeScale(), 1.5f);
         RunSeconds(0.5f);
         EXPECT_FLOAT_EQ(victim->health, victim->maxHealth - std::floor(unit->attackDamage) * c.damageFactor);
-        if (unit->madnessEffect)
-            EXPECT_TRUE(unit->madnessEffect->IsActiveSelf());
+        ASSERT_NE(unit->madnessEffect, nullptr) << "the template has its Madness glow";
+        EXPECT_TRUE(unit->madnessEffect->IsActiveSelf());
         own.activeItems.isZovuvaziMadnessActive = false;
         RunSeconds(0.1f);
-        if (unit->madnessEffect)
-            EXPECT_FALSE(unit->madnessEffect->IsActiveSelf());
+        EXPECT_FALSE(unit->madnessEffect->IsActiveSelf()) << "the glow goes out with the Madness";
         unit->RemoveWithoutKilling();
         victim->RemoveWithoutKilling();
     }
@@ -373,15 +375,13 @@ TEST_F(SpearmanTest, TheComputerThrowsOnlyWhenAllowedAndOnlyAtATargetThreeToEigh
         bool shouldThrow;
     };
     const Case cases[] = {
-        {true, 5.f, 0.f, true},
-        {false, 5.f, 0.f, false},
-        {true, 2.f, 0.f, false},
-        {true, 9.f, 0.f, false},
-        {true, 5.f, 0.8f, false},
+        {true, 5.f, 0.f, true},  {false, 5.f, 0.f, false}, {true, 2.f, 0.f, false},
+        {true, 9.f, 0.f, false}, {true, 5.f, 0.8f, false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "allowed " << c.isAllowed << " gap " << c.gap << " lane " << c.laneOffset);
+        SCOPED_TRACE(testing::Message()
+                     << "allowed " << c.isAllowed << " gap " << c.gap << " lane " << c.laneOffset);
         auto* unit = Spawn<Spearman>(UnitType::ZOVUVAZI, Friendly(), -8.f);
         Unit* target = Spawn(UnitType::RURIDUZUZE, Enemy(), -8.f + c.gap, MIDDLE_Y + c.laneOffset);
         auto& ai = static_cast<SpearmanAIController&>(*unit->ai);
@@ -404,7 +404,8 @@ TEST_F(SpearmanTest, ARunningZovuvaziKeepsItsGuardUpExceptAgainstArchersAndGiant
         UnitType targetKind;
         bool shouldGuard;
     };
-    for (const Case& c : {Case{UnitType::RURIDUZUZE, true}, Case{UnitType::ARCHER, false}, Case{UnitType::GIANT, false}})
+    for (const Case& c :
+         {Case{UnitType::RURIDUZUZE, true}, Case{UnitType::ARCHER, false}, Case{UnitType::GIANT, false}})
     {
         SCOPED_TRACE(UnitTypeName(c.targetKind));
         auto* unit = Spawn<Spearman>(UnitType::ZOVUVAZI, Friendly(), -8.f);

@@ -12,7 +12,7 @@ class UpgradeServices final : public RecordingServices
 {
 public:
     std::map<std::string, int, std::less<>> levels; ///< keys not listed read 0
-    bool hasAvatar = false;                          ///< a tournament round with `avatar`'s perk
+    bool hasAvatar = false;                         ///< a tournament round with `avatar`'s perk
     UnitType avatar = UnitType::MINER;
 
     int GetUpgradeLevel(std::string_view key) const override
