@@ -259,12 +259,15 @@ TEST_F(SpearmanTest, TheControlledZovuvazisSpearHitsHarder)
     EXPECT_TRUE(lost == body || lost == head) << "lost " << lost;
 }
 
-TEST_F(SpearmanTest, AHeadShotKillWithTheSpearPlaysASpearDeath)
+TEST_F(SpearmanTest, ASpearInTheHeadAtCloseRangeKillsWithASpearDeath)
 {
     auto* spearman = Spawn<Spearman>(UnitType::ZOVUVAZI, Friendly(), 0.f);
-    Unit* foe = Spawn(UnitType::RURIDUZUZE, Enemy(), 3.f);
+    upgrades.playerUnit = spearman;
+    Unit* foe = Victim(3.f); // close: the spear is still at head height when it arrives
     foe->health = 1.f;
-    foe->Damage(5.f, 1.f, spearman, true, false, Unit::DAMAGE_TYPE::NORMAL);
+    ASSERT_TRUE(spearman->ThrowSpear());
+    for (int frame = 0; frame < 90 && !foe->IsDead(); ++frame)
+        RunSeconds(FRAME_SECONDS);
     ASSERT_TRUE(foe->IsDead());
     const std::string death = TrackZero(*foe);
     const bool isSpearDeath = death == foe->headShotSpearFrontDeathAnimation ||
