@@ -192,6 +192,9 @@ public:
         bool isMinerGoldRushActive = false;    // Miner Gold Rush runs
         float miningSpeedIncrease = 1.f;       // added fraction of the mining rate
         float miningBagCapacityIncrease = 1.f; // added fraction of the bag capacity
+        bool isZovuvaziMadnessActive = false;  // Zovuvazi Madness runs
+        float zovuvaziDamageIncrease = 1.2f;   // damage factor of the friendly team's spearmen
+        float zovuvaziAttackSpeedIncrease = 1.5f; // swing animation time scale
     };
     ActiveItemEffects activeItems;          // see ActiveItemEffects
 

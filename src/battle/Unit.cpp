@@ -27,8 +27,12 @@
 #include "units/Archer.h"
 #include "units/Arrow.h"
 #include "units/BaseAIController.h"
+#include "units/Giant.h"
+#include "units/GiantBoss.h"
 #include "units/Mine.h"
 #include "units/Miner.h"
+#include "units/SpearUpgradePicker.h"
+#include "units/Spearman.h"
 #include "units/Swordman.h"
 
 #include <fmt/format.h>
@@ -1076,6 +1080,10 @@ void RegisterBattleBehaviours()
         {"Mine", &Mine::FromJson},
         {"Archer", &Archer::FromJson},
         {"Arrow", &Arrow::FromJson},
+        {"Spearman", &Spearman::FromJson},
+        {"SpearUpgradePicker", &SpearUpgradePicker::FromJson},
+        {"Giant", &Giant::FromJson},
+        {"GiantBoss", &GiantBoss::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
