@@ -64,7 +64,7 @@ public:
 
     // the spear throw
     /// Starts a throw: false when the unit cannot attack or its spear is already gone.
-    bool ThrowSpear();
+    bool ThrowSpear() override;
     /// Track 0 plays `spearThrowAnimation` before 95 % of its end.
     bool IsThrowingSpear() const;
     /// Launches the "Spear" from the weapon hand and empties the hand; the sword follows shortly.
