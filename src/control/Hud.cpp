@@ -95,7 +95,9 @@ Hud* Hud::Create(std::string_view layoutPath)
             isComplete = false;
             continue;
         }
-        object->AddComponent<HudUnitButton>()->unitType = BUILD_ORDER[i];
+        auto* button = object->AddComponent<HudUnitButton>();
+        button->unitType = BUILD_ORDER[i];
+        button->button = object->GetComponent<engine::UiButton>();
     }
     auto attach = [&]<class T>(std::string_view name, T*)
     {

@@ -10,7 +10,8 @@
 void HudUnitButton::Awake()
 {
     const engine::GameObject& root = Object();
-    button = root.GetComponent<engine::UiButton>();
+    if (!button)
+        button = root.GetComponent<engine::UiButton>();
     buildTimer = engine::FindWidget<engine::UiImage>(root, "BuildTimer");
     queueCount = engine::FindWidget<engine::UiText>(root, "QueueCount");
     cancelButton = engine::FindWidget<engine::UiButton>(root, "CancelButton");

@@ -109,6 +109,7 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     SetBattleServices(&battleServices);
     RegisterPlatformBehaviours();
     RegisterScenes();
+    SetGameSceneAutoplay(options.isAutoplay);
     if (!SceneManager::IsRegistered(options.sceneName))
     {
         LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
@@ -137,6 +138,9 @@ bool LoadScript(const AppOptions& options, InputScript& script)
     return true;
 }
 
+// Scripts run on the real clock: the battle's briefing and pause menu stop game time, and a script
+// plays the person who closes them.
+
 /// No window and no drawing: the frames run as fast as they can, in the deterministic mode.
 int RunHeadless(const AppOptions& options, InputScript& script)
 {
@@ -152,7 +156,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
     {
         input.BeginFrame(FRAME_SECONDS);
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
     }
@@ -208,7 +212,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     for (int i = 0; i < frames; ++i)
     {
         input.BeginFrame(FRAME_SECONDS);
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
         presenter.Draw();
@@ -274,7 +278,7 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         pump.Pump(input);
         if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
             break;
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
         presenter.Draw();
@@ -303,6 +307,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
         ->check(CLI::ExistingFile);
     app.add_option("--seed", o.seed, "Seed of the game's random source")->capture_default_str();
     app.add_flag("--headless", o.isHeadless, "No window, no drawing: run the frames and quit");
+    app.add_flag("--autoplay", o.isAutoplay,
+                 "Battles play themselves: the computer commands both sides, no briefing, no HUD");
     app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 toggles)");
     app.add_option("--log", o.logPath, "Also write the debug log to this file");
     try
