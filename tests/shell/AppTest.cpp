@@ -52,6 +52,7 @@ bool IsNear(Color c, Color expected, float tolerance = 0.12f)
 
 TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
 {
+    options.sceneName = "Sandbox";
     struct Case
     {
         int widthPx, heightPx;
@@ -97,6 +98,7 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
 
 TEST_F(AppTest, ScriptedTapsOnPlayBuyUntilTheGoldRunsShort)
 {
+    options.sceneName = "Sandbox";
     options.isHeadless = true;
     options.frames = 90;
     // Play is pinned 24 points from the bottom-right corner, 240 x 96 points.
@@ -109,6 +111,7 @@ TEST_F(AppTest, ScriptedTapsOnPlayBuyUntilTheGoldRunsShort)
 
 TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
 {
+    options.sceneName = "Sandbox";
     options.isHeadless = true;
     options.frames = 600;
     options.inputPath = WriteScript("0.5 key Escape\n");
