@@ -50,7 +50,10 @@ public:
         if (!ui->hasStarted)
         {
             if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
+            {
                 ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+                Log("Autoplay: the computer commands both sides");
+            }
             ui->DelayedStartGame();
         }
         if (Input::current && Input::current->GetKeyDown(Key::ESCAPE))
