@@ -2,6 +2,7 @@
 // built from its layout, played by fingers and keys on the platform's input (the event system routes
 // them to the widgets), and read back from the widgets and the teams.
 
+#include "AllocationCounter.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "battle/AssetCache.h"
@@ -609,6 +610,18 @@ TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)
     engine::FrameLoop::RunFrame(FRAME_SECONDS);
     EXPECT_GT(camera->Position().x, startX + 2.f);
     EXPECT_LE(camera->Position().x, gameUI->cameraBounds.max.x + 1.f);
+}
+
+TEST_F(HudTest, FramesOfABattleWithTheHudAllocateNothingOnceWarm)
+{
+    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 5000; });
+    CloseBriefing();
+    for (int i = 0; i < 3; ++i)
+        Tap(BuildButton(UnitType::RURIDUZUZE));
+    Frames(120); // read-outs, counts and gauges change every step
+    alloc_counter::Start();
+    Frames(60);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
 }
 
 TEST(HudLayout, ALayoutWithoutAPieceIsRefusedNamingIt)
