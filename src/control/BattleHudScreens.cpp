@@ -112,5 +112,6 @@ void BattleHudScreens::ShowLoseResult()
 
 void BattleHudScreens::ReportEvent(std::string_view eventName, std::string_view detail)
 {
-    engine::Log(detail.empty() ? fmt::format("Event: {}", eventName) : fmt::format("Event: {} {}", eventName, detail));
+    engine::Log(detail.empty() ? fmt::format("Event: {}", eventName)
+                               : fmt::format("Event: {} {}", eventName, detail));
 }

@@ -4,7 +4,6 @@
 #include "battle/Level.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/JsonEnum.h"
 #include "control/DefeatMenu.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
@@ -12,6 +11,7 @@
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
 #include "platform/Camera.h"
+#include "platform/JsonEnum.h"
 #include "platform/Log.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
@@ -28,9 +28,8 @@
 namespace
 {
 // The build buttons' objects in the layout, in Hud::BUILD_ORDER.
-constexpr std::array<std::string_view, 6> BUILD_BUTTON_NAMES = {"BuildMiner",    "BuildRuriduzuze",
-                                                                "BuildArcher",   "BuildZovuvazi",
-                                                                "BuildZavazezo", "BuildGiant"};
+constexpr std::array<std::string_view, 6> BUILD_BUTTON_NAMES = {
+    "BuildMiner", "BuildRuriduzuze", "BuildArcher", "BuildZovuvazi", "BuildZavazezo", "BuildGiant"};
 // The localised name of a kind on the controlled unit's panel.
 std::string_view UnitNameKey(UnitType kind)
 {
@@ -167,8 +166,8 @@ bool Hud::FindPieces()
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
     if (!selectedUnit || !tutorialMessage)
     {
-        engine::LogError(fmt::format("The battle HUD '{}' has no 'SelectedUnit' or 'TutorialMessage' panel",
-                                     root.Name()));
+        engine::LogError(
+            fmt::format("The battle HUD '{}' has no 'SelectedUnit' or 'TutorialMessage' panel", root.Name()));
         isComplete = false;
     }
     return isComplete;
@@ -177,10 +176,10 @@ bool Hud::FindPieces()
 void Hud::Awake()
 {
     instance = this;
-    for (engine::GameObject* screen : {pauseMenu ? &pauseMenu->Object() : nullptr,
-                                       winScreen ? &winScreen->Object() : nullptr, unitUnlockedMenu,
-                                       defeatScreen ? &defeatScreen->Object() : nullptr,
-                                       endlessDeadsDefeatScreen, tapPrompt, tutorialMessage, selectedUnit})
+    for (engine::GameObject* screen :
+         {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
+          unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
+          tapPrompt, tutorialMessage, selectedUnit})
         if (screen)
             screen->SetActive(false);
     FindControlSets();
@@ -192,7 +191,8 @@ void Hud::Awake()
                                                       &Hud::BuildZavazezo, &Hud::BuildGiant};
     for (std::size_t i = 0; i < BUILD_ORDER.size(); ++i)
         if (unitBuildButtons[i] && unitBuildButtons[i]->button)
-            unitBuildButtons[i]->button->onClick.AddListener([this, call = BUILD_CALLS[i]] { (this->*call)(); });
+            unitBuildButtons[i]->button->onClick.AddListener([this, call = BUILD_CALLS[i]]
+                                                             { (this->*call)(); });
     if (attackButton)
         attackButton->onValueChanged.AddListener([this](bool isOn) { Attack(isOn); });
     if (defendButton)
@@ -265,8 +265,8 @@ void Hud::UpdateHud()
     {
         // "12/40", built in a fixed buffer: the read-out changes every step without allocating.
         char text[24];
-        const auto end = fmt::format_to_n(text, sizeof(text), "{}/{}", team->GetPopulation(),
-                                          GameUI::POPULATION_LIMIT);
+        const auto end =
+            fmt::format_to_n(text, sizeof(text), "{}/{}", team->GetPopulation(), GameUI::POPULATION_LIMIT);
         population->SetText(std::string_view(text, end.size));
     }
 }
@@ -328,7 +328,8 @@ void Hud::ArrangeBuildButtons()
 HudUnitButton* Hud::ButtonFor(UnitType kind) const
 {
     const auto it = std::find(BUILD_ORDER.begin(), BUILD_ORDER.end(), kind);
-    return it == BUILD_ORDER.end() ? nullptr : unitBuildButtons[static_cast<std::size_t>(it - BUILD_ORDER.begin())];
+    return it == BUILD_ORDER.end() ? nullptr
+                                   : unitBuildButtons[static_cast<std::size_t>(it - BUILD_ORDER.begin())];
 }
 
 void Hud::Build(UnitType kind)
@@ -340,8 +341,8 @@ void Hud::Build(UnitType kind)
     if (!team)
         return;
     if (team->QueueUnit(kind))
-        engine::Log(fmt::format("Queued a {} ({} gold left)", engine::NameOfEnum<UnitType>(UNIT_TYPE_NAMES, kind),
-                                team->gold));
+        engine::Log(fmt::format("Queued a {} ({} gold left)",
+                                engine::NameOfEnum<UnitType>(UNIT_TYPE_NAMES, kind), team->gold));
     UnitBuildSound();
 }
 
@@ -478,7 +479,9 @@ void Hud::HideTutorialMessage()
 
 void Hud::PointTutorialArrowAt(std::string_view button)
 {
-    const engine::UiToggle* toggle = button == "attack" ? attackButton : button == "defend" ? defendButton : nullptr;
+    const engine::UiToggle* toggle = button == "attack"   ? attackButton
+                                     : button == "defend" ? defendButton
+                                                          : nullptr;
     if (!toggle || !tutorialArrow)
         return;
     tutorialArrow->PointAt(toggle->ScreenRect().Center(), TIP_ARROW_DISTANCE_POINTS, TIP_ARROW_SECONDS);

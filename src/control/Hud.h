@@ -149,7 +149,7 @@ public:
     engine::UiText* tutorialMessageText = nullptr;
     TutorialArrow* tutorialArrow = nullptr;
     engine::GameObject* tapPrompt = nullptr;
-    engine::GameObject* inventoryHud = nullptr; // the place of the item bar
+    engine::GameObject* inventoryHud = nullptr;  // the place of the item bar
     engine::UiScrollView* battlefield = nullptr; // the invisible scroll view the field is dragged with
 
 private:

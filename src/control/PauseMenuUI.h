@@ -39,8 +39,8 @@ public:
 
     engine::UiToggle* toggleMusic = nullptr;
     engine::UiToggle* toggleSound = nullptr;
-    engine::GameObject* campaignMenu = nullptr;   // resume, restart, quit
-    engine::GameObject* tournamentMenu = nullptr; // not in this layout yet: null
+    engine::GameObject* campaignMenu = nullptr;    // resume, restart, quit
+    engine::GameObject* tournamentMenu = nullptr;  // not in this layout yet: null
     engine::GameObject* endlessDeadMenu = nullptr; // not in this layout yet: null
     engine::GameObject* areyouSure = nullptr;      // confirmation panel; null when the layout has none
     engine::UiButton* resumeButton = nullptr;

@@ -12,8 +12,13 @@ namespace
 {
 // The arrow along +x in its square, in fractions of the square about its centre: a shaft and a head,
 // tip at the right edge. Turned to the direction at each PointAt.
-constexpr std::array<engine::Vec2, 7> ARROW_OUTLINE = {
-    {{-0.5f, -0.09f}, {0.05f, -0.09f}, {0.05f, -0.3f}, {0.5f, 0.f}, {0.05f, 0.3f}, {0.05f, 0.09f}, {-0.5f, 0.09f}}};
+constexpr std::array<engine::Vec2, 7> ARROW_OUTLINE = {{{-0.5f, -0.09f},
+                                                        {0.05f, -0.09f},
+                                                        {0.05f, -0.3f},
+                                                        {0.5f, 0.f},
+                                                        {0.05f, 0.3f},
+                                                        {0.05f, 0.09f},
+                                                        {-0.5f, 0.09f}}};
 } // namespace
 
 TutorialArrow::TutorialArrow(const TutorialArrow& other)
@@ -84,7 +89,8 @@ void TutorialArrow::PointAt(engine::Vec2 targetPx, float distance, float timeToL
         for (std::size_t i = 0; i < ARROW_OUTLINE.size(); ++i)
         {
             const engine::Vec2 p = ARROW_OUTLINE[i];
-            points[i] = {0.5f + p.x * direction.x - p.y * direction.y, 0.5f + p.x * direction.y + p.y * direction.x};
+            points[i] = {0.5f + p.x * direction.x - p.y * direction.y,
+                         0.5f + p.x * direction.y + p.y * direction.x};
         }
     }
     timeOfLastPoint = static_cast<float>(engine::Time::GameTime());

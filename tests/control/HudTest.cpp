@@ -2,6 +2,8 @@
 // built from its layout, played by fingers and keys on the platform's input (the event system routes
 // them to the widgets), and read back from the widgets and the teams.
 
+#include "control/Hud.h"
+
 #include "AllocationCounter.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
@@ -14,7 +16,6 @@
 #include "campaign/CampaignData.h"
 #include "control/BattleHudScreens.h"
 #include "control/DefeatMenu.h"
-#include "control/Hud.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
 #include "control/StartOfGameScroll.h"
@@ -215,7 +216,10 @@ bool Overlaps(const engine::UiScreenRect& a, const engine::UiScreenRect& b)
 
 TEST_F(HudTest, ALevelAllowingMinersAndSwordsmenShowsExactlyThoseTwoButtonsWithThePlayersPrice)
 {
-    Build("Level1", [](Level& level) { level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE}; });
+    Build("Level1",
+          [](Level& level) {
+              level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE};
+          });
     EXPECT_EQ(ShownBuildButtons(*hud), 2);
     for (UnitType kind : {UnitType::MINER, UnitType::RURIDUZUZE})
     {
@@ -238,14 +242,18 @@ TEST_F(HudTest, ALevelAllowingMinersAndSwordsmenShowsExactlyThoseTwoButtonsWithT
 TEST_F(HudTest, EveryBuildableKindGetsItsButtonInTheFixedOrder)
 {
     Build(
-        "Level1", [](Level& level)
-        { level.friendlyTeam.unitTypes = {UnitType::GIANT, UnitType::ARCHER, UnitType::MINER, UnitType::ZOVUVAZI}; },
+        "Level1",
+        [](Level& level) {
+            level.friendlyTeam.unitTypes = {UnitType::GIANT, UnitType::ARCHER, UnitType::MINER,
+                                            UnitType::ZOVUVAZI};
+        },
         TORVANE_FIXTURES_DIR "/team");
     EXPECT_EQ(ShownBuildButtons(*hud), 4);
     // Shown left to right in the fixed order, whatever order the level lists them in.
     const UnitType order[] = {UnitType::MINER, UnitType::ARCHER, UnitType::ZOVUVAZI, UnitType::GIANT};
     for (int i = 1; i < 4; ++i)
-        EXPECT_LT(BuildButton(order[i - 1]).ScreenRect().max.x, BuildButton(order[i]).ScreenRect().min.x) << i;
+        EXPECT_LT(BuildButton(order[i - 1]).ScreenRect().max.x, BuildButton(order[i]).ScreenRect().min.x)
+            << i;
     EXPECT_FALSE(hud->ButtonFor(UnitType::RURIDUZUZE)->Object().IsActiveInHierarchy());
     EXPECT_EQ(hud->ButtonFor(UnitType::STATUE), nullptr);
 }
@@ -315,7 +323,8 @@ TEST_F(HudTest, BuildOrdersAreIgnoredUnlessTheGameRunsAtNormalSpeed)
 TEST_F(HudTest, TwoSpearmenBehindAMinerShowTwoAndAFullGaugeWhileTheMinersGaugeEmpties)
 {
     Build(
-        "Level1", [](Level& level)
+        "Level1",
+        [](Level& level)
         {
             level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::ZOVUVAZI};
             level.friendlyTeam.startingGold = 5000;
@@ -375,13 +384,16 @@ TEST_F(HudTest, TappingAStanceToggleChangesTheArmysStance)
         engine::UiToggle* toggle;
         Team::Stance stance;
     };
-    for (const Case c : {Case{hud->attackButton, Team::Stance::ATTACK}, Case{hud->garrisonButton, Team::Stance::GARRISON},
-                         Case{hud->defendButton, Team::Stance::DEFEND}, Case{hud->attackButton, Team::Stance::ATTACK}})
+    for (const Case c :
+         {Case{hud->attackButton, Team::Stance::ATTACK}, Case{hud->garrisonButton, Team::Stance::GARRISON},
+          Case{hud->defendButton, Team::Stance::DEFEND}, Case{hud->attackButton, Team::Stance::ATTACK}})
     {
         Tap(*c.toggle);
         EXPECT_EQ(Player().stance, c.stance);
         EXPECT_TRUE(c.toggle->IsOn());
-        EXPECT_EQ(static_cast<int>(hud->attackButton->IsOn()) + hud->defendButton->IsOn() + hud->garrisonButton->IsOn(), 1);
+        EXPECT_EQ(static_cast<int>(hud->attackButton->IsOn()) + hud->defendButton->IsOn() +
+                      hud->garrisonButton->IsOn(),
+                  1);
     }
     // Tapping the stance already held changes nothing.
     const float stanceChangedAt = Player().timeOfStanceChange;
@@ -399,7 +411,8 @@ TEST_F(HudTest, TheBriefingHoldsTheBattleUntilItIsClosed)
     EXPECT_EQ(briefing.title->Text(), texts.Get("Level1_title"));
     EXPECT_EQ(briefing.objective->Text(), texts.Get("Level1_to_win"));
     EXPECT_NE(briefing.description->Text().find("Raiders"), std::string::npos);
-    EXPECT_NE(briefing.description->Text().find('\n'), std::string::npos) << "a long description is broken into lines";
+    EXPECT_NE(briefing.description->Text().find('\n'), std::string::npos)
+        << "a long description is broken into lines";
 
     const double gameTime = engine::Time::GameTime();
     Frames(120);
@@ -546,9 +559,10 @@ TEST_F(HudTest, ControlSetsAreShownOneAtATimeByKind)
         UnitType kind;
         const char* set;
     };
-    const Case cases[] = {{UnitType::ARCHER, "ArcherControls"},     {UnitType::ZOVUVAZI, "ZovuvaziControls"},
-                          {UnitType::ZAVAZEZO, "ZavazezoControls"}, {UnitType::MINER, "MinerControls"},
-                          {UnitType::RURIDUZUZE, "RuriduzuzeControls"}, {UnitType::GIANT, "RuriduzuzeControls"}};
+    const Case cases[] = {
+        {UnitType::ARCHER, "ArcherControls"},         {UnitType::ZOVUVAZI, "ZovuvaziControls"},
+        {UnitType::ZAVAZEZO, "ZavazezoControls"},     {UnitType::MINER, "MinerControls"},
+        {UnitType::RURIDUZUZE, "RuriduzuzeControls"}, {UnitType::GIANT, "RuriduzuzeControls"}};
     for (const Case& c : cases)
     {
         hud->ActivateUnitControls(c.kind);

@@ -162,15 +162,16 @@ int Points(float points, int heightPx)
     return static_cast<int>(points * static_cast<float>(heightPx) / 720.f);
 }
 
-/// The script of a player who closes the briefing, buys a miner, and pauses and resumes with the back
-/// key, at a `widthPx` x `heightPx` screen. Taps go to the middle of the widgets of Layouts/BattleHud.
+/// The script of a player who closes the briefing, pauses with the back key, taps the miner's button
+/// under the pause menu, resumes with the back key and taps it again, at a `widthPx` x `heightPx`
+/// screen. Taps go to the middle of the widgets of Layouts/BattleHud.
 std::string PlayerScript(int widthPx, int heightPx)
 {
     const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
     // Level1 shows two build buttons, the miner on the left of the top bar's middle.
     const int minerX = widthPx / 2 - Points(52.f, heightPx), minerY = Points(68.f, heightPx);
-    return fmt::format("0.3 tap {} {}\n1.0 tap {} {}\n1.5 key Escape\n2.0 key Escape\n", closeX, closeY, minerX,
-                       minerY);
+    return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n", closeX,
+                       closeY, minerX, minerY, minerX, minerY);
 }
 
 int CountNear(const Image& image, int x0, int x1, int y0, int y1, Color color, float tolerance)
@@ -183,18 +184,19 @@ int CountNear(const Image& image, int x0, int x1, int y0, int y1, Color color, f
 }
 } // namespace
 
-TEST_F(AppTest, APlayerClosesTheBriefingBuysAMinerAndPausesWithTheBackKey)
+TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMiner)
 {
     options.isHeadless = true;
-    options.frames = 180;
+    options.frames = 150;
     options.inputPath = WriteScript(PlayerScript(options.widthPx, options.heightPx));
     ASSERT_EQ(RunApp(options), 0) << "the default scene is the battle of Level1";
     EXPECT_TRUE(log.Has("Load level: Level1"));
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts"));
-    EXPECT_TRUE(log.Has("Queued a MINER (350 gold left)"));
     EXPECT_TRUE(log.Has("Pause menu shown"));
-    EXPECT_TRUE(log.Has("Pause menu hidden"));
-    EXPECT_TRUE(log.Has("Ran 180 frames")) << "the back key pauses the battle; it does not end the run";
+    // The tap under the pause menu buys nothing; the one after resuming buys the first miner.
+    EXPECT_TRUE(log.Has("Queued a MINER (350 gold left)"));
+    EXPECT_FALSE(log.Has("Queued a MINER (200 gold left)"));
+    EXPECT_TRUE(log.Has("Ran 150 frames")) << "the back key pauses the battle; it does not end the run";
 }
 
 TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
