@@ -8,13 +8,18 @@
 class BattleHudScreens final : public BattleScreens
 {
 public:
+    /// The briefing scroll filled from the level (`StartOfGameScroll::Load`).
     void ShowBriefing(const Level& level) override;
+    /// Hides the briefing scroll without starting the battle (a tournament starts itself).
     void HideBriefing() override;
     /// The build buttons the level allows, the read-outs and the stance; the tip panel hides.
     void OnBattleSetUp() override;
+    /// Flashes the gold or population read-out.
     void TriggerNotEnough(BattleServices::NotEnoughCue cue) override;
+    /// The tip panel with the localised text of `key`.
     void ShowTutorialMessage(std::string_view key) override;
     void HideTutorialMessage() override;
+    /// The arrow at the HUD's "attack" or "defend" toggle for a second.
     void PointTutorialArrowAt(std::string_view button) override;
     void HideTutorialArrow() override;
     /// Shows the pause menu, or hides it when shown.

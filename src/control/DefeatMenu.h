@@ -17,9 +17,9 @@ public:
     /// Shows the time since the level loaded.
     void Fill(int playSeconds);
 
-    engine::UiText* timeText = nullptr;
-    engine::UiButton* retryButton = nullptr;
-    engine::UiButton* quitButton = nullptr;
+    engine::UiText* timeText = nullptr;      ///< "TimeText": mm:ss since the level loaded
+    engine::UiButton* retryButton = nullptr; ///< "RetryButton": the same level again
+    engine::UiButton* quitButton = nullptr;  ///< "QuitButton": leaves the battle
 
 private:
     void FindPieces();

@@ -4,6 +4,7 @@
 #include "battle/Level.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
+#include "campaign/CampaignData.h"
 #include "control/DefeatMenu.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
@@ -184,6 +185,11 @@ void Hud::Awake()
             screen->SetActive(false);
     FindControlSets();
     HideUnitControls();
+    if (pauseMenu)
+        restartButton = engine::FindWidget<engine::UiButton>(pauseMenu->Object(), "RestartButton");
+    // A tournament round is not played again from its pause menu.
+    if (restartButton && CampaignData::IsInTournamentMode())
+        restartButton->Object().SetActive(false);
 
     using BuildCall = void (Hud::*)();
     constexpr std::array<BuildCall, 6> BUILD_CALLS = {&Hud::BuildMiner,    &Hud::BuildRuriduzuze,

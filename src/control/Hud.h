@@ -52,11 +52,15 @@ public:
     static Hud* Create(std::string_view layoutPath);
 
     Hud() = default;
+    /// A copy finds its own widgets (see `Create`); it copies none of the pointers.
     Hud(const Hud& other);
+    /// Stops being `instance`.
     ~Hud() override;
 
-    /// Registers `instance`, hides every screen, the tap prompt and the control sets.
+    /// Registers `instance`, hides every screen, the tap prompt and the control sets (and the restart
+    /// button in a tournament), and binds the buttons and toggles.
     void Awake() override;
+    /// Stops being `instance`.
     void OnDestroy() override;
     /// Each physics step: `UpdateHud`.
     void FixedUpdate() override;
@@ -111,46 +115,49 @@ public:
     void HideAll();
     /// Shows the tip panel with the localised text of `key`.
     void ShowTutorialMessage(std::string_view key);
+    /// Hides the tip panel.
     void HideTutorialMessage();
     /// Points the tutorial arrow at the "attack" or "defend" toggle for a second.
     void PointTutorialArrowAt(std::string_view button);
 
+    // the widgets, found by name in the layout once (not owned: the scene owns the HUD's objects)
     // read-outs
-    engine::UiText* gold = nullptr;
-    engine::UiText* population = nullptr;
-    engine::UiAnimator* goldAnimator = nullptr;
-    engine::UiAnimator* populationAnimator = nullptr;
+    engine::UiText* gold = nullptr;                   ///< "GoldText": the team's gold
+    engine::UiText* population = nullptr;             ///< "PopulationText": population "/" the limit
+    engine::UiAnimator* goldAnimator = nullptr;       ///< "Gold": flashes on "NotEnough"
+    engine::UiAnimator* populationAnimator = nullptr; ///< "Population": flashes on "NotEnough"
     // control sets: the roots built beside the HUD, shown one at a time; null when missing
-    engine::GameObject* ruriduzuzeControls = nullptr;
-    engine::GameObject* minerControls = nullptr;
-    engine::GameObject* zovuvaziControls = nullptr;
-    engine::GameObject* zavazezoControls = nullptr;
-    engine::GameObject* archerControls = nullptr;
-    engine::GameObject* currentControls = nullptr; // the set now shown, or null
-    // screens
-    StartOfGameScroll* startOfGameScroll = nullptr;
-    PauseMenuUI* pauseMenu = nullptr;
-    WinMenu* winScreen = nullptr;
-    DefeatMenu* defeatScreen = nullptr;
-    engine::GameObject* unitUnlockedMenu = nullptr;         // not in this layout yet: null
-    engine::GameObject* endlessDeadsDefeatScreen = nullptr; // not in this layout yet: null
+    engine::GameObject* ruriduzuzeControls = nullptr; ///< "RuriduzuzeControls", also every other kind's
+    engine::GameObject* minerControls = nullptr;      ///< "MinerControls"
+    engine::GameObject* zovuvaziControls = nullptr;   ///< "ZovuvaziControls"
+    engine::GameObject* zavazezoControls = nullptr;   ///< "ZavazezoControls"
+    engine::GameObject* archerControls = nullptr;     ///< "ArcherControls": the aiming set
+    engine::GameObject* currentControls = nullptr;    ///< the set now shown, or null
+    // screens, hidden at set-up and shown by the battle's flow
+    StartOfGameScroll* startOfGameScroll = nullptr;         ///< "StartOfGameScroll": the briefing
+    PauseMenuUI* pauseMenu = nullptr;                       ///< "PauseMenu"
+    WinMenu* winScreen = nullptr;                           ///< "WinScreen"
+    DefeatMenu* defeatScreen = nullptr;                     ///< "DefeatScreen"
+    engine::GameObject* unitUnlockedMenu = nullptr;         ///< the campaign's unlock cards; none yet: null
+    engine::GameObject* endlessDeadsDefeatScreen = nullptr; ///< Zaruduz Urizu's defeat; none yet: null
     // build and stance
-    std::array<HudUnitButton*, 6> unitBuildButtons{}; // in BUILD_ORDER
-    engine::UiToggle* attackButton = nullptr;
-    engine::UiToggle* defendButton = nullptr;
-    engine::UiToggle* garrisonButton = nullptr;
-    engine::UiButton* pauseButton = nullptr;
+    std::array<HudUnitButton*, 6> unitBuildButtons{}; ///< "BuildMiner" ... "BuildGiant", in BUILD_ORDER
+    engine::UiToggle* attackButton = nullptr;         ///< "AttackToggle", in a group with the other two
+    engine::UiToggle* defendButton = nullptr;         ///< "DefendToggle"
+    engine::UiToggle* garrisonButton = nullptr;       ///< "GarrisonToggle"
+    engine::UiButton* pauseButton = nullptr;          ///< "PauseButton": opens the pause menu
+    engine::UiButton* restartButton = nullptr;        ///< the pause menu's restart; hidden in a tournament
     // the controlled unit
-    engine::UiButton* deselectButton = nullptr;
-    engine::GameObject* selectedUnit = nullptr; // panel shown while a unit is under control
-    engine::UiText* selectedUnitName = nullptr;
+    engine::UiButton* deselectButton = nullptr; ///< "DeselectButton": lets the controlled unit go
+    engine::GameObject* selectedUnit = nullptr; ///< "SelectedUnit": shown while a unit is under control
+    engine::UiText* selectedUnitName = nullptr; ///< "SelectedUnitName": the controlled unit's kind
     // tips and the rest
-    engine::GameObject* tutorialMessage = nullptr; // the tip panel
-    engine::UiText* tutorialMessageText = nullptr;
-    TutorialArrow* tutorialArrow = nullptr;
-    engine::GameObject* tapPrompt = nullptr;
-    engine::GameObject* inventoryHud = nullptr;  // the place of the item bar
-    engine::UiScrollView* battlefield = nullptr; // the invisible scroll view the field is dragged with
+    engine::GameObject* tutorialMessage = nullptr; ///< "TutorialMessage": the tip panel
+    engine::UiText* tutorialMessageText = nullptr; ///< "TutorialMessageText"
+    TutorialArrow* tutorialArrow = nullptr;        ///< "TutorialArrow"
+    engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
+    engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
+    engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
 
 private:
     bool FindPieces();

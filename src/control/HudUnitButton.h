@@ -31,18 +31,18 @@ public:
     /// The count last written (0 while nothing is queued).
     int NumToShow() const { return numToShow; }
 
-    UnitType unitType = UnitType::MINER;      // authored: the kind it trains
-    engine::UiButton* button = nullptr;       // the build button itself
-    engine::UiImage* buildTimer = nullptr;    // the gauge: remaining share of the first unit's build
-    engine::UiText* queueCount = nullptr;     // how many are queued
-    engine::UiButton* cancelButton = nullptr; // takes the newest one off the queue
-    engine::UiText* cost = nullptr;           // the player's price
-    bool hasLoadedUnitTypeBuildTime = false;  // the first frame's template check is done
-    bool hasUnitData = true;                  // the kind has a template (false stops the updates)
+    UnitType unitType = UnitType::MINER;      ///< authored: the kind it trains
+    engine::UiButton* button = nullptr;       ///< the build button itself
+    engine::UiImage* buildTimer = nullptr;    ///< the gauge: remaining share of the first unit's build
+    engine::UiText* queueCount = nullptr;     ///< how many are queued
+    engine::UiButton* cancelButton = nullptr; ///< takes the newest one off the queue
+    engine::UiText* cost = nullptr;           ///< the player's price
+    bool hasLoadedUnitTypeBuildTime = false;  ///< the first frame's template check is done
+    bool hasUnitData = true;                  ///< the kind has a template (false stops the updates)
 
 private:
     void ShowQueue(bool isShown);
 
-    int numToShow = 0; // the count last written
+    int numToShow = 0; ///< the count last written
     bool isQueueShown = true;
 };

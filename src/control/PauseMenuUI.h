@@ -37,15 +37,15 @@ public:
     void MusicToggle();
     void SoundToggle();
 
-    engine::UiToggle* toggleMusic = nullptr;
-    engine::UiToggle* toggleSound = nullptr;
-    engine::GameObject* campaignMenu = nullptr;    // resume, restart, quit
-    engine::GameObject* tournamentMenu = nullptr;  // not in this layout yet: null
-    engine::GameObject* endlessDeadMenu = nullptr; // not in this layout yet: null
-    engine::GameObject* areyouSure = nullptr;      // confirmation panel; null when the layout has none
-    engine::UiButton* resumeButton = nullptr;
-    engine::UiButton* restartButton = nullptr;
-    engine::UiButton* quitButton = nullptr;
+    engine::UiToggle* toggleMusic = nullptr;       ///< "ToggleMusic"
+    engine::UiToggle* toggleSound = nullptr;       ///< "ToggleSound"
+    engine::GameObject* campaignMenu = nullptr;    ///< resume, restart, quit
+    engine::GameObject* tournamentMenu = nullptr;  ///< not in this layout yet: null
+    engine::GameObject* endlessDeadMenu = nullptr; ///< not in this layout yet: null
+    engine::GameObject* areyouSure = nullptr;      ///< confirmation panel; null when the layout has none
+    engine::UiButton* resumeButton = nullptr;      ///< hides the menu
+    engine::UiButton* restartButton = nullptr;     ///< the same level again (`GameUI::Restart`)
+    engine::UiButton* quitButton = nullptr;        ///< leaves the battle (`GameUI::Quit`)
 
 private:
     bool hasFoundPieces = false;

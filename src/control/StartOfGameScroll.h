@@ -27,10 +27,10 @@ public:
     /// Whether the scroll is shown.
     bool IsShown() const;
 
-    engine::UiText* title = nullptr;
-    engine::UiText* description = nullptr;
-    engine::UiText* objective = nullptr;
-    engine::UiButton* closeButton = nullptr;
+    engine::UiText* title = nullptr;         ///< "Title": the level's title
+    engine::UiText* description = nullptr;   ///< "Description", broken into lines
+    engine::UiText* objective = nullptr;     ///< "Objective": what wins
+    engine::UiButton* closeButton = nullptr; ///< "CloseButton": `Close`
 
 private:
     void FindPieces();

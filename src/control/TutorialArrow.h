@@ -23,11 +23,14 @@ public:
     static inline TutorialArrow* instance = nullptr;
 
     TutorialArrow() = default;
+    /// A copy keeps the authored time to live and finds its own rectangle when it wakes.
     TutorialArrow(const TutorialArrow& other);
+    /// Stops being `instance`.
     ~TutorialArrow() override;
 
     /// Registers `instance`, finds its rectangle and picture, and hides itself.
     void Awake() override;
+    /// Stops being `instance`.
     void OnDestroy() override;
     /// Each physics step: hides once more than `timeToLive` has passed since the last `PointAt`.
     void FixedUpdate() override;
@@ -39,11 +42,11 @@ public:
     /// The angle of the last `PointAt` in degrees (atan2 of the direction, y down).
     float AngleDegrees() const { return angleDegrees; }
 
-    engine::UiRect* rectTransform = nullptr;       // its own rectangle
-    engine::UiImage* picture = nullptr;            // the arrow's polygon
-    engine::GameObject* originTransform = nullptr; // authored: the point it is aimed from
-    float timeOfLastPoint = 0.f;                   // game seconds
-    float timeToLive = 0.f;                        // seconds
+    engine::UiRect* rectTransform = nullptr;       ///< its own rectangle
+    engine::UiImage* picture = nullptr;            ///< the arrow's polygon
+    engine::GameObject* originTransform = nullptr; ///< authored: the point it is aimed from
+    float timeOfLastPoint = 0.f;                   ///< game seconds
+    float timeToLive = 0.f;                        ///< seconds
 
 private:
     float angleDegrees = 0.f;

@@ -20,11 +20,11 @@ public:
     /// Fills the texts: the localised `winMessage` of the level and the time since the level loaded.
     void Fill(const Level& level, int playSeconds);
 
-    engine::UiText* titleText = nullptr;
-    engine::UiText* winMessageText = nullptr;
-    engine::UiText* timeText = nullptr;
-    engine::UiButton* continueButton = nullptr;
-    engine::UiButton* restartButton = nullptr;
+    engine::UiText* titleText = nullptr;        ///< "TitleText"
+    engine::UiText* winMessageText = nullptr;   ///< "WinMessageText": the level's win message
+    engine::UiText* timeText = nullptr;         ///< "TimeText": mm:ss since the level loaded
+    engine::UiButton* continueButton = nullptr; ///< "ContinueButton": the next level
+    engine::UiButton* restartButton = nullptr;  ///< "RestartButton": the same level again
 
 private:
     void FindPieces();

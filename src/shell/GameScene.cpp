@@ -21,6 +21,7 @@
 #include "platform/Physics2D.h"
 #include "platform/SceneManager.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
 #include "platform/UiScrollView.h"
@@ -139,6 +140,9 @@ void BuildGame()
     else
         GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
     driver->SetActive(true);
+    // The player comes straight here with no menu before: the sound player is made now, so the HUD's
+    // first sounds are heard.
+    SoundManager::Init();
 }
 } // namespace
 

@@ -472,6 +472,21 @@ TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 }
 
+TEST_F(HudTest, ATournamentRoundSkipsTheBriefingAndItsPauseMenuHasNoRestart)
+{
+    const int slot = CampaignData::saveSlotIndex;
+    CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
+    Build("Level1");
+    CampaignData::saveSlotIndex = slot;
+    EXPECT_FALSE(hud->startOfGameScroll->IsShown());
+    Frames(5); // the round starts itself after a moment of real time
+    EXPECT_TRUE(gameUI->hasStarted);
+    Tap(*hud->pauseButton);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    EXPECT_FALSE(hud->pauseMenu->restartButton->Object().IsActiveInHierarchy());
+    EXPECT_TRUE(hud->pauseMenu->resumeButton->Object().IsActiveInHierarchy());
+}
+
 TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
 {
     Build("Level1");
@@ -479,6 +494,7 @@ TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
     Tap(*hud->pauseButton);
     PauseMenuUI& menu = *hud->pauseMenu;
     ASSERT_TRUE(menu.toggleMusic->IsOn()) << "shows the saved setting: on by default";
+    EXPECT_TRUE(menu.restartButton->Object().IsActiveInHierarchy()) << "a campaign level can be restarted";
     Tap(*menu.toggleMusic);
     EXPECT_FALSE(engine::SoundSettingsData::IsMusicEnabled());
     EXPECT_EQ(settings.values["isMusicEnabled"], 0);
