@@ -62,7 +62,7 @@ std::string_view UnitNameKey(UnitType kind)
 // Build buttons stand side by side in the top bar, centred on it, this far apart (design points).
 constexpr float BUILD_BUTTON_PITCH_POINTS = 104.f;
 // How far short of a toggle the tip's arrow stops (design points) and how long it stays (seconds).
-constexpr float TIP_ARROW_DISTANCE_POINTS = 24.f;
+constexpr float TIP_ARROW_DISTANCE_POINTS = 48.f;
 constexpr float TIP_ARROW_SECONDS = 1.f;
 
 void PlayUiSound(std::string_view sound, float volume)
