@@ -30,10 +30,14 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -81,6 +85,28 @@ void StartSound()
     AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
 }
 
+/// The levels of the data folder: the names of the files in "Levels/", sorted.
+std::vector<std::string> LevelNames()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(Assets::GetDataFolder()) / "Levels";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// A level the data folder has. The name becomes part of a path: only a plain file name is taken.
+bool IsLevelName(const std::string& name)
+{
+    const bool isPlain = std::all_of(
+        name.begin(), name.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+    return isPlain && Assets::Exists(fmt::format("Levels/{}.json", name));
+}
+
 /// What every way of running shares: the log, the data folder, progress, texts, scenes.
 bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
 {
@@ -103,7 +129,15 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
 
     Random::Game().Seed(options.seed);
     if (!options.levelName.empty())
+    {
+        if (!IsLevelName(options.levelName))
+        {
+            LogError(fmt::format("There is no level named '{}'. Levels: {}", options.levelName,
+                                 fmt::join(LevelNames(), ", ")));
+            return false;
+        }
         GameUI::levelToLoad = options.levelName;
+    }
     StartSound();
     static LiveBattleServices battleServices;
     SetBattleServices(&battleServices);

@@ -592,6 +592,40 @@ TEST_F(HudTest, ControlSetsAreShownOneAtATimeByKind)
         EXPECT_FALSE(set->IsActiveSelf()) << name;
 }
 
+namespace
+{
+/// The player's selection as a test sets it.
+class SelectionServices final : public BattleServices
+{
+public:
+    Unit* PlayerUnit() const override { return playerUnit; }
+    Unit* playerUnit = nullptr;
+};
+} // namespace
+
+TEST_F(HudTest, TheControlledUnitsPanelComesAndGoesWithTheSelection)
+{
+    SelectionServices selection;
+    SetBattleServices(&selection);
+    Build("Level1");
+    CloseBriefing();
+    ASSERT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
+    Unit* swordsman = nullptr;
+    for (Unit* unit : Player().units)
+        if (unit->type == UnitType::RURIDUZUZE)
+            swordsman = unit;
+    ASSERT_NE(swordsman, nullptr);
+    selection.playerUnit = swordsman;
+    Frames(1);
+    EXPECT_TRUE(hud->selectedUnit->IsActiveInHierarchy());
+    EXPECT_TRUE(hud->deselectButton->Object().IsActiveInHierarchy());
+    EXPECT_EQ(hud->selectedUnitName->Text(), texts.Get("unit_ruriduzuze"));
+    selection.playerUnit = nullptr;
+    Frames(1);
+    EXPECT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
+    SetBattleServices(&services);
+}
+
 TEST_F(HudTest, TheTipShowsItsTextAndTheArrowPointsAtTheToggleForASecond)
 {
     Build("Level1");

@@ -122,12 +122,21 @@ TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
     EXPECT_TRUE(log.Has("frames headless"));
 }
 
-TEST_F(AppTest, UnknownSceneAndBadScriptAreRefusedWithAMessage)
+TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
 {
     options.isHeadless = true;
     options.sceneName = "Nowhere";
     EXPECT_EQ(RunApp(options), 2);
     EXPECT_TRUE(log.Has("There is no scene named 'Nowhere'"));
+
+    options.sceneName = "Game";
+    for (const char* level : {"Nowhere", "../Levels/Level1"})
+    {
+        options.levelName = level;
+        EXPECT_EQ(RunApp(options), 2);
+        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GoldRush", level)));
+    }
+    options.levelName.clear();
 
     options.sceneName = "Sandbox";
     options.inputPath = WriteScript("0.5 tap 10\n");
