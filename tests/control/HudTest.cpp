@@ -459,6 +459,17 @@ TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 }
 
+TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndLeavesTheGame)
+{
+    Build("Level1");
+    CloseBriefing();
+    Tap(*hud->pauseButton);
+    ASSERT_FALSE(engine::FrameLoop::IsQuitRequested());
+    Tap(*hud->pauseMenu->quitButton);
+    EXPECT_TRUE(engine::FrameLoop::IsQuitRequested()) << "there is no menu to go back to yet";
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+}
+
 TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)
 {
     Build("Level1");

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -206,6 +207,25 @@ TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMi
     EXPECT_TRUE(log.Has("Queued a MINER (350 gold left)"));
     EXPECT_FALSE(log.Has("Queued a MINER (200 gold left)"));
     EXPECT_TRUE(log.Has("Ran 150 frames")) << "the back key pauses the battle; it does not end the run";
+}
+
+TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
+{
+    options.isHeadless = true;
+    options.frames = 180;
+    // At 1280x720: the briefing's button, the back key, the pause menu's restart button, the new
+    // briefing's button, the miner's build button.
+    options.inputPath =
+        WriteScript("0.3 tap 640 550\n0.8 key Escape\n1.2 tap 640 460\n1.8 tap 640 550\n2.3 tap 588 68\n");
+    ASSERT_EQ(RunApp(options), 0);
+    const auto count = [this](std::string_view part)
+    {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Load level: Level1"), 2);
+    EXPECT_EQ(count("Briefing closed: the battle starts"), 2);
+    EXPECT_EQ(count("Queued a MINER (350 gold left)"), 1) << "the new battle runs at normal speed";
 }
 
 TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
