@@ -51,9 +51,11 @@ void HudUnitButton::Update()
     numToShow = n;
     // The first unit in the queue trains; the rest wait with a full gauge.
     float fill = 1.f;
-    const Team::UnitBuildQueue& first = team.buildQueue.front();
-    if (first.type == unitType)
+    if (!team.buildQueue.empty() && team.buildQueue.front().type == unitType)
+    {
+        const Team::UnitBuildQueue& first = team.buildQueue.front();
         fill = first.buildTime > 0.f ? first.timeRemaining / first.buildTime : 0.f;
+    }
     if (buildTimer)
         buildTimer->SetFillAmount(fill);
     if (!isQueueShown)
