@@ -179,3 +179,8 @@ void LiveBattleServices::PlaySound(std::string_view sound, engine::Vec3 position
     engine::SoundManager::PlayRandomSound(sound, position, volume, onlyIfOnScreen, priority,
                                           static_cast<engine::SoundManager::MIXER_GROUP>(group));
 }
+
+void LiveBattleServices::TriggerNotEnough(NotEnoughCue cue)
+{
+    GameUI::Screens().TriggerNotEnough(cue);
+}

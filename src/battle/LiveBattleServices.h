@@ -35,6 +35,8 @@ public:
     bool IsGoldRush() const override;
     /// The level is a Zaruduz Urizu night.
     bool IsEndlessDeadsMode() const override;
+    /// Passes the cue on to the battle's screens (the HUD's read-outs).
+    void TriggerNotEnough(NotEnoughCue cue) override;
     /// The fall is decided by the level's win condition on the same frame; this only logs it.
     void OnStatueDestroyed(Statue& statue) override;
 
