@@ -19,6 +19,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
 
@@ -123,6 +124,8 @@ BattleSimulation::~BattleSimulation()
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
+    if (!engine::SoundManager::instance)
+        engine::SoundManager::hasInit = false;
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -150,6 +153,9 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     CampaignData::SetDifficulty(options.difficulty);
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
+    // Nobody listens: the sound player is never made, so sounds cost nothing and no clip is loaded.
+    if (!engine::SoundManager::instance)
+        engine::SoundManager::hasInit = true;
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 
