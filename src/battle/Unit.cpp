@@ -27,9 +27,12 @@
 #include "units/Archer.h"
 #include "units/Arrow.h"
 #include "units/BaseAIController.h"
+#include "units/Healer.h"
 #include "units/Mine.h"
 #include "units/Miner.h"
+#include "units/Minion.h"
 #include "units/Swordman.h"
+#include "units/Zavazezo.h"
 
 #include <fmt/format.h>
 
@@ -1078,6 +1081,9 @@ void RegisterBattleBehaviours()
         {"Mine", &Mine::FromJson},
         {"Archer", &Archer::FromJson},
         {"Arrow", &Arrow::FromJson},
+        {"Zavazezo", &Zavazezo::FromJson},
+        {"Minion", &Minion::FromJson},
+        {"Healer", &Healer::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
