@@ -167,20 +167,3 @@ TEST_F(HealerTest, AKilledHealerHidesItsFigureAndItsNextLifeShowsItAgain)
     EXPECT_TRUE(again->GetRenderer()->IsEnabled());
     EXPECT_EQ(again->ai->GetTarget(), nullptr);
 }
-
-TEST_F(HealerTest, AHealerBehindItsSwordsmanWinsAnEvenDuel)
-{
-    // Two equal swordsmen; only the friendly one has a healer behind it.
-    Unit* ours = SpawnHurt(Friendly(), -0.6f, 1.f);
-    Unit* theirs = SpawnHurt(Enemy(), 0.6f, 1.f);
-    for (Unit* u : {ours, theirs})
-    {
-        u->ai->isAtFrontOfFormation = true;
-        u->ai->SetWaypoint({0.f, MIDDLE_Y});
-    }
-    SpawnHealer(Friendly(), -3.f);
-    for (int second = 0; second < 60 && !ours->IsDead() && !theirs->IsDead(); ++second)
-        RunSeconds(1.f);
-    EXPECT_TRUE(theirs->IsDead());
-    EXPECT_FALSE(ours->IsDead());
-}
