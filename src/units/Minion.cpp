@@ -2,6 +2,7 @@
 
 #include "platform/AnimationState.h"
 #include "platform/JsonReader.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 
 namespace
@@ -14,6 +15,11 @@ constexpr int TRACK_BODY = 0;
 Minion::Minion() = default;
 
 std::unique_ptr<engine::Behaviour> Minion::Clone() const { return std::make_unique<Minion>(*this); }
+
+std::unique_ptr<BaseAIController> Minion::CreateController()
+{
+    return std::make_unique<MinionAIController>(*this);
+}
 
 void Minion::UpdateDrag()
 {
@@ -39,4 +45,27 @@ std::unique_ptr<engine::Behaviour> Minion::FromJson(engine::JsonReader& reader)
     auto unit = std::make_unique<Minion>();
     unit->ReadTemplate(reader);
     return unit;
+}
+
+// ---- MinionAIController
+
+void* MinionAIController::operator new(std::size_t size)
+{
+    TORVANE_ASSERT(size == sizeof(MinionAIController), "MinionAIController memory is for that class only");
+    if (FreeBlock* block = freeBlocks)
+    {
+        freeBlocks = block->next;
+        return block;
+    }
+    static_assert(sizeof(MinionAIController) >= sizeof(FreeBlock));
+    return ::operator new(size);
+}
+
+void MinionAIController::operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = freeBlocks;
+    freeBlocks = block;
 }

@@ -441,24 +441,25 @@ TEST_F(ZavazezoTest, WizardsHealersAndMinionsFightingAllocateNothingPerStepOnceW
         for (Unit* u : team->units)
             if (u->ai)
                 u->ai->isAtFrontOfFormation = true;
-    // Pools of minions and effects, the animation entries and the scratch lists reach their peak.
-    RunSeconds(30.f);
-    // A summon builds a unit, and building any unit makes its new controller: that is the build's
-    // cost, not the fight's. The minions summoned so far fight on; the wizards keep blasting.
+    // Pools of minions and effects, the animation entries, the scratch lists and the memory of the
+    // minions' controllers reach their peak: dead minions wait 25 s before they go back to the pool.
+    RunSeconds(90.f);
     std::vector<Zavazezo*> mages;
     for (Team* team : {&Friendly(), &Enemy()})
         for (Unit* u : team->units)
             if (auto* mage = dynamic_cast<Zavazezo*>(u))
                 mages.push_back(mage);
-    for (Zavazezo* mage : mages)
-        mage->maxMinions = 0;
     const float measuredFrom = static_cast<float>(engine::Time::GameTime());
     alloc_counter::Start();
     RunSeconds(6.f);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
-    EXPECT_GT(Friendly().NumberOfUnitsOfType(UnitType::MINION) + Enemy().NumberOfUnitsOfType(UnitType::MINION), 0);
     bool hasBlasted = false;
+    bool hasSummoned = false;
     for (const Zavazezo* mage : mages)
-        hasBlasted = hasBlasted || (!mage->IsDead() && mage->lastStunCast > measuredFrom);
+    {
+        hasBlasted = hasBlasted || mage->lastStunCast > measuredFrom;
+        hasSummoned = hasSummoned || mage->lastSummonCast > measuredFrom;
+    }
     EXPECT_TRUE(hasBlasted) << "the wizards kept fighting";
+    EXPECT_TRUE(hasSummoned) << "minions died and were summoned again";
 }
