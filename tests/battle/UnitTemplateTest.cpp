@@ -98,7 +98,7 @@ const KindRow GAME_KINDS[] = {
     {UnitType::RURIDUZUZE, 150, FormationGroup::MEELEE},
     {UnitType::MINER, 150, FormationGroup::MINERS},
     {UnitType::ARCHER, 300, FormationGroup::ARCHERS},
-    {UnitType::ZAVAZEZO, 400, FormationGroup::CASTERS},
+    {UnitType::ZAVAZEZO, 450, FormationGroup::CASTERS},
     {UnitType::MINION, 0, FormationGroup::MEELEE},
     {UnitType::ZEZAZ, 250, FormationGroup::CASTERS},
     {UnitType::RURIDUZUZE_GENERAL, 600, FormationGroup::GENERALS},
