@@ -313,9 +313,8 @@ void Zavazezo::SpawnMinion()
         return;
     const engine::Vec3 p = Position();
     Unit* minion = team->BuildUnit(Type::MINION, true);
+    // Its post in the formation was given when it was built; it only appears by the wizard.
     minion->SetPosition({p.x + static_cast<float>(team->direction), p.y, p.z});
-    if (minion->ai)
-        minion->ai->SetWaypoint({p.x + static_cast<float>(team->direction), p.y});
     const engine::WorldRect box = minion->BoxBoundsFromTransform();
     const float rendererZ = GetRenderer() ? GetRenderer()->Object().GetTransform().Position().z : p.y;
     TakeEffect("SpawnMinion", {box.Center().x, box.Center().y, rendererZ - 1.f});

@@ -203,6 +203,19 @@ TEST_F(ZavazezoTest, TheBlastGrowsWithTheStunUpgradeForZavazezosOfEitherTeam)
     }
 }
 
+TEST_F(ZavazezoTest, TheControlledWizardsBlastCarriesItsOwnDamageFactor)
+{
+    // The blast's own rule; the damage pipeline then applies the controlled unit's factor as it does
+    // to every blow of a controlled unit.
+    avatarServices.upgradeLevel = 1;
+    Zavazezo* mage = SpawnBlaster(Friendly(), 0.f);
+    const float plain = mage->stunDamage * (1.f + mage->stunUpgradePercentagePerLevel);
+    EXPECT_FLOAT_EQ(mage->StunDamageNow(), plain);
+    Friendly().unitSelected = mage;
+    EXPECT_FLOAT_EQ(mage->StunDamageNow(), plain * mage->userControlledDamageMultiplier);
+    Friendly().unitSelected = nullptr;
+}
+
 TEST_F(ZavazezoTest, TheBlastGaugeReadsHalfThreeSecondsAfterABlastAndTheNextWaitsForIt)
 {
     Zavazezo* mage = SpawnBlaster(Friendly(), 0.f);
@@ -281,7 +294,8 @@ TEST_F(ZavazezoTest, TheMinionCapFollowsTheSummonUpgradeForThePlayerAndTheDiffic
 TEST_F(ZavazezoTest, AMinionAppearsInFrontOfItsWizardAndFightsForItsTeam)
 {
     Zavazezo* mage = SpawnMage(Enemy(), 4.f);
-    Summon(*mage);
+    mage->CastSummon();
+    RunSeconds(0.75f); // just past the summon's "Hit", before the minion walks to its post
     ASSERT_EQ(Enemy().NumberOfUnitsOfType(UnitType::MINION), 1);
     Unit* minion = nullptr;
     for (Unit* u : Enemy().units)
