@@ -22,7 +22,10 @@
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
 {
@@ -32,16 +35,25 @@ bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>&
     return false;
 }
 
-bool IsAtFullHealth(const Unit& u) { return u.health >= u.maxHealth; }
+bool IsAtFullHealth(const Unit& u)
+{
+    return u.health >= u.maxHealth;
+}
 
-float HealthRatio(const Unit& u) { return u.health / u.maxHealth; }
+float HealthRatio(const Unit& u)
+{
+    return u.health / u.maxHealth;
+}
 
 constexpr int TRACK_BODY = 0;
 } // namespace
 
 Healer::Healer() = default;
 
-std::unique_ptr<engine::Behaviour> Healer::Clone() const { return std::make_unique<Healer>(*this); }
+std::unique_ptr<engine::Behaviour> Healer::Clone() const
+{
+    return std::make_unique<Healer>(*this);
+}
 
 std::unique_ptr<BaseAIController> Healer::CreateController()
 {
@@ -112,7 +124,8 @@ void Healer::Kill(bool isHeadShot, int dir, bool isSpearHeadShot)
 bool Healer::IsAttacking(bool) const
 {
     const engine::TrackEntry* entry = Current(TRACK_BODY);
-    if (entry && PlaysOneOf(*entry, attackAnimations) && entry->AnimationTime() < 0.8f * entry->AnimationEnd())
+    if (entry && PlaysOneOf(*entry, attackAnimations) &&
+        entry->AnimationTime() < 0.8f * entry->AnimationEnd())
         return true;
     return IsCastingHeal();
 }
@@ -125,7 +138,10 @@ void Healer::CastHeal()
     lastHealTime = Now();
 }
 
-bool Healer::CanCastHeal() const { return Unit::CanAttack() && Now() - lastHealTime > healCooldown; }
+bool Healer::CanCastHeal() const
+{
+    return Unit::CanAttack() && Now() - lastHealTime > healCooldown;
+}
 
 bool Healer::IsCastingHeal() const
 {

@@ -3,6 +3,7 @@
 #include "battle/Unit.h"
 #include "units/BaseAIController.h"
 
+#include <limits>
 #include <string>
 
 /// The Zezaz, the healer. It never harms an enemy: its attack animation's "Hit" heals the friend its
@@ -52,8 +53,8 @@ public:
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 
     // ---- template state
-    float healAmount = 40.f;    // health per heal
-    float healCooldown = 1.f;   // seconds between two healing casts
+    float healAmount = 40.f;  // health per heal
+    float healCooldown = 1.f; // seconds between two healing casts
     std::string healingAnimation;
 
     // ---- live state

@@ -7,14 +7,20 @@
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 constexpr int TRACK_BODY = 0;
 } // namespace
 
 Minion::Minion() = default;
 
-std::unique_ptr<engine::Behaviour> Minion::Clone() const { return std::make_unique<Minion>(*this); }
+std::unique_ptr<engine::Behaviour> Minion::Clone() const
+{
+    return std::make_unique<Minion>(*this);
+}
 
 std::unique_ptr<BaseAIController> Minion::CreateController()
 {

@@ -33,9 +33,15 @@
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
-int SignOf(float v) { return v < 0.f ? -1 : 1; }
+int SignOf(float v)
+{
+    return v < 0.f ? -1 : 1;
+}
 
 bool IsFriendlyTeam(const Team* team)
 {
@@ -75,7 +81,10 @@ constexpr std::size_t MINION_CAPACITY = 8;
 
 Zavazezo::Zavazezo() = default;
 
-std::unique_ptr<engine::Behaviour> Zavazezo::Clone() const { return std::make_unique<Zavazezo>(*this); }
+std::unique_ptr<engine::Behaviour> Zavazezo::Clone() const
+{
+    return std::make_unique<Zavazezo>(*this);
+}
 
 std::unique_ptr<BaseAIController> Zavazezo::CreateController()
 {
@@ -111,7 +120,8 @@ void Zavazezo::Init(Team* newTeam)
             maxHealth *= 2.f;
             health = maxHealth;
         }
-        maxMinions = MIN_SPAWNED_MINIONS + extraMinionPerUpgradeLevel * services.GetUpgradeLevel("zavazezo_summon");
+        maxMinions =
+            MIN_SPAWNED_MINIONS + extraMinionPerUpgradeLevel * services.GetUpgradeLevel("zavazezo_summon");
         stunDuration = originalStunDuration;
     }
     else
@@ -194,7 +204,10 @@ void Zavazezo::CastSummon()
     lastSummonCast = now;
 }
 
-bool Zavazezo::CanSummon() const { return MinionCount() < maxMinions && !IsAttacking(false); }
+bool Zavazezo::CanSummon() const
+{
+    return MinionCount() < maxMinions && !IsAttacking(false);
+}
 
 float Zavazezo::StunCooldown() const
 {
@@ -386,7 +399,8 @@ std::unique_ptr<engine::Behaviour> Zavazezo::FromJson(engine::JsonReader& r)
     if (unit->summonAnimation.empty())
         r.AddError("summonAnimation", "needs the name of the summon's animation");
     if (unit->stunAnimation == unit->summonAnimation && !unit->stunAnimation.empty())
-        r.AddError("summonAnimation", "must differ from stunAnimation: the \"Hit\" tells the spells apart by it");
+        r.AddError("summonAnimation",
+                   "must differ from stunAnimation: the \"Hit\" tells the spells apart by it");
     if (!(unit->stunDuration > 0.f))
         r.AddError("stunDuration", fmt::format("must be above 0, got {}", unit->stunDuration));
     if (unit->stunDamage < 0.f)

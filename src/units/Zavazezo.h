@@ -98,13 +98,13 @@ public:
     // ---- template state
     std::string stunAnimation;
     std::string summonAnimation;
-    float stunDuration = 3.f;                     // seconds the blast stuns
-    float stunDamage = 10.f;                      // per unit hit, before the upgrade
-    float stunUpgradePercentagePerLevel = 0.2f;   // blast damage growth per "zavazezo_stun" level
-    int extraMinionPerUpgradeLevel = 1;           // minion slots per "zavazezo_summon" level
-    std::vector<std::string> hatUpgrades;         // helm attachment by "zavazezo_summon" level
-    std::vector<std::string> staffUpgrades;       // weapon attachment by "zavazezo_stun" level
-    float userControlledDragMultiplier = 0.8f;    // running drag factor as the team's controlled unit
+    float stunDuration = 3.f;                      // seconds the blast stuns
+    float stunDamage = 10.f;                       // per unit hit, before the upgrade
+    float stunUpgradePercentagePerLevel = 0.2f;    // blast damage growth per "zavazezo_stun" level
+    int extraMinionPerUpgradeLevel = 1;            // minion slots per "zavazezo_summon" level
+    std::vector<std::string> hatUpgrades;          // helm attachment by "zavazezo_summon" level
+    std::vector<std::string> staffUpgrades;        // weapon attachment by "zavazezo_stun" level
+    float userControlledDragMultiplier = 0.8f;     // running drag factor as the team's controlled unit
     float userControlledCooldownMultiplier = 0.8f; // summon cooldown factor as the team's controlled unit
 
     // ---- live state

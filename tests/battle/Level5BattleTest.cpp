@@ -16,9 +16,9 @@
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
 #include "platform/ShapeRenderer.h"
-#include "platform/UiLayout.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
+#include "platform/UiLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ TEST_F(Level5BattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromI
         for (int second = 0; second < 1200 && !gameUI->hasEnded; ++second)
         {
             RunSeconds(1.f);
-            result.hasMetWizards = result.hasMetWizards || Enemy().NumberOfUnitsOfType(UnitType::ZAVAZEZO) > 0;
+            result.hasMetWizards =
+                result.hasMetWizards || Enemy().NumberOfUnitsOfType(UnitType::ZAVAZEZO) > 0;
             result.hasMetHealers = result.hasMetHealers || Enemy().NumberOfUnitsOfType(UnitType::ZEZAZ) > 0;
         }
         result.hasEnded = gameUI->hasEnded;

@@ -1,10 +1,10 @@
-#include "KindsTestSupport.h"
+#include "units/Healer.h"
 
+#include "KindsTestSupport.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Drawable.h"
 #include "platform/Time.h"
-#include "units/Healer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,10 @@ namespace
 class HealerTest : public KindsTest
 {
 protected:
-    Healer* SpawnHealer(Team& team, float x, float y = MIDDLE_Y) { return Spawn<Healer>(UnitType::ZEZAZ, team, x, y); }
+    Healer* SpawnHealer(Team& team, float x, float y = MIDDLE_Y)
+    {
+        return Spawn<Healer>(UnitType::ZEZAZ, team, x, y);
+    }
     /// A swordsman at (x, y) left at `ratio` of its health, holding where it stands and raising no guard.
     Unit* SpawnHurt(Team& team, float x, float ratio, float y = MIDDLE_Y)
     {
@@ -74,7 +77,8 @@ TEST_F(HealerTest, AHealLandsOnTheChosenFriendAndCuresItsPoison)
     const float before = hurt->health;
     RunSeconds(0.9f); // one swing: chosen, struck, "Hit" 0.45 s into it
     EXPECT_FALSE(hurt->IsPoisoned());
-    EXPECT_GE(hurt->health, before + static_cast<float>(healer->HealAmountNow()) - 3.f); // a poison tick may land first
+    EXPECT_GE(hurt->health,
+              before + static_cast<float>(healer->HealAmountNow()) - 3.f); // a poison tick may land first
     EXPECT_LE(hurt->health, hurt->maxHealth);
 }
 
@@ -131,7 +135,8 @@ TEST_F(HealerTest, TheHealSparkleShowsAtMostOnceASecondWhileHealingGoesOn)
     services.sounds.clear();
     const float before = hurt->health;
     RunSeconds(4.f);
-    const int healed = static_cast<int>((hurt->health - before) / static_cast<float>(healer->HealAmountNow()) + 0.5f);
+    const int healed =
+        static_cast<int>((hurt->health - before) / static_cast<float>(healer->HealAmountNow()) + 0.5f);
     EXPECT_GE(healed, 4) << "the healer kept healing";
     const int sparkles = services.CountSound(healer->strikeSound);
     EXPECT_GE(sparkles, 2);

@@ -1,6 +1,7 @@
-#include "KindsTestSupport.h"
+#include "units/Zavazezo.h"
 
 #include "AllocationCounter.h"
+#include "KindsTestSupport.h"
 #include "campaign/CampaignData.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
@@ -9,7 +10,6 @@
 #include "platform/Time.h"
 #include "units/Healer.h"
 #include "units/Minion.h"
-#include "units/Zavazezo.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ TEST_F(ZavazezoTest, TheBlastStunsAndDamagesOnlyTheFirstThreeEnemiesInFrontWithi
         SCOPED_TRACE(i);
         const bool isVictim = i < Zavazezo::MAX_STUN_VICTIMS;
         EXPECT_EQ(inFront[i]->IsStunned(), isVictim);
-        EXPECT_FLOAT_EQ(inFront[i]->health, isVictim ? inFront[i]->maxHealth - mage->stunDamage : inFront[i]->maxHealth);
+        EXPECT_FLOAT_EQ(inFront[i]->health,
+                        isVictim ? inFront[i]->maxHealth - mage->stunDamage : inFront[i]->maxHealth);
     }
     for (Unit* spared : {behind, far})
     {
@@ -245,8 +246,7 @@ TEST_F(ZavazezoTest, AComputerWizardBlastsAnEnemyInAnyLaneOnceItIsWithinEightTen
         SCOPED_TRACE(c.gapFraction);
         Zavazezo* mage = SpawnBlaster(Friendly(), 0.f, GameUI::BATTLEFIELD_BOTTOM + 0.1f);
         mage->lastStunCast = -std::numeric_limits<float>::infinity(); // a pooled life keeps its last stamp
-        Unit* foe = SpawnVictim(Enemy(), c.gapFraction * mage->attackRange,
-                          GameUI::BATTLEFIELD_TOP - 0.1f);
+        Unit* foe = SpawnVictim(Enemy(), c.gapFraction * mage->attackRange, GameUI::BATTLEFIELD_TOP - 0.1f);
         mage->ai->SetTarget(foe);
         RunSeconds(0.2f);
         EXPECT_EQ(mage->lastStunCast > Now() - 1.f, c.shouldBlast);
