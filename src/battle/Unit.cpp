@@ -29,11 +29,14 @@
 #include "units/BaseAIController.h"
 #include "units/Giant.h"
 #include "units/GiantBoss.h"
+#include "units/Healer.h"
 #include "units/Mine.h"
 #include "units/Miner.h"
+#include "units/Minion.h"
 #include "units/SpearUpgradePicker.h"
 #include "units/Spearman.h"
 #include "units/Swordman.h"
+#include "units/Zavazezo.h"
 
 #include <fmt/format.h>
 
@@ -1084,6 +1087,9 @@ void RegisterBattleBehaviours()
         {"SpearUpgradePicker", &SpearUpgradePicker::FromJson},
         {"Giant", &Giant::FromJson},
         {"GiantBoss", &GiantBoss::FromJson},
+        {"Zavazezo", &Zavazezo::FromJson},
+        {"Minion", &Minion::FromJson},
+        {"Healer", &Healer::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

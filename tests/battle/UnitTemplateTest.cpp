@@ -105,6 +105,12 @@ const KindRow GAME_KINDS[] = {
     {UnitType::GIANT, 1000, FormationGroup::GIANTS},
     {UnitType::GIANT_LEADER, 2000, FormationGroup::GIANTS},
     {UnitType::GIANT_BOSS, 0, FormationGroup::GIANTS},
+    {UnitType::ZAVAZEZO, 450, FormationGroup::CASTERS},
+    {UnitType::MINION, 0, FormationGroup::MEELEE},
+    {UnitType::ZEZAZ, 250, FormationGroup::CASTERS},
+    {UnitType::RURIDUZUZE_GENERAL, 600, FormationGroup::GENERALS},
+    {UnitType::ARCHER_ELITE, 450, FormationGroup::ARCHERS},
+    {UnitType::RURIDUZUZE_ENDLESS_DEADS, 150, FormationGroup::MEELEE},
 };
 
 void CountProblems(engine::LogLevel level, std::string_view, void* context)

@@ -2,7 +2,10 @@
 #include "platform/Assets.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/SkeletonRenderer.h"
 #include "platform/Templates.h"
+
+#include <typeinfo>
 
 #include "EngineFixture.h"
 
@@ -46,6 +49,10 @@ const BadTemplate BAD_TEMPLATES[] = {
     {"spearman-slot-color-not-a-colour", "slotColors"},
     {"giant-strikes-nobody", "numberOfUnitsHitAtOnce"},
     {"spear-picker-without-spears", "spears"},
+    {"zavazezo-without-stun-animation", "stunAnimation"},
+    {"zavazezo-zero-stun-duration", "stunDuration"},
+    {"healer-without-healing-animation", "healingAnimation"},
+    {"healer-negative-heal", "healAmount"},
 };
 } // namespace
 
@@ -64,5 +71,49 @@ TEST_F(KindTemplateTest, ABrokenKindTemplateIsRefusedWithAMessageNamingTheField)
         for (const std::string& e : errors)
             isNamed = isNamed || e.find(bad.field) != std::string::npos;
         EXPECT_TRUE(isNamed) << errors.front();
+    }
+}
+
+TEST_F(KindTemplateTest, TheNamedVariantsAreTheirModelsKindsRecognisableByEquipmentColourAndSize)
+{
+    engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    struct Variant
+    {
+        const char* file;
+        const char* model; // the template it is made from
+        UnitType kind;
+        const char* helm;
+        const char* weapon;
+    };
+    const Variant variants[] = {
+        {"Units/RuriduzuzeGeneral", "Units/Ruriduzuze", UnitType::RURIDUZUZE_GENERAL, "helm3", "sword4"},
+        {"Units/ArcherElite", "Units/Archer", UnitType::ARCHER_ELITE, "helm2", "bow3"},
+        {"Units/RuriduzuzeEndlessDeads", "Units/Ruriduzuze", UnitType::RURIDUZUZE_ENDLESS_DEADS, "helm1", "sword2"},
+    };
+    for (const Variant& v : variants)
+    {
+        SCOPED_TRACE(v.file);
+        engine::GameObject* variant = engine::Templates::Load(v.file);
+        engine::GameObject* model = engine::Templates::Load(v.model);
+        ASSERT_NE(variant, nullptr);
+        ASSERT_NE(model, nullptr);
+        const Unit* unit = variant->GetComponent<Unit>();
+        const Unit* base = model->GetComponent<Unit>();
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(typeid(*unit), typeid(*base)) << "a variant is a template of its model's class";
+        EXPECT_EQ(unit->type, v.kind);
+        EXPECT_EQ(unit->prefabType, v.kind);
+        EXPECT_EQ(unit->slot_helm, v.helm);
+        EXPECT_EQ(unit->slot_weapon, v.weapon);
+        EXPECT_NE(unit->slot_helm, base->slot_helm);
+        const engine::GameObject* figure = variant->FindChild("Skeleton");
+        const engine::GameObject* modelFigure = model->FindChild("Skeleton");
+        ASSERT_NE(figure, nullptr);
+        ASSERT_NE(modelFigure, nullptr);
+        const auto* look = figure->GetComponent<engine::SkeletonRenderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_FALSE(look->tint == modelFigure->GetComponent<engine::SkeletonRenderer>()->tint)
+            << "the variant's colour sets it apart";
+        EXPECT_GE(figure->GetTransform().LocalScale().x, modelFigure->GetTransform().LocalScale().x);
     }
 }

@@ -1,0 +1,77 @@
+#include "units/Minion.h"
+
+#include "platform/AnimationState.h"
+#include "platform/JsonReader.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace
+{
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
+
+constexpr int TRACK_BODY = 0;
+} // namespace
+
+Minion::Minion() = default;
+
+std::unique_ptr<engine::Behaviour> Minion::Clone() const
+{
+    return std::make_unique<Minion>(*this);
+}
+
+std::unique_ptr<BaseAIController> Minion::CreateController()
+{
+    return std::make_unique<MinionAIController>(*this);
+}
+
+void Minion::UpdateDrag()
+{
+    const float now = Now();
+    float drag;
+    if (IsFalling())
+    {
+        // Lying still after a knock-back, then braking as it gets up.
+        const engine::TrackEntry* fall = Current(TRACK_BODY);
+        drag = fall && fall->AnimationTime() < 0.8f ? 0.f : 4.f;
+    }
+    else if (IsStunned())
+        drag = runningDrag;
+    else if (now - lastRunCommand >= 0.1f)
+        drag = now - lastRunCommand > 1.f ? staticDrag : stoppingDrag;
+    else
+        drag = runningDrag;
+    SetDrag(drag);
+}
+
+std::unique_ptr<engine::Behaviour> Minion::FromJson(engine::JsonReader& reader)
+{
+    auto unit = std::make_unique<Minion>();
+    unit->ReadTemplate(reader);
+    return unit;
+}
+
+// ---- MinionAIController
+
+void* MinionAIController::operator new(std::size_t size)
+{
+    TORVANE_ASSERT(size == sizeof(MinionAIController), "MinionAIController memory is for that class only");
+    if (FreeBlock* block = freeBlocks)
+    {
+        freeBlocks = block->next;
+        return block;
+    }
+    static_assert(sizeof(MinionAIController) >= sizeof(FreeBlock));
+    return ::operator new(size);
+}
+
+void MinionAIController::operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = freeBlocks;
+    freeBlocks = block;
+}

@@ -1,0 +1,155 @@
+// The dusk level of the wizards, played whole and headless from its level file by two commanders.
+
+#include "EngineFixture.h"
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/LiveBattleServices.h"
+#include "battle/Team.h"
+#include "battle/TeamAIController.h"
+#include "battle/Unit.h"
+#include "campaign/CampaignData.h"
+#include "platform/Assets.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+class Level5BattleTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::SetLogQuiet(true);
+        engine::RegisterPlatformBehaviours();
+        engine::RegisterSceneryBehaviours();
+        engine::RegisterUiBehaviours();
+        RegisterBattleBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        SetBattleServices(&services);
+        CampaignData::isCampaignFinished = false;
+        CampaignData::hasShownAttackTip = true; // stance tips stay out of this battle
+        CampaignData::hasShownDefendTip = true;
+
+        camera = std::make_unique<engine::Camera>();
+        camera->MakeMain();
+        camera->SetOrthographicSize(5.f);
+        camera->SetScreenSizePx(1600, 900);
+
+        gameUI = engine::GameObject::Create("GameUI")->AddComponent<GameUI>();
+        auto makeEdge = [](const char* name, float x)
+        {
+            engine::GameObject* edge = engine::GameObject::Create(name);
+            edge->GetTransform().SetPosition({x, 0.f, 0.f});
+            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
+            return edge;
+        };
+        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
+        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
+        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        AssetCache::Init(false);
+        gameUI->isSetUp = true; // the test decides when the battle is set up
+        RunSeconds(1.f);        // timer stamps start at 0: battles start well after the clock does
+        gameUI->isSetUp = false;
+    }
+
+    void TearDown() override
+    {
+        engine::Time::SetTimeScale(1.f);
+        SetBattleServices(nullptr);
+        GameUI::levelToLoad = "Level1";
+        EngineTest::TearDown();
+        engine::Physics2D::Reset();
+        camera.reset();
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+
+    Team& Friendly() const { return *gameUI->friendlyTeam; }
+    Team& Enemy() const { return *gameUI->enemyTeam; }
+
+    LiveBattleServices services;
+    std::unique_ptr<engine::Camera> camera;
+    GameUI* gameUI = nullptr;
+};
+} // namespace
+
+TEST_F(Level5BattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromItsSeed)
+{
+    // The player's side is played by a commander too: the level's own kinds, bought as an archer
+    // army that outranges the wizards' blast and waits for a strong army before it attacks.
+    struct Result
+    {
+        bool hasEnded = false;
+        bool hasPlayerWon = false;
+        double endSeconds = 0.0;
+        bool hasMetWizards = false;
+        bool hasMetHealers = false;
+        bool operator==(const Result&) const = default;
+    };
+    auto play = [this](std::uint64_t seed)
+    {
+        engine::Random::Game().Seed(seed);
+        GameUI::levelToLoad = "Level5";
+        Result result;
+        if (!gameUI->SetUp())
+        {
+            ADD_FAILURE() << "Level5 did not set up";
+            return result;
+        }
+        Friendly().teamVariables.buildTargets = {
+            {UnitType::MINER, 6}, {UnitType::RURIDUZUZE, 4}, {UnitType::ARCHER, 12}};
+        Friendly().teamVariables.aiAttackMilitaryPopulationTarget = 16;
+        gameUI->level->friendlyAi = std::make_unique<TeamAIController>(Friendly());
+        gameUI->DelayedStartGame();
+        for (int second = 0; second < 1200 && !gameUI->hasEnded; ++second)
+        {
+            RunSeconds(1.f);
+            result.hasMetWizards =
+                result.hasMetWizards || Enemy().NumberOfUnitsOfType(UnitType::ZAVAZEZO) > 0;
+            result.hasMetHealers = result.hasMetHealers || Enemy().NumberOfUnitsOfType(UnitType::ZEZAZ) > 0;
+        }
+        result.hasEnded = gameUI->hasEnded;
+        result.hasPlayerWon = gameUI->winningTeam == gameUI->friendlyTeam.get();
+        result.endSeconds = engine::Time::GameTime();
+        return result;
+    };
+    // The enemy's wizard can overrun an army caught small, so not every battle is won: the level is
+    // winnable when some are.
+    std::uint64_t wonSeed = 0;
+    Result won;
+    for (std::uint64_t seed = 1; seed <= 4 && wonSeed == 0; ++seed)
+    {
+        const Result result = play(seed);
+        EXPECT_TRUE(result.hasEnded) << "seed " << seed << ": no result in 20 minutes of play";
+        std::printf("Level5 by two commanders, seed %d: %s after %.1f s\n", static_cast<int>(seed),
+                    result.hasPlayerWon ? "player won" : "player lost", result.endSeconds);
+        if (result.hasPlayerWon)
+        {
+            wonSeed = seed;
+            won = result;
+        }
+        TearDown();
+        SetUp();
+    }
+    ASSERT_NE(wonSeed, 0u) << "the player's side lost every battle";
+    EXPECT_TRUE(won.hasMetWizards);
+    EXPECT_TRUE(won.hasMetHealers);
+    const Result again = play(wonSeed);
+    EXPECT_TRUE(won == again) << "the same seed must replay the same battle: ended at " << won.endSeconds
+                              << " s and " << again.endSeconds << " s";
+}
