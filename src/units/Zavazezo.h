@@ -69,13 +69,13 @@ public:
     /// Plays `summonAnimation` once on track 0 (sound "SummonMinion") and stamps `lastSummonCast`
     /// when the summon cooldown has passed and `CanSummon()`. A dead, stunned or frozen Zavazezo
     /// casts nothing.
-    void CastSummon();
+    void CastSummon() override;
     /// Fewer than `maxMinions` of its minions are alive and it is not mid-cast.
     bool CanSummon() const;
     /// How far the blast has recharged: 0 just cast, 1 ready.
-    float StunCooldown() const;
+    float StunCooldown() const override;
     /// How far the summon has recharged: 0 just cast, 1 ready.
-    float SummonCooldown() const;
+    float SummonCooldown() const override;
     /// The blast: sound, effects 4 in front, up to `MAX_STUN_VICTIMS` enemies in front within
     /// `attackRange` (3D, in the enemy list's order) pushed away and stunned for `stunDuration`, then
     /// they and the barricades in front within `attackRange` take the blast's damage. Allocates
