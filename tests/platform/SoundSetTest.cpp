@@ -55,6 +55,10 @@ std::vector<char> Bytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// Every music loop the game plays: the menu, one battle theme per scenery theme, the boss.
+constexpr const char* MUSIC[] = {"MenuTheme.wav",    "GrasslandBattle.wav", "DuskBattle.wav",
+                                 "ForestBattle.wav", "SnowBattle.wav",      "GiantBossTheme.wav"};
+
 /// The generated set, made once for the whole suite.
 class SoundSetTest : public EngineTest
 {
@@ -97,7 +101,7 @@ TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
 {
     ASSERT_EQ(RunSynth(second), 0);
     for (const char* file :
-         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/BattleTheme1.wav"})
+         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/GrasslandBattle.wav"})
     {
         const std::vector<char> a = Bytes(first / file);
         ASSERT_FALSE(a.empty()) << file;
@@ -198,7 +202,7 @@ TEST_F(SoundSetTest, ClipsAreCleanAndEvenlyLoud)
 
 TEST_F(SoundSetTest, MusicLoopsLastTwentyToFortySecondsInStereo)
 {
-    for (const char* file : {"MenuTheme.wav", "BattleTheme1.wav", "BattleTheme2.wav", "GiantBossTheme.wav"})
+    for (const char* file : MUSIC)
     {
         std::string error;
         const auto clip = WavFile::Read(first / "Music" / file, error);
