@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -34,12 +35,27 @@ void Barricade::Init(Team* newTeam)
     health = maxHealth;
     if (engine::BoxCollider2D* box = BoxCollider())
         box->SetEnabled(true);
+    intactPicture = Object().FindChild("Intact");
+    damagedPicture = Object().FindChild("Damaged");
     ShowFixturePicture();
+    ShowDamage(false);
     if (HealthBar* bar = GetHealthBar())
     {
         bar->barColor = bar->badColor;
         bar->fill = 1.f;
     }
+}
+
+void Barricade::ShowDamage(bool isDamaged)
+{
+    isShowingDamage = isDamaged;
+    const float y = Position().y;
+    for (auto [picture, isShown] : {std::pair{intactPicture, !isDamaged}, std::pair{damagedPicture, isDamaged}})
+        if (picture)
+        {
+            picture->SetActive(isShown);
+            GameUI::SetRenderLayer(*picture, y);
+        }
 }
 
 void Barricade::CreateHealthBar()
@@ -61,6 +77,9 @@ void Barricade::CreateHealthBar()
 
 void Barricade::Update()
 {
+    // Damage only goes one way within a life: a new Init brings the whole picture back.
+    if (!isShowingDamage && !IsDead() && health <= maxHealth * damagedHealthFraction)
+        ShowDamage(true);
     HealthBar* bar = GetHealthBar();
     if (!bar)
         return;
@@ -116,7 +135,12 @@ std::unique_ptr<engine::Behaviour> Barricade::FromJson(engine::JsonReader& r)
     barricade->painSound = r.String("painSound", "");
     barricade->spawnSound = r.String("spawnSound", "");
     barricade->impactSound = r.String("impactSound", "ImpactStone");
+    barricade->damagedHealthFraction = r.Float("damagedHealthFraction", barricade->damagedHealthFraction);
     if (!(barricade->maxHealth > 0.f))
         r.AddError("maxHealth", fmt::format("must be above 0, got {}", barricade->maxHealth));
+    if (!(barricade->damagedHealthFraction >= 0.f && barricade->damagedHealthFraction <= 1.f))
+        r.AddError("damagedHealthFraction",
+                   fmt::format("expected a fraction of the maximum health in [0, 1], got {}",
+                               barricade->damagedHealthFraction));
     return barricade;
 }

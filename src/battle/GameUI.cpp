@@ -274,6 +274,13 @@ bool GameUI::SetUp()
     instance = this;
     if (!AssetCache::DidInit())
         AssetCache::Init(false);
+    // One stone-chip emitter for the whole battle: blows on statues and barricades, a smashed barricade.
+    if (!StoneParticleSystem::instance && AssetCache::GetEffectPool("StoneChips"))
+    {
+        engine::GameObject* stones = AssetCache::GetEffect("StoneChips");
+        if (!stones->GetComponent<StoneParticleSystem>())
+            stones->AddComponent<StoneParticleSystem>();
+    }
     level = LoadLevel();
     if (!level)
     {

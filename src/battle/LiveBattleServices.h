@@ -38,6 +38,10 @@ public:
     void ReportEvent(std::string_view eventName, int amount) override;
     void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
                    MIXER_GROUP group, bool onlyIfOnScreen) override;
+    /// The battle's stone emitter (`StoneParticleSystem::instance`) exists.
+    bool HasStoneParticleSystem() const override;
+    /// Throws `count` stone chips from `position` through the battle's stone emitter.
+    void EmitStoneParticles(engine::Vec3 position, int count) override;
 
 private:
     struct CachedUpgrade
