@@ -20,7 +20,7 @@ constexpr int MR = MUSIC_SAMPLE_RATE;
 constexpr int STEPS_PER_BAR = 16;
 constexpr float TAIL_SECONDS = 3.f;
 constexpr float MUSIC_PEAK = 0.7f; // effects peak at 0.85
-constexpr float MUSIC_RMS = 0.1f;  // effects may reach 0.17
+constexpr float MUSIC_RMS = 0.09f; // effects may reach 0.17
 
 float Hz(int midi)
 {
