@@ -209,15 +209,6 @@ Signal FootstepGrass(int v, Rng& r)
     AddNoise(s, SR, r, 0.f, 0.05f, K::LOW_PASS, 400.f, 200.f, 0.8f, 0.6f, 0.002f, 0.015f);
     return s;
 }
-Signal Step(int v, Rng& r)
-{
-    // A foot set down on earth: a soft low knock with a little grit, the quiet step of work and falls.
-    Signal s;
-    AddTone(s, SR, 0.f, 0.12f, 120.f * P(v), 70.f * P(v), Wave::SINE, 0.8f, 0.002f, 0.03f);
-    AddNoise(s, SR, r, 0.f, 0.1f, K::LOW_PASS, 900.f, 300.f, 0.8f, 0.6f, 0.002f, 0.025f);
-    AddNoise(s, SR, r, 0.01f, 0.05f, K::BAND_PASS, 2400.f * P(v), 1800.f, 1.5f, 0.25f, 0.003f, 0.01f);
-    return s;
-}
 Signal FootstepGiant(int v, Rng& r)
 {
     Signal s;
@@ -571,7 +562,6 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"CashGold", 2, false, CashGold, 0.65f},
         {"GiantThump", 2, false, GiantThump, 0.88f, 0.32f},
         {"FootstepGrass", 4, false, FootstepGrass, 0.35f, 0.06f},
-        {"Step", 3, false, Step, 0.4f, 0.08f},
         {"FootstepGiant", 3, false, FootstepGiant, 0.8f, 0.26f},
         {"FootstepBossGiant", 3, false, FootstepBossGiant, 0.86f, 0.3f},
         {"StatueDestroy", 2, false, StatueDestroy},
