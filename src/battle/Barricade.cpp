@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -25,6 +26,22 @@ public:
 };
 
 constexpr int STONE_BURSTS = 50;
+// How far forward of the barricade's own depth each row of stakes reaches at its front (world y):
+// the back rows end at the barricade's middle, the front rows 1.1 in front of it.
+constexpr float BACK_ROWS_FRONT_Y = 0.f;
+constexpr float FRONT_ROWS_FRONT_Y = -1.1f;
+
+/// Fixtures draw among the figures: the same sorting order as a figure's picture (0 on "Stage"), so
+/// that depth alone (z = y) decides who stands in front. Each part's z is set by its fixture's code.
+void DrawAmongFigures(engine::GameObject& fixture)
+{
+    std::vector<engine::Drawable*> drawables;
+    fixture.GetComponentsInChildren<engine::Drawable>(drawables, true);
+    for (engine::Drawable* drawable : drawables)
+        if (!dynamic_cast<HealthBar*>(drawable)) // the bar draws over the battle on its own layer
+            drawable->orderInLayer = 0;
+}
+
 } // namespace
 
 void Barricade::Init(Team* newTeam)
@@ -35,6 +52,7 @@ void Barricade::Init(Team* newTeam)
     health = maxHealth;
     if (engine::BoxCollider2D* box = BoxCollider())
         box->SetEnabled(true);
+    DrawAmongFigures(Object());
     intactPicture = Object().FindChild("Intact");
     damagedPicture = Object().FindChild("Damaged");
     ShowFixturePicture();
@@ -55,6 +73,11 @@ void Barricade::ShowDamage(bool isDamaged)
         {
             picture->SetActive(isShown);
             GameUI::SetRenderLayer(*picture, y);
+            // A figure standing inside the barricade's depth is behind its front rows, before its back.
+            if (engine::GameObject* back = picture->FindChild("Back"))
+                GameUI::SetRenderLayer(*back, y + BACK_ROWS_FRONT_Y);
+            if (engine::GameObject* front = picture->FindChild("Front"))
+                GameUI::SetRenderLayer(*front, y + FRONT_ROWS_FRONT_Y);
         }
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 // A statue earns by the clock, not by frames: an award falls due once more than the period has
@@ -52,6 +53,17 @@ float PictureTop(const Unit& unit)
     return unit.BoxBoundsFromTransform().max.y;
 }
 
+/// Fixtures draw among the figures: the same sorting order as a figure's picture (0 on "Stage"), so
+/// that depth alone (z = y) decides who stands in front. Each part's z is set by its fixture's code.
+void DrawAmongFigures(engine::GameObject& fixture)
+{
+    std::vector<engine::Drawable*> drawables;
+    fixture.GetComponentsInChildren<engine::Drawable>(drawables, true);
+    for (engine::Drawable* drawable : drawables)
+        if (!dynamic_cast<HealthBar*>(drawable)) // the bar draws over the battle on its own layer
+            drawable->orderInLayer = 0;
+}
+
 constexpr std::string_view STATUE_INCOME = "statue_income";
 constexpr std::string_view STATUE_HEALTH = "statue_health";
 } // namespace
@@ -69,6 +81,7 @@ void Statue::Init(Team* newTeam)
     health = maxHealth;
     type = Type::STATUE;
 
+    DrawAmongFigures(Object());
     ShowFixturePicture();
     ShowTeamBanner(newTeam);
     if (HealthBar* bar = GetHealthBar())

@@ -22,8 +22,13 @@ void Mine::Start()
     engine::GameObject& object = Object();
     std::vector<engine::Drawable*> sprites;
     object.GetComponentsInChildren<engine::Drawable>(sprites, true);
+    // The mine draws among the figures, by depth alone, as they do (sorting order 0): a miner in front
+    // of the heap covers it, one behind is covered.
     for (engine::Drawable* sprite : sprites)
+    {
         sprite->sortingLayer = engine::SortingLayers::STAGE;
+        sprite->orderInLayer = 0;
+    }
     const engine::Vec3 p = object.GetTransform().Position();
     GameUI::SetRenderLayer(object, p.y);
     startingGold = gold;
