@@ -340,6 +340,7 @@ def main_statue_template():
 # ---- the battle's unit templates for the statue and the barricade ------------------------------
 # The battle takes statues and barricades from assets/Units (keyed by "prefabType"); they carry the
 # fixture's drawing, with the picture the unit shows and sizes itself by ("Body", "Intact") first.
+# Their boxes are in category 3 as well as the units' own, so arrows that look for units hit them.
 
 
 def statue_unit_template():
@@ -351,7 +352,7 @@ def statue_unit_template():
         "tag": "Unit",
         "behaviours": [
             {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
-            {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8]},
+            {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
             {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000,
              "passiveIncomePerSecond": 1, "passiveIncomeUpgradePerLevel": 1, "passiveIncomeAwardPeriod": 5,
              "statueHealthUpgradePercentagePerLevel": 0.1,
@@ -370,7 +371,7 @@ def barricade_unit_template():
         "tag": "Unit",
         "behaviours": [
             {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
-            {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3]},
+            {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
             {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
         ],
         "children": barricade_template()["children"],
