@@ -7,6 +7,10 @@
 
 class Statue;
 class Unit;
+namespace engine
+{
+class GameObject;
+}
 
 namespace Torvane
 {
@@ -66,6 +70,10 @@ public:
     /// Whether the battle has a user interface (its HUD and controls). Default: true, so a headless
     /// battle still animates and moves its units.
     virtual bool HasUserInterface() const { return true; }
+    /// The player's unit has just launched `projectile` (an arrow or a spear), which the aiming
+    /// control's arrow camera may follow. The object is pooled: it is put away (deactivated) when it
+    /// is spent. Default: nothing.
+    virtual void OnPlayerProjectileLaunched(engine::GameObject& projectile) {}
 
     // level rules
     /// The battle has a winner. Default: not yet.
@@ -113,6 +121,8 @@ public:
     virtual void UnlockAchievement(std::string_view achievementName) {}
     /// Reports a game-services or statistics event by name with an amount. Fire and forget.
     virtual void ReportEvent(std::string_view eventName, int amount) {}
+    /// Sends events held back for batching (called when a result is decided).
+    virtual void FlushEvents() {}
 
     // looks and sounds
     /// Plays a random clip of the named sound at `position` with a volume factor, priority (0 is

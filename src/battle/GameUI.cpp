@@ -14,8 +14,11 @@
 #include "platform/Drawable.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Assets.h"
+#include "platform/FrameLoop.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
+#include "platform/SceneManager.h"
 #include "platform/Scheduler.h"
 #include "platform/SoundSettingsData.h"
 #include "platform/Templates.h"
@@ -311,6 +314,7 @@ bool GameUI::SetUp()
     InitMines();
     InitBarricades();
     level->LoadAi();
+    Screens().OnBattleSetUp();
     if (CampaignData::IsInTournamentMode())
     {
         Screens().HideBriefing();
@@ -443,6 +447,7 @@ void GameUI::OnWin()
     winningTeam = friendlyTeam.get();
     StatueFall();
     hasEnded = true;
+    GetBattleServices().FlushEvents();
 }
 
 void GameUI::Lose()
@@ -454,6 +459,7 @@ void GameUI::Lose()
     winningTeam = enemyTeam.get();
     StatueFall();
     hasEnded = true;
+    GetBattleServices().FlushEvents();
     // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
 }
 
@@ -507,6 +513,49 @@ void GameUI::DelayedLose()
 {
     engine::Time::SetTimeScale(0.f);
     Screens().ShowLoseResult();
+}
+
+void GameUI::Restart()
+{
+    Screens().ReportEvent("RESTART", levelToLoad);
+    engine::Time::SetTimeScale(1.f);
+    engine::SceneManager::Load("Game");
+}
+
+void GameUI::ShowUnlockOrQuit()
+{
+    // TODO: the unlock cards and the campaign's map take over here once the campaign screens exist.
+    const std::string next = NextLevelName(levelToLoad);
+    if (next.empty())
+    {
+        Quit();
+        return;
+    }
+    engine::Log(fmt::format("Next level: {}", next));
+    levelToLoad = next;
+    engine::Time::SetTimeScale(1.f);
+    engine::SceneManager::Load("Game");
+}
+
+void GameUI::Quit()
+{
+    Screens().ReportEvent("QUIT", levelToLoad);
+    engine::Time::SetTimeScale(0.f);
+    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
+    engine::Log("Quit the battle");
+    engine::FrameLoop::RequestQuit();
+}
+
+std::string GameUI::NextLevelName(std::string_view levelName)
+{
+    std::size_t digits = levelName.size();
+    while (digits > 0 && levelName[digits - 1] >= '0' && levelName[digits - 1] <= '9')
+        --digits;
+    if (digits == levelName.size() || levelName.size() - digits > 6)
+        return {};
+    const int number = std::stoi(std::string(levelName.substr(digits)));
+    std::string next = fmt::format("{}{}", levelName.substr(0, digits), number + 1);
+    return engine::Assets::Exists(fmt::format("Levels/{}.json", next)) ? next : std::string{};
 }
 
 void GameUI::SetUpScrollRect()

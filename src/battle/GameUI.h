@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battle/BattleServices.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -33,6 +34,11 @@ public:
     virtual void ShowBriefing(const Level& level) {}
     /// Hides the briefing scroll (a tournament skips it).
     virtual void HideBriefing() {}
+    /// The teams exist and hold their gold: the HUD shows the build buttons the level allows and the
+    /// read-outs, and the tip panel hides. Called once at the end of the set-up.
+    virtual void OnBattleSetUp() {}
+    /// Flashes "NotEnough" on the HUD's gold or population read-out (the player cannot afford a unit).
+    virtual void TriggerNotEnough(BattleServices::NotEnoughCue cue) {}
     /// Shows the tip panel with the localised text of `key` (the key itself when it has none).
     virtual void ShowTutorialMessage(std::string_view key) {}
     virtual void HideTutorialMessage() {}
@@ -174,6 +180,18 @@ public:
     void DelayedWin();
     /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`).
     void DelayedLose();
+
+    // leaving the battle (the result screens' and the pause menu's buttons)
+    /// Plays the same level again: time scale 1, the battle scene "Game" reloaded with `levelToLoad`.
+    void Restart();
+    /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
+    /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
+    void ShowUnlockOrQuit();
+    /// Leaves the battle: the clock stops and, with no menu scene to go back to yet, the game ends.
+    void Quit();
+    /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
+    /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
+    static std::string NextLevelName(std::string_view levelName);
 
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.

@@ -4,6 +4,9 @@
 #include "battle/Level.h"
 #include "battle/Statue.h"
 #include "campaign/CampaignData.h"
+#include "control/ArcherPlayerControls.h"
+#include "control/UnitControls.h"
+#include "control/UserInterface.h"
 #include "economy/AchievementsData.h"
 #include "platform/GameServices.h"
 #include "platform/JsonEnum.h"
@@ -14,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 
 namespace
@@ -23,6 +28,18 @@ const Level* CurrentLevel()
     return Level::instance;
 }
 } // namespace
+
+Unit* LiveBattleServices::PlayerUnit() const
+{
+    return UserInterface::instance ? UserInterface::instance->UnitSelected() : nullptr;
+}
+
+void LiveBattleServices::OnPlayerProjectileLaunched(engine::GameObject& projectile)
+{
+    const UserInterface* ui = UserInterface::instance;
+    if (ui && ui->unitControls && ui->unitControls->archerControls)
+        ui->unitControls->archerControls->SetArrow(&projectile);
+}
 
 bool LiveBattleServices::HasWinner() const
 {
@@ -112,7 +129,47 @@ void LiveBattleServices::UnlockAchievement(std::string_view achievementName)
 
 void LiveBattleServices::ReportEvent(std::string_view eventName, int amount)
 {
-    engine::GameServices::ReportEvent(eventName, amount);
+    // Every blow reports damage: sending each one would write to the services in the middle of the
+    // step, so the battle adds them up by name and sends the sums when it flushes.
+    for (std::size_t i = 0; i < pendingCount; ++i)
+        if (pendingEvents[i].Name() == eventName)
+        {
+            pendingEvents[i].amount += amount;
+            return;
+        }
+    if (pendingCount == pendingEvents.size() || eventName.size() > pendingEvents[0].name.size())
+    {
+        engine::GameServices::ReportEvent(eventName, amount);
+        return;
+    }
+    PendingEvent& added = pendingEvents[pendingCount++];
+    std::copy(eventName.begin(), eventName.end(), added.name.begin());
+    added.length = eventName.size();
+    added.amount = amount;
+}
+
+void LiveBattleServices::FlushEvents()
+{
+    for (std::size_t i = 0; i < pendingCount; ++i)
+    {
+        const PendingEvent& event = pendingEvents[i];
+        engine::GameServices::ReportEvent(
+            event.Name(), static_cast<int>(std::clamp<std::int64_t>(event.amount, INT32_MIN, INT32_MAX)));
+    }
+    pendingCount = 0;
+}
+
+int LiveBattleServices::PendingEventAmount(std::string_view eventName) const
+{
+    for (std::size_t i = 0; i < pendingCount; ++i)
+        if (pendingEvents[i].Name() == eventName)
+            return static_cast<int>(pendingEvents[i].amount);
+    return 0;
+}
+
+LiveBattleServices::~LiveBattleServices()
+{
+    FlushEvents();
 }
 
 void LiveBattleServices::PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
@@ -132,4 +189,9 @@ void LiveBattleServices::EmitStoneParticles(engine::Vec3 position, int count)
 {
     if (StoneParticleSystem* stones = StoneParticleSystem::instance)
         stones->Emit(position, count);
+}
+
+void LiveBattleServices::TriggerNotEnough(NotEnoughCue cue)
+{
+    GameUI::Screens().TriggerNotEnough(cue);
 }

@@ -9,11 +9,18 @@
 /// The battle's services connected to the game's real holders: the sound player, the campaign's
 /// upgrades, the achievements and the game-services log. The app installs one at start
 /// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The level's rules
-/// come from the running `GameUI` and `Level::instance`. The parts that still have no holder
-/// (selection, skins) keep the defaults of BattleServices.
+/// come from the running `GameUI` and `Level::instance`, the player's selection from
+/// `UserInterface::instance`. The parts that still have no holder (skins) keep the defaults of
+/// BattleServices.
 class LiveBattleServices final : public BattleServices
 {
 public:
+    // selection and interface
+    /// The unit under the player's direct control (`UserInterface::instance`), or null.
+    Unit* PlayerUnit() const override;
+    /// The archer aiming control's arrow camera follows the projectile.
+    void OnPlayerProjectileLaunched(engine::GameObject& projectile) override;
+
     // level rules, answered from the running driver and the current level (defaults without them)
     /// The driver has decided a winner.
     bool HasWinner() const override;
@@ -28,6 +35,8 @@ public:
     bool IsGoldRush() const override;
     /// The level is a Zaruduz Urizu night.
     bool IsEndlessDeadsMode() const override;
+    /// Passes the cue on to the battle's screens (the HUD's read-outs).
+    void TriggerNotEnough(NotEnoughCue cue) override;
     /// The fall is decided by the level's win condition on the same frame; this only logs it.
     void OnStatueDestroyed(Statue& statue) override;
 
@@ -43,7 +52,26 @@ public:
     /// Throws `count` stone chips from `position` through the battle's stone emitter.
     void EmitStoneParticles(engine::Vec3 position, int count) override;
 
+    /// Sends the events gathered since the last flush to the game services, one report per name with
+    /// the summed amount, in the order the names first came. The battle flushes when a result is
+    /// decided and when the services go away; blows and kills are only added up in the step.
+    void FlushEvents() override;
+    /// Gathered events not yet sent, by name ("DamageDealt" and the like).
+    int PendingEventAmount(std::string_view eventName) const;
+
+    ~LiveBattleServices() override;
+
 private:
+    struct PendingEvent
+    {
+        std::array<char, 40> name{}; // event names are short; a longer one is sent at once
+        std::size_t length = 0;
+        std::int64_t amount = 0;
+        std::string_view Name() const { return {name.data(), length}; }
+    };
+    std::array<PendingEvent, 32> pendingEvents; // more than the battle's event names
+    std::size_t pendingCount = 0;
+
     struct CachedUpgrade
     {
         std::string key;

@@ -299,6 +299,7 @@ Unit* Team::BuildUnit(UnitType unitType, bool includePopulation)
     InsertSorted(unit);
     FormationOf(*unit).Add(unit);
     UpdateFormation();
+    unitsBuilt[static_cast<std::size_t>(unitType)] += 1;
 
     if (includePopulation)
         population += unit->population;

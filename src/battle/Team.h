@@ -177,6 +177,7 @@ public:
     float lastAttackX = 0.f;                                     // goal x of the last formation pass
     float averageMilitaryPositionX = 0.f;                        // see UpdateAverageMilitaryUnitPosition
     int unitsLost = 0;                                           // units removed since construction
+    std::array<int, UNIT_TYPE_COUNT> unitsBuilt{};               // units built for the team, by kind
     Unit* unitSelected = nullptr;                                // the controlled unit; see SetUnitSelected
     std::map<ShopData::Item, Spell*> spells;                     // battle items in effect; not owned
 
@@ -191,6 +192,9 @@ public:
         bool isMinerGoldRushActive = false;    // Miner Gold Rush runs
         float miningSpeedIncrease = 1.f;       // added fraction of the mining rate
         float miningBagCapacityIncrease = 1.f; // added fraction of the bag capacity
+        bool isZovuvaziMadnessActive = false;  // Zovuvazi Madness runs
+        float zovuvaziDamageIncrease = 1.2f;   // damage factor of the friendly team's spearmen
+        float zovuvaziAttackSpeedIncrease = 1.5f; // swing animation time scale
     };
     ActiveItemEffects activeItems;          // see ActiveItemEffects
 

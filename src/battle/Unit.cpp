@@ -27,8 +27,12 @@
 #include "units/Archer.h"
 #include "units/Arrow.h"
 #include "units/BaseAIController.h"
+#include "units/Giant.h"
+#include "units/GiantBoss.h"
 #include "units/Mine.h"
 #include "units/Miner.h"
+#include "units/SpearUpgradePicker.h"
+#include "units/Spearman.h"
 #include "units/Swordman.h"
 
 #include <fmt/format.h>
@@ -364,14 +368,12 @@ void Unit::CreateHealthBar()
         barObject->AddComponent<HealthBar>();
     }
     healthBar = barObject->GetComponentInChildren<HealthBar>(true);
-    float x = Position().x;
-    float top = Position().y;
-    if (boxCollider)
-    {
-        const engine::PhysicsBounds b = boxCollider->Bounds();
-        x = b.Center().x;
-        top = b.max.y;
-    }
+    // From the transform, not the physics shape: a pooled unit is placed just before its first Init,
+    // and the shape only follows at the next physics step, which would leave the bar where the
+    // unit was made.
+    const engine::WorldRect box = BoxBoundsFromTransform();
+    const float x = box.Center().x;
+    const float top = box.max.y;
     barObject->GetTransform().SetPosition({x, top + healthBarHeadOffset, 0.f});
     barObject->GetTransform().SetLocalScale({0.37f, 0.37f, 0.37f});
     healthBar->Show(false);
@@ -1078,6 +1080,10 @@ void RegisterBattleBehaviours()
         {"Mine", &Mine::FromJson},
         {"Archer", &Archer::FromJson},
         {"Arrow", &Arrow::FromJson},
+        {"Spearman", &Spearman::FromJson},
+        {"SpearUpgradePicker", &SpearUpgradePicker::FromJson},
+        {"Giant", &Giant::FromJson},
+        {"GiantBoss", &GiantBoss::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

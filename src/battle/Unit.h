@@ -272,6 +272,17 @@ public:
     /// Nothing in the base.
     virtual void SetCastleArcherActivated(bool isActivated) {}
 
+    // direct control: the special moves the player's controls call through the base, so the control
+    // sets need not know every kind's class
+    /// Starts a spear throw; true when one started. The spear-thrower overrides it; false in the base.
+    virtual bool ThrowSpear() { return false; }
+    /// Casts the mage's summon when it is ready. Nothing in the base.
+    virtual void CastSummon() {}
+    /// Readiness of the mage's stun blast, 0 (just cast) to 1 (ready). 1 in the base.
+    virtual float StunCooldown() const { return 1.f; }
+    /// Readiness of the mage's summon, 0 (just cast) to 1 (ready). 1 in the base.
+    virtual float SummonCooldown() const { return 1.f; }
+
     // health
     /// Heals `amount` (nothing for 0), capped at full; `canCure` also ends poison.
     void Heal(int amount, bool canCure = false, bool isLifeSteal = false);

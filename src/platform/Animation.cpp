@@ -28,6 +28,13 @@ float BezierAxis(float s, float p1, float p2)
     return 3.f * inv * inv * s * p1 + 3.f * inv * s * s * p2 + s * s * s;
 }
 
+/// d/ds of `BezierAxis`.
+float BezierSlope(float s, float p1, float p2)
+{
+    const float inv = 1.f - s;
+    return 3.f * inv * inv * p1 + 6.f * inv * s * (p2 - p1) + 3.f * s * s * (1.f - p2);
+}
+
 /// Index of the last key whose time is <= t, or -1 when t is before the first key.
 template <typename Key> int FindKey(const std::vector<Key>& keys, float t)
 {
@@ -85,9 +92,23 @@ float Curve::Evaluate(float t) const
         return 0.f;
     if (t >= 1.f)
         return 1.f;
+    // Solve x(s) = t for the curve parameter s: Newton steps from s = t converge in a few
+    // iterations on the eases figures use; bisection takes over where the slope is too flat.
+    float s = t;
+    for (int i = 0; i < 6; ++i)
+    {
+        const float error = BezierAxis(s, cx1, cx2) - t;
+        if (std::fabs(error) < 1e-6f)
+            return BezierAxis(s, cy1, cy2);
+        const float slope = BezierSlope(s, cx1, cx2);
+        if (std::fabs(slope) < 1e-4f)
+            break;
+        s -= error / slope;
+        if (s < 0.f || s > 1.f)
+            break;
+    }
     float lo = 0.f;
     float hi = 1.f;
-    float s = t;
     for (int i = 0; i < 24; ++i)
     {
         s = 0.5f * (lo + hi);

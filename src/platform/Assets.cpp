@@ -24,6 +24,7 @@ struct AssetsState
 {
     std::string explicitFolder;
     std::string folder;
+    std::string overlay; // read before `folder` when it has the file
     bool isChosen = false;
     bool isCacheEnabled = false;
     std::map<std::string, Json, std::less<>> cache; // by path inside the data folder, with extension
@@ -58,10 +59,25 @@ std::string NotFoundMessage(std::string_view path)
     return fmt::format("{}: not found in the data folder '{}'", path, folder);
 }
 
+// Where `path` (inside the data folder) is read from: the overlay when it has that file or folder,
+// else the data folder.
+fs::path Resolve(std::string_view path)
+{
+    const std::string& overlay = State().overlay;
+    if (!overlay.empty())
+    {
+        fs::path inOverlay = fs::path(overlay) / fs::path(std::string(path));
+        std::error_code ec;
+        if (fs::exists(inOverlay, ec))
+            return inOverlay;
+    }
+    return fs::path(Assets::GetDataFolder()) / fs::path(std::string(path));
+}
+
 // Reads a whole file; on failure returns false with a message naming `path` (relative to the data folder).
 bool ReadFile(std::string_view path, std::string& text, std::string& error)
 {
-    const fs::path full = fs::path(Assets::GetDataFolder()) / fs::path(std::string(path));
+    const fs::path full = Resolve(path);
     std::error_code ec;
     if (fs::is_directory(full, ec))
     {
@@ -114,6 +130,26 @@ void Assets::SetDataFolder(std::string_view folder)
     state.explicitFolder = std::string(folder);
     state.isChosen = false;
     state.cache.clear();
+}
+
+void Assets::SetOverlayFolder(std::string_view folder)
+{
+    AssetsState& state = State();
+    state.overlay = std::string(folder);
+    state.cache.clear();
+    if (!state.overlay.empty())
+    {
+        std::error_code ec;
+        if (fs::is_directory(state.overlay, ec))
+            Log(fmt::format("data overlay: {}", state.overlay));
+        else
+            LogWarning(fmt::format("data overlay: {} does not exist", state.overlay));
+    }
+}
+
+const std::string& Assets::GetOverlayFolder()
+{
+    return State().overlay;
 }
 
 const std::string& Assets::GetDataFolder()
@@ -210,26 +246,36 @@ AssetFolder Assets::LoadFolder(std::string_view folder)
         result.errors.push_back(RefusedMessage(folder, reason));
         return result;
     }
-    const fs::path full = fs::path(GetDataFolder()) / fs::path(std::string(folder));
+    std::vector<fs::path> roots{fs::path(GetDataFolder()) / fs::path(std::string(folder))};
+    if (const std::string& overlay = State().overlay; !overlay.empty())
+        roots.push_back(fs::path(overlay) / fs::path(std::string(folder)));
     std::error_code ec;
-    if (!fs::is_directory(full, ec))
+    if (std::none_of(roots.begin(), roots.end(),
+                     [&ec](const fs::path& root) { return fs::is_directory(root, ec); }))
     {
-        result.errors.push_back(fs::exists(full, ec) ? fmt::format("{}: is a file, not a folder", folder)
-                                                     : NotFoundMessage(folder));
+        result.errors.push_back(fs::exists(roots.front(), ec)
+                                    ? fmt::format("{}: is a file, not a folder", folder)
+                                    : NotFoundMessage(folder));
         return result;
     }
     std::vector<std::string> names;
-    for (fs::directory_iterator it(full, ec), end; !ec && it != end; it.increment(ec))
+    for (const fs::path& root : roots)
     {
-        const std::string name = it->path().filename().string();
-        if (HasJsonExtension(name) && it->is_regular_file(ec))
-            names.push_back(name);
+        if (!fs::is_directory(root, ec))
+            continue;
+        for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        {
+            const std::string name = it->path().filename().string();
+            if (HasJsonExtension(name) && it->is_regular_file(ec))
+                names.push_back(name);
+        }
+        if (ec)
+            result.errors.push_back(fmt::format("{}: cannot list the folder: {}", folder, ec.message()));
     }
-    if (ec)
-        result.errors.push_back(fmt::format("{}: cannot list the folder: {}", folder, ec.message()));
     // Directory order depends on the file system; sorting makes loading order (and so ids) the same
     // everywhere.
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end()); // a file in both: read once
     for (const std::string& name : names)
     {
         std::string path = fmt::format("{}/{}", folder, name);
@@ -250,7 +296,7 @@ bool Assets::Exists(std::string_view path)
     if (!IsValidPath(path))
         return false;
     std::error_code ec;
-    return fs::exists(fs::path(GetDataFolder()) / fs::path(std::string(path)), ec);
+    return fs::exists(Resolve(path), ec);
 }
 
 AssetText Assets::ReadText(std::string_view path)

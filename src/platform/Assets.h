@@ -56,6 +56,13 @@ public:
     static void SetDataFolder(std::string_view folder);
     /// The data folder in use, chosen on first call (see the class comment).
     static const std::string& GetDataFolder();
+    /// Lays `folder` over the data folder: a path that names a file there is read from it first, and
+    /// folder listings join both (the overlay's file wins when both have one). An empty text removes the
+    /// overlay. Lets a player try a level or unit file without touching the game's own data. Clears the
+    /// cache.
+    static void SetOverlayFolder(std::string_view folder);
+    /// The overlay folder, or an empty text when there is none.
+    static const std::string& GetOverlayFolder();
 
     // reading
     /// Reads and parses `<data>/<path>.json` (".json" is added unless `path` already ends with it). Error

@@ -101,6 +101,7 @@ void Behaviour::SetEnabled(bool enabled)
     if (enabled && !isReceivingUpdates)
     {
         isReceivingUpdates = true;
+        World::hasPendingStarts = true;
         OnEnable();
     }
     else if (!enabled && isReceivingUpdates)
@@ -275,6 +276,7 @@ void GameObject::NotifyActivated()
         if (b->isEnabled && !b->isReceivingUpdates)
         {
             b->isReceivingUpdates = true;
+            World::hasPendingStarts = true;
             b->OnEnable();
             if (!IsActiveInHierarchy())
                 return;
@@ -357,6 +359,7 @@ void GameObject::Attach(std::unique_ptr<Behaviour> behaviour)
     if (b->isEnabled && IsActiveInHierarchy() && !b->isReceivingUpdates)
     {
         b->isReceivingUpdates = true;
+        World::hasPendingStarts = true;
         b->OnEnable();
     }
 }

@@ -96,12 +96,17 @@ void PhysicsBody::SetAngularVelocity(float radiansPerSecond)
 void PhysicsBody::AddForce(Vec2 forceNewtons)
 {
     TORVANE_ASSERT(IsFinite(forceNewtons), "PhysicsBody::AddForce given a non-finite force");
+    // A zero push changes nothing and must not wake a body that has come to rest.
+    if (forceNewtons.x == 0.f && forceNewtons.y == 0.f)
+        return;
     body->ApplyForceToCenter(ToB2(forceNewtons), true);
 }
 
 void PhysicsBody::AddImpulse(Vec2 impulseNewtonSeconds)
 {
     TORVANE_ASSERT(IsFinite(impulseNewtonSeconds), "PhysicsBody::AddImpulse given a non-finite impulse");
+    if (impulseNewtonSeconds.x == 0.f && impulseNewtonSeconds.y == 0.f)
+        return;
     body->ApplyLinearImpulseToCenter(ToB2(impulseNewtonSeconds), true);
 }
 

@@ -72,7 +72,7 @@ const SkeletonData& SkeletonAnimation::Data() const
 
 const SkeletonData* SkeletonAnimation::LoadData(std::string_view name, std::string* error)
 {
-    std::string key = fmt::format("{}\n{}", Assets::GetDataFolder(), name);
+    std::string key = fmt::format("{}\n{}\n{}", Assets::GetDataFolder(), Assets::GetOverlayFolder(), name);
     auto it = Cache().find(key);
     if (it == Cache().end())
     {

@@ -55,6 +55,10 @@ void World::MarkDestroyed(GameObject* object)
 
 void World::StartPending()
 {
+    // Most frames start nothing: skip the walk unless a behaviour has come alive since the last one.
+    if (!hasPendingStarts)
+        return;
+    hasPendingStarts = false;
     for (std::size_t i = 0; i < behaviours.size(); ++i)
     {
         Behaviour* b = behaviours[i];

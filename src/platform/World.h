@@ -50,6 +50,8 @@ private:
     static inline std::vector<GameObject*> destroyed; // awaiting FlushDestroyed
     static inline std::uint64_t nextCreationIndex = 1;
     static inline bool hasNullBehaviours = false;
+    static inline bool hasPendingStarts =
+        true; // a behaviour began receiving updates since the last start pass
 };
 
 } // namespace engine

@@ -30,10 +30,14 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -81,6 +85,28 @@ void StartSound()
     AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
 }
 
+/// The levels of the data folder: the names of the files in "Levels/", sorted.
+std::vector<std::string> LevelNames()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(Assets::GetDataFolder()) / "Levels";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// A level the data folder has. The name becomes part of a path: only a plain file name is taken.
+bool IsLevelName(const std::string& name)
+{
+    const bool isPlain = std::all_of(
+        name.begin(), name.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+    return isPlain && Assets::Exists(fmt::format("Levels/{}.json", name));
+}
+
 /// What every way of running shares: the log, the data folder, progress, texts, scenes.
 bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
 {
@@ -103,12 +129,21 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
 
     Random::Game().Seed(options.seed);
     if (!options.levelName.empty())
+    {
+        if (!IsLevelName(options.levelName))
+        {
+            LogError(fmt::format("There is no level named '{}'. Levels: {}", options.levelName,
+                                 fmt::join(LevelNames(), ", ")));
+            return false;
+        }
         GameUI::levelToLoad = options.levelName;
+    }
     StartSound();
     static LiveBattleServices battleServices;
     SetBattleServices(&battleServices);
     RegisterPlatformBehaviours();
     RegisterScenes();
+    SetGameSceneAutoplay(options.isAutoplay);
     if (!SceneManager::IsRegistered(options.sceneName))
     {
         LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
@@ -137,6 +172,9 @@ bool LoadScript(const AppOptions& options, InputScript& script)
     return true;
 }
 
+// Scripts run on the real clock: the battle's briefing and pause menu stop game time, and a script
+// plays the person who closes them.
+
 /// No window and no drawing: the frames run as fast as they can, in the deterministic mode.
 int RunHeadless(const AppOptions& options, InputScript& script)
 {
@@ -152,7 +190,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
     {
         input.BeginFrame(FRAME_SECONDS);
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
     }
@@ -208,7 +246,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     for (int i = 0; i < frames; ++i)
     {
         input.BeginFrame(FRAME_SECONDS);
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
         presenter.Draw();
@@ -274,7 +312,7 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         pump.Pump(input);
         if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
             break;
-        script.Feed(input, static_cast<float>(Time::GameTime()));
+        script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
         presenter.Draw();
@@ -303,6 +341,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
         ->check(CLI::ExistingFile);
     app.add_option("--seed", o.seed, "Seed of the game's random source")->capture_default_str();
     app.add_flag("--headless", o.isHeadless, "No window, no drawing: run the frames and quit");
+    app.add_flag("--autoplay", o.isAutoplay,
+                 "Battles play themselves: the computer commands both sides, no briefing, no HUD");
     app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 toggles)");
     app.add_option("--log", o.logPath, "Also write the debug log to this file");
     try

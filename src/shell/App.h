@@ -8,7 +8,7 @@ struct AppOptions
 {
     std::string dataFolder;            // --data: the data folder (default: data/ beside the executable)
     std::string userDataFolder;        // --user-data: where progress and logs are kept
-    std::string sceneName = "Sandbox"; // --scene: the first scene
+    std::string sceneName = "Game";    // --scene: the first scene
     std::string levelName;             // --level: the battle level to open
     int frames = 0;                    // --frames: stop after this many frames (0: run until closed)
     int widthPx = 1280;                // --size
@@ -18,6 +18,7 @@ struct AppOptions
     std::uint64_t seed = 1;     // --seed: the game's random source
     bool isHeadless = false;    // --headless: no window, no drawing, no audio
     bool isFullscreen = false;  // --fullscreen
+    bool isAutoplay = false;    // --autoplay: the computer plays both sides of a battle
     std::string logPath;        // --log: also write the debug log to this file
 };
 

@@ -1,31 +1,45 @@
-// The battle scene ("Game"): a battle from the level named by GameUI::levelToLoad (the --level
-// option), until the battle's own screens exist. The briefing is skipped, and the camera follows the
-// fighting, or the player drags the field to look around.
+// The battle scene ("Game"): the battle of the level named by GameUI::levelToLoad (the --level
+// option). The player's battle opens on the briefing, then shows the HUD: build buttons, stances,
+// the pause menu (also the back key), and the field dragged sideways through the invisible scroll
+// view. With --autoplay the computer commands both sides, there is no briefing and no HUD, and the
+// camera follows the fighting (the player may still drag the field to look around).
 
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
+#include "battle/Level.h"
 #include "battle/Team.h"
+#include "battle/TeamAIController.h"
 #include "battle/Unit.h"
+#include "control/BattleHudScreens.h"
+#include "control/Hud.h"
 #include "platform/Camera.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/SceneManager.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
+#include "platform/UiScrollView.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace engine;
 
 namespace
 {
-/// Starts the battle as soon as it is set up, follows the armies with the camera and lets a drag
-/// pan the field; the back key leaves.
+bool isAutoplay = false;
+BattleHudScreens hudScreens; // the screens of every battle this process plays
+
+/// The computer plays both sides: starts the battle as soon as it is set up (no briefing), gives the
+/// player's team a commander of its own, follows the armies with the camera and lets a drag pan the
+/// field; the back key leaves.
 class BattleSpectator final : public BehaviourOf<BattleSpectator>
 {
 public:
@@ -35,7 +49,14 @@ public:
         if (!ui || !ui->isSetUp)
             return;
         if (!ui->hasStarted)
+        {
+            if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
+            {
+                ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+                Log("Autoplay: the computer commands both sides");
+            }
             ui->DelayedStartGame();
+        }
         if (Input::current && Input::current->GetKeyDown(Key::ESCAPE))
             FrameLoop::RequestQuit();
         if (Input::current && Input::current->TouchCount() > 0 && Camera::main)
@@ -50,7 +71,7 @@ public:
             }
             return;
         }
-        if (isFollowing && ui->friendlyTeam && ui->enemyTeam)
+        if (isFollowing && ui->friendlyTeam && ui->enemyTeam && !ui->winningTeam)
         {
             // The player's army, with a little of the field ahead of it in view.
             const float front = ui->friendlyTeam->AverageMilitaryPositionX() + 3.f;
@@ -62,9 +83,37 @@ private:
     bool isFollowing = true;
 };
 
+/// Keeps the HUD's invisible scroll view and the camera in step: the scroll view spans the field once
+/// the battle has measured it, and follows the camera whenever code moved it (the start at the
+/// friendly end, the end-of-battle pan). The player's drags reach the camera through the scroll view's
+/// event (`GameUI::ScrollRectMove`, connected by the HUD).
+class BattlefieldScroll final : public BehaviourOf<BattlefieldScroll>
+{
+public:
+    void LateUpdate() override
+    {
+        const GameUI* ui = GameUI::instance;
+        UiScrollView* scroll = Hud::instance ? Hud::instance->battlefield : nullptr;
+        if (!ui || !ui->isSetUp || !scroll || !scroll->IsActiveAndEnabled())
+            return;
+        if (!hasSized)
+        {
+            scroll->SetContentWidthPx(ui->scrollContentSizePx.x);
+            hasSized = true;
+        }
+        const bool isMovedByPlayer = scroll->IsDragging() || scroll->VelocityPointsPerSecond() != 0.f;
+        if (!isMovedByPlayer && std::fabs(scroll->NormalizedPosition() - ui->scrollNormalizedX) > 1e-4f)
+            scroll->SetNormalizedPosition(ui->scrollNormalizedX);
+    }
+
+private:
+    bool hasSized = false;
+};
+
 void BuildGame()
 {
     RegisterBattleBehaviours();
+    RegisterUiBehaviours();
     Camera::main->SetOrthographicSize(5.f);
     Camera::main->SetPosition({0.f, 0.f, -10.f});
     GameObject::Create("AssetCache")->AddComponent<AssetCache>();
@@ -80,10 +129,27 @@ void BuildGame()
     };
     gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -36.f);
     gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 36.f);
+
+    // The HUD comes first: the driver's set-up on the first frame opens its briefing.
+    Hud* hud = isAutoplay ? nullptr : Hud::Create("Layouts/BattleHud");
+    if (!isAutoplay && !hud)
+        LogError("The battle runs without its HUD (see above): the computer plays both sides");
+    GameUI::SetScreens(hud ? &hudScreens : nullptr);
+    if (hud)
+        GameObject::Create("BattlefieldScroll")->AddComponent<BattlefieldScroll>();
+    else
+        GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
     driver->SetActive(true);
-    GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
+    // The player comes straight here with no menu before: the sound player is made now, so the HUD's
+    // first sounds are heard.
+    SoundManager::Init();
 }
 } // namespace
+
+void SetGameSceneAutoplay(bool shouldAutoplay)
+{
+    isAutoplay = shouldAutoplay;
+}
 
 void RegisterGameScene()
 {

@@ -389,6 +389,8 @@ void Archer::SpawnArrow()
         body->MovePosition({start.x, start.y});
     const float angle = currentAim * (0.9f + 0.2f * engine::Random::Game().Range(0.f, 1.f)) * DEG_TO_RAD;
     arrow->Init({directionToShootArrow * std::cos(angle), std::sin(angle)}, drawPower, this);
+    if (IsPlayerUnit())
+        GetBattleServices().OnPlayerProjectileLaunched(*object);
     if (team)
         team->lastProjectileLaunchTime = Now();
 }

@@ -179,8 +179,8 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     EXPECT_NEAR(gameUI->friendlyStatue->Position().y, middleY, 1e-3f);
     EXPECT_LT(gameUI->enemyStatue->Object().GetTransform().LocalScale().x, 0.f)
         << "the enemy statue is mirrored";
-    EXPECT_FLOAT_EQ(gameUI->friendlyStatue->maxHealth, 1500.f);
-    EXPECT_FLOAT_EQ(gameUI->enemyStatue->maxHealth, 800.f);
+    EXPECT_FLOAT_EQ(gameUI->friendlyStatue->maxHealth, 3000.f);
+    EXPECT_FLOAT_EQ(gameUI->enemyStatue->maxHealth, 2000.f);
 
     ASSERT_NE(gameUI->friendlyWall, nullptr);
     ASSERT_NE(gameUI->enemyWall, nullptr);

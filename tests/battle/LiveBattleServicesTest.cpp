@@ -38,3 +38,22 @@ TEST(LiveBattleServices, UpgradeLevelsComeFromTheCampaignAndAreReadAgainOnlyWhen
     PreferenceStore::instance = nullptr;
     engine::Assets::SetDataFolder("");
 }
+
+TEST(LiveBattleServices, EventsAreSummedByNameUntilTheBattleFlushesThem)
+{
+    LiveBattleServices services;
+    services.ReportEvent("DamageDealt", 30);
+    services.ReportEvent("Kill", 1);
+    services.ReportEvent("DamageDealt", 12);
+    EXPECT_EQ(services.PendingEventAmount("DamageDealt"), 42);
+    EXPECT_EQ(services.PendingEventAmount("Kill"), 1);
+
+    alloc_counter::Start();
+    for (int i = 0; i < 100; ++i)
+        services.ReportEvent("DamageDealt", 1); // a blow in the step writes nothing anywhere
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+
+    services.FlushEvents();
+    EXPECT_EQ(services.PendingEventAmount("DamageDealt"), 0);
+    EXPECT_EQ(services.PendingEventAmount("Kill"), 0);
+}

@@ -39,6 +39,19 @@ TEST_F(UnitHealthBarTest, TheBarShowsAfterAChangeFollowsTheHealthAndHidesAgain)
     EXPECT_FALSE(bar->IsShown());
 }
 
+TEST_F(UnitHealthBarTest, AUnitPlacedBeforeItsFirstLifeHasItsBarOverItsHead)
+{
+    // A fresh pooled unit is moved and then initialised in the same step, before its physics shape
+    // has followed the move.
+    for (const float x : {-12.f, 9.f})
+    {
+        Unit* unit = Spawn(Friendly(), x);
+        const engine::Vec3 bar = unit->GetHealthBar()->Object().GetTransform().Position();
+        EXPECT_NEAR(bar.x, unit->BoxBoundsFromTransform().Center().x, 1e-3f) << "spawned at " << x;
+        EXPECT_GT(bar.y, unit->Position().y);
+    }
+}
+
 TEST_F(UnitHealthBarTest, TheStatusIndicatorShowsSlowThenBurnThenPoison)
 {
     Unit* unit = Spawn(Friendly(), 0.f);

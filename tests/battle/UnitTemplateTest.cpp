@@ -98,6 +98,13 @@ const KindRow GAME_KINDS[] = {
     {UnitType::RURIDUZUZE, 150, FormationGroup::MEELEE},
     {UnitType::MINER, 150, FormationGroup::MINERS},
     {UnitType::ARCHER, 300, FormationGroup::ARCHERS},
+    {UnitType::ZOVUVAZI, 250, FormationGroup::MEELEE},
+    {UnitType::ZOVUVAZI_GOLD, 500, FormationGroup::MEELEE},
+    {UnitType::ZOVUVAZI_ELITE, 400, FormationGroup::MEELEE},
+    {UnitType::ZOVUVAZI_DOVIREZ, 800, FormationGroup::MEELEE},
+    {UnitType::GIANT, 1000, FormationGroup::GIANTS},
+    {UnitType::GIANT_LEADER, 2000, FormationGroup::GIANTS},
+    {UnitType::GIANT_BOSS, 0, FormationGroup::GIANTS},
 };
 
 void CountProblems(engine::LogLevel level, std::string_view, void* context)

@@ -32,6 +32,7 @@ protected:
     {
         unsetenv("TORVANE_DATA_DIR");
         Assets::SetCacheEnabled(false);
+        Assets::SetOverlayFolder("");
         Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
     }
@@ -146,6 +147,23 @@ TEST_F(AssetsTest, FolderListingIsSortedSkipsOtherFilesAndSubfolders)
     EXPECT_EQ(Names(units), (std::vector<std::string>{"Archer=Units/Archer.json", "Giant=Units/Giant.json",
                                                       "Miner=Units/Miner.json"}));
     EXPECT_EQ(units.documents[1].value.Find("health")->AsInt(), 900);
+}
+
+TEST_F(AssetsTest, AnOverlayFolderIsReadFirstAndJoinsTheListings)
+{
+    Assets::SetOverlayFolder(std::string(TORVANE_FIXTURES_DIR) + "/assets/overlay");
+    EXPECT_EQ(Assets::LoadJson("Units/Giant").value.Find("health")->AsInt(), 1200)
+        << "the overlay's file wins";
+    EXPECT_TRUE(Assets::LoadJson("Units/Miner").IsOk()) << "files it lacks come from the data folder";
+    EXPECT_TRUE(Assets::Exists("Units/Zed.json"));
+    const engine::AssetFolder units = Assets::LoadFolder("Units");
+    EXPECT_EQ(Names(units), (std::vector<std::string>{"Archer=Units/Archer.json", "Giant=Units/Giant.json",
+                                                      "Miner=Units/Miner.json", "Zed=Units/Zed.json"}));
+    EXPECT_EQ(units.documents[1].value.Find("health")->AsInt(), 1200);
+
+    Assets::SetOverlayFolder("");
+    EXPECT_EQ(Assets::LoadJson("Units/Giant").value.Find("health")->AsInt(), 900);
+    EXPECT_FALSE(Assets::Exists("Units/Zed.json"));
 }
 
 TEST_F(AssetsTest, ADamagedFileInAFolderIsReportedAndTheOthersStillLoad)

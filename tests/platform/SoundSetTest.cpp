@@ -329,7 +329,7 @@ TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
         EXPECT_GE(LoudestTenthRms(*thump), loudestBlow) << "nothing on the field lands harder than a giant";
     }
     // Sounds heard all the time stay under the blows.
-    for (const char* file : {"FootstepGrass_1.wav", "FootstepGrass_4.wav", "FootstepGiant_1.wav", "PickAxe_2.wav",
+    for (const char* file : {"FootstepGrass_1.wav", "FootstepGrass_2.wav", "FootstepGrass_4.wav", "PickAxe_1.wav",
                              "DrawBow_1.wav"})
     {
         const auto clip = read(file);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,6 +55,7 @@ bool IsNear(Color c, Color expected, float tolerance = 0.12f)
 
 TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
 {
+    options.sceneName = "Sandbox";
     struct Case
     {
         int widthPx, heightPx;
@@ -97,6 +101,7 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
 
 TEST_F(AppTest, ScriptedTapsOnPlayBuyUntilTheGoldRunsShort)
 {
+    options.sceneName = "Sandbox";
     options.isHeadless = true;
     options.frames = 90;
     // Play is pinned 24 points from the bottom-right corner, 240 x 96 points.
@@ -109,6 +114,7 @@ TEST_F(AppTest, ScriptedTapsOnPlayBuyUntilTheGoldRunsShort)
 
 TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
 {
+    options.sceneName = "Sandbox";
     options.isHeadless = true;
     options.frames = 600;
     options.inputPath = WriteScript("0.5 key Escape\n");
@@ -117,12 +123,21 @@ TEST_F(AppTest, BackKeyEndsAHeadlessRunEarly)
     EXPECT_TRUE(log.Has("frames headless"));
 }
 
-TEST_F(AppTest, UnknownSceneAndBadScriptAreRefusedWithAMessage)
+TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
 {
     options.isHeadless = true;
     options.sceneName = "Nowhere";
     EXPECT_EQ(RunApp(options), 2);
     EXPECT_TRUE(log.Has("There is no scene named 'Nowhere'"));
+
+    options.sceneName = "Game";
+    for (const char* level : {"Nowhere", "../Levels/Level1"})
+    {
+        options.levelName = level;
+        EXPECT_EQ(RunApp(options), 2);
+        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GoldRush", level)));
+    }
+    options.levelName.clear();
 
     options.sceneName = "Sandbox";
     options.inputPath = WriteScript("0.5 tap 10\n");
@@ -147,4 +162,160 @@ TEST(AppOptions, SizeMustBeWidthByHeight)
         char* argv[] = {program, flag, arg.data()};
         EXPECT_EQ(ParseAppOptions(3, argv, o), c.exitCode) << c.size;
     }
+}
+
+namespace
+{
+/// A design point of the battle HUD in pixels at a screen `heightPx` high (the layout matches height).
+int Points(float points, int heightPx)
+{
+    return static_cast<int>(points * static_cast<float>(heightPx) / 720.f);
+}
+
+/// The script of a player who closes the briefing, pauses with the back key, taps the miner's button
+/// under the pause menu, resumes with the back key and taps it again, at a `widthPx` x `heightPx`
+/// screen. Taps go to the middle of the widgets of Layouts/BattleHud.
+std::string PlayerScript(int widthPx, int heightPx)
+{
+    const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
+    // Level1 shows two build buttons, the miner on the left of the top bar's middle.
+    const int minerX = widthPx / 2 - Points(52.f, heightPx), minerY = Points(68.f, heightPx);
+    return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n", closeX,
+                       closeY, minerX, minerY, minerX, minerY);
+}
+
+int CountNear(const Image& image, int x0, int x1, int y0, int y1, Color color, float tolerance)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += IsNear(image.At(x, y), color, tolerance) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMiner)
+{
+    options.isHeadless = true;
+    options.frames = 150;
+    options.inputPath = WriteScript(PlayerScript(options.widthPx, options.heightPx));
+    ASSERT_EQ(RunApp(options), 0) << "the default scene is the battle of Level1";
+    EXPECT_TRUE(log.Has("Load level: Level1"));
+    EXPECT_TRUE(log.Has("Briefing closed: the battle starts"));
+    EXPECT_TRUE(log.Has("Pause menu shown"));
+    // The tap under the pause menu buys nothing; the one after resuming buys the first miner.
+    EXPECT_TRUE(log.Has("Queued a MINER (350 gold left)"));
+    EXPECT_FALSE(log.Has("Queued a MINER (200 gold left)"));
+    EXPECT_TRUE(log.Has("Ran 150 frames")) << "the back key pauses the battle; it does not end the run";
+}
+
+TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
+{
+    options.isHeadless = true;
+    options.frames = 180;
+    // At 1280x720: the briefing's button, the back key, the pause menu's restart button, the new
+    // briefing's button, the miner's build button.
+    options.inputPath =
+        WriteScript("0.3 tap 640 550\n0.8 key Escape\n1.2 tap 640 460\n1.8 tap 640 550\n2.3 tap 588 68\n");
+    ASSERT_EQ(RunApp(options), 0);
+    const auto count = [this](std::string_view part)
+    {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Load level: Level1"), 2);
+    EXPECT_EQ(count("Briefing closed: the battle starts"), 2);
+    EXPECT_EQ(count("Queued a MINER (350 gold left)"), 1) << "the new battle runs at normal speed";
+}
+
+TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
+{
+    options.isHeadless = true;
+    options.frames = 120;
+    const int minerX = options.widthPx / 2 - Points(52.f, options.heightPx);
+    options.inputPath = WriteScript(fmt::format("0.5 tap {} {}\n", minerX, Points(68.f, options.heightPx)));
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_FALSE(log.Has("Briefing closed"));
+    EXPECT_FALSE(log.Has("Queued a"));
+}
+
+TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCornersClear)
+{
+    struct Case
+    {
+        int widthPx, heightPx;
+    };
+    for (const Case c : {Case{1280, 720}, Case{2400, 1080}})
+    {
+        options.widthPx = c.widthPx;
+        options.heightPx = c.heightPx;
+        options.frames = 40;
+        // The briefing closed; the first frames of play.
+        const std::string script = PlayerScript(c.widthPx, c.heightPx);
+        options.inputPath = WriteScript(script.substr(0, script.find('\n') + 1));
+        // Kept in the build folder for a look.
+        options.screenshotPath =
+            (std::filesystem::current_path() / fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx)).string();
+        ASSERT_EQ(RunApp(options), 0);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        const int w = c.widthPx, h = c.heightPx;
+        auto p = [h](float points) { return Points(points, h); };
+        const Color panel = Color::FromRgba8(0x1b, 0x1f, 0x2a);
+        const Color goldText = Color::FromRgba8(0xf2, 0xc2, 0x30);
+
+        // The gold read-out top-left: its panel, and digits in gold big enough to read.
+        EXPECT_TRUE(IsNear(image.At(p(90), p(22)), panel, 0.08f)) << w << "x" << h;
+        EXPECT_GT(CountNear(image, p(90), p(216), p(22), p(66), goldText, 0.1f), p(20) * p(20) / 4) << w << "x" << h;
+        // The population read-out under it with its white text.
+        EXPECT_GT(CountNear(image, p(90), p(216), p(86), p(130), Color::White(), 0.08f), p(20) * p(20) / 4);
+        // The pause button top-right: a light bar on the dark button.
+        EXPECT_TRUE(IsNear(image.At(w - p(52) - p(10), p(52)), Color::White(), 0.1f)) << w << "x" << h;
+        EXPECT_TRUE(IsNear(image.At(w - p(24), p(52)), Color::FromRgba8(0x3a, 0x3f, 0x4c), 0.08f));
+        // The miner's build button left of the top bar's middle, in its colour, with its white name.
+        EXPECT_TRUE(IsNear(image.At(w / 2 - p(52) - p(42), p(95)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
+        EXPECT_GT(CountNear(image, w / 2 - p(96), w / 2 - p(8), p(16), p(40), Color::White(), 0.08f), p(10));
+        // The held stance (defend) is lit.
+        EXPECT_TRUE(IsNear(image.At(p(124), p(150)), goldText, 0.08f));
+        // The field is the battle's: the sky in the middle, and no HUD in the bottom corners, where the
+        // control sets put their joystick and attack buttons.
+        const Color sky = image.At(w / 2, h * 40 / 100);
+        EXPECT_GT(sky.b, sky.r) << "sky at the middle of " << w << "x" << h;
+        for (int x : {p(60), w - p(60)})
+            for (int y : {h - p(60), h - p(150)})
+            {
+                const Color corner = image.At(x, y);
+                EXPECT_FALSE(IsNear(corner, panel, 0.08f)) << x << "," << y;
+                EXPECT_FALSE(IsNear(corner, Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f)) << "no screen left open";
+            }
+    }
+}
+
+TEST_F(AppTest, AutoplayLetsTheComputerPlayBothSidesWithoutBriefingOrHud)
+{
+    options.isAutoplay = true;
+    options.levelName = "Level2";
+    options.frames = 30;
+    options.screenshotPath = (folder / "autoplay.png").string();
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Load level: Level2"));
+    EXPECT_TRUE(log.Has("Autoplay: the computer commands both sides"));
+    Image image;
+    std::string error;
+    ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+    EXPECT_FALSE(IsNear(image.At(Points(90, 720), Points(22, 720)), Color::FromRgba8(0x1b, 0x1f, 0x2a), 0.08f))
+        << "no gold read-out";
+    EXPECT_FALSE(IsNear(image.At(640, 360), Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f)) << "no briefing";
+}
+
+TEST(AppOptions, AutoplayIsAFlagAndTheBattleIsTheDefaultScene)
+{
+    AppOptions o;
+    EXPECT_EQ(o.sceneName, "Game");
+    char program[] = "torvane";
+    char flag[] = "--autoplay";
+    char* argv[] = {program, flag};
+    ASSERT_EQ(ParseAppOptions(2, argv, o), -1);
+    EXPECT_TRUE(o.isAutoplay);
 }

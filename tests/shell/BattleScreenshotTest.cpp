@@ -88,6 +88,7 @@ TEST_P(BattleScreenshots, ShowTheArmiesFightingOnTheirTheme)
 {
     const Shot shot = GetParam();
     options.sceneName = "Game";
+    options.isAutoplay = true; // no briefing and no HUD: the computer commands both sides
     options.levelName = std::string("Skirmish") + shot.theme;
     options.widthPx = shot.widthPx;
     options.heightPx = shot.heightPx;

@@ -41,6 +41,11 @@ const BadTemplate BAD_TEMPLATES[] = {
     {"archer-zero-range", "range"},
     {"arrow-zero-speed", "projectileSpeed"},
     {"mine-negative-gold", "gold"},
+    {"spearman-without-sword", "sword"},
+    {"spearman-block-chance-above-one", "zovuvaziBlockChance"},
+    {"spearman-slot-color-not-a-colour", "slotColors"},
+    {"giant-strikes-nobody", "numberOfUnitsHitAtOnce"},
+    {"spear-picker-without-spears", "spears"},
 };
 } // namespace
 

@@ -1,0 +1,144 @@
+// A whole battle's step with 40 population a side (miners, swordsmen and archers, all fighting), next
+// to a bare Box2D world stepping as many bodies with the same step and solver settings: what the
+// game's own work costs on top of the physics. Also reports the heap allocations per step once the
+// pools are warm (expected 0) and how much faster than real time the battle runs.
+
+#include "AllocationCounter.h"
+#include "battle/BattleSimulation.h"
+#include "battle/GameUI.h"
+#include "battle/Team.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int MEASURED_STEPS = 500;     // 10 s of fighting
+constexpr float WARM_UP_SECONDS = 14.f; // the armies march and meet
+
+std::string SourceFolder()
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/'));
+}
+
+/// The bench skirmish from bench/data over the game's data, warmed until the armies are fighting.
+bool StartSkirmish(BattleSimulation& battle)
+{
+    engine::SetLogQuiet(true);
+    engine::Assets::SetDataFolder(SourceFolder() + "/../assets");
+    engine::Assets::SetOverlayFolder(SourceFolder() + "/data");
+    BattleSimulationOptions options;
+    options.level = "Skirmish40";
+    options.seed = 11;
+    std::vector<std::string> errors;
+    if (!battle.SetUp(options, errors))
+        return false;
+    for (int i = 0; i < static_cast<int>(WARM_UP_SECONDS / engine::Time::FIXED_STEP_SECONDS); ++i)
+        battle.Step();
+    return true;
+}
+
+void EndSkirmish()
+{
+    engine::Assets::SetOverlayFolder("");
+    engine::Assets::SetDataFolder("");
+    engine::SetLogQuiet(false);
+}
+
+void BM_BattleStepFortyASide(benchmark::State& state)
+{
+    int bodies = 0;
+    {
+        BattleSimulation battle;
+        if (!StartSkirmish(battle))
+        {
+            state.SkipWithError("the bench skirmish did not set up");
+            EndSkirmish();
+            return;
+        }
+        const GameUI& ui = *battle.Driver();
+        const int populationBefore = ui.friendlyTeam->population + ui.enemyTeam->population;
+        bodies = engine::Physics2D::World().GetBodyCount();
+        alloc_counter::Start();
+        for (auto _ : state)
+            battle.Step();
+        const auto allocations = static_cast<double>(alloc_counter::Stop());
+        state.counters["allocs"] = allocations;
+        state.counters["bodies"] = bodies;
+        state.counters["population"] = populationBefore;
+        state.counters["realtime_x"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * engine::Time::FIXED_STEP_SECONDS,
+                               benchmark::Counter::kIsRate);
+    }
+    EndSkirmish();
+}
+BENCHMARK(BM_BattleStepFortyASide)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
+
+/// The same number of bodies as the skirmish (each a solid box and a trigger box, like a unit),
+/// drifting and bumping in the battlefield's depth band, stepped by Box2D alone.
+void BM_BareBox2DStepSameBodies(benchmark::State& state)
+{
+    int bodyCount = 0;
+    {
+        BattleSimulation battle;
+        if (!StartSkirmish(battle))
+        {
+            state.SkipWithError("the bench skirmish did not set up");
+            EndSkirmish();
+            return;
+        }
+        bodyCount = engine::Physics2D::World().GetBodyCount();
+    }
+    EndSkirmish();
+
+    const engine::PhysicsWorldDef def = engine::DefaultPhysicsWorldDef();
+    b2World world(b2Vec2(0.f, 0.f));
+    engine::Random random(5);
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < bodyCount; ++i)
+    {
+        // Like a unit: a solid box on its feet (10 kg) and a hit box that only arrows touch, the two
+        // armies starting on either side of the middle and pushed into each other.
+        const float side = i % 2 == 0 ? -1.f : 1.f;
+        b2BodyDef bodyDef;
+        bodyDef.type = b2_dynamicBody;
+        bodyDef.fixedRotation = true;
+        bodyDef.linearDamping = 2.f;
+        bodyDef.position.Set(side * random.Range(2.f, 12.f),
+                             random.Range(GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP));
+        b2Body* body = world.CreateBody(&bodyDef);
+        b2PolygonShape box;
+        box.SetAsBox(0.4f, 0.95f, b2Vec2(0.f, 0.95f), 0.f);
+        body->CreateFixture(&box, 10.f / (0.8f * 1.9f));
+        b2FixtureDef hit;
+        hit.shape = &box;
+        hit.isSensor = true;
+        hit.filter.categoryBits = 2;
+        hit.filter.maskBits = 4;
+        body->CreateFixture(&hit);
+        bodies.push_back(body);
+    }
+    int stepIndex = 0;
+    for (auto _ : state)
+    {
+        // Units push toward the enemy: alternate pushes keep the crowd moving into each other.
+        const float push = (stepIndex++ / 100) % 2 == 0 ? 40.f : -40.f;
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            bodies[i]->ApplyForceToCenter(b2Vec2(i % 2 == 0 ? push : -push, 0.f), true);
+        world.Step(engine::Time::FIXED_STEP_SECONDS, def.velocityIterations, def.positionIterations);
+    }
+    state.counters["bodies"] = bodyCount;
+}
+BENCHMARK(BM_BareBox2DStepSameBodies)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
+
+} // namespace

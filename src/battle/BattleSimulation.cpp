@@ -1,0 +1,238 @@
+#include "battle/BattleSimulation.h"
+
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/LiveBattleServices.h"
+#include "battle/Statue.h"
+#include "battle/Team.h"
+#include "battle/TeamAIController.h"
+#include "battle/Unit.h"
+#include "campaign/CampaignData.h"
+#include "platform/Camera.h"
+#include "platform/FrameLoop.h"
+#include "platform/GameObject.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+
+/// Collects the errors logged while a battle is being built: a template or level that fails to read
+/// says so through the log, and a simulation built on it would measure something else.
+struct SetUpErrors
+{
+    std::vector<std::string>* errors = nullptr;
+
+    static void Sink(engine::LogLevel level, std::string_view text, void* context)
+    {
+        if (level == engine::LogLevel::ERROR)
+            static_cast<SetUpErrors*>(context)->errors->emplace_back(text);
+    }
+};
+
+BattleTeamResult TeamResultOf(const Team& team)
+{
+    BattleTeamResult result;
+    result.gold = team.gold;
+    result.population = team.population;
+    result.militaryPopulation = team.militaryPopulation;
+    result.unitsBuilt = team.unitsBuilt;
+    result.unitsLost = team.unitsLost;
+    if (team.statue)
+    {
+        result.statueHealth = std::max(0.f, team.statue->health);
+        result.statueMaxHealth = team.statue->maxHealth;
+    }
+    return result;
+}
+
+engine::Json TeamJson(const BattleTeamResult& team)
+{
+    engine::Json json = engine::Json::Object();
+    json.Set("gold", team.gold);
+    json.Set("population", team.population);
+    json.Set("militaryPopulation", team.militaryPopulation);
+    engine::Json built = engine::Json::Object();
+    for (const auto& kind : UNIT_TYPE_NAMES)
+        if (const int count = team.unitsBuilt[static_cast<std::size_t>(kind.value)]; count > 0)
+            built.Set(kind.name, count);
+    json.Set("unitsBuilt", std::move(built));
+    json.Set("unitsLost", team.unitsLost);
+    json.Set("statueHealth", team.statueHealth);
+    json.Set("statueMaxHealth", team.statueMaxHealth);
+    return json;
+}
+
+} // namespace
+
+const char* BattleResult::WinnerName(Winner winner)
+{
+    switch (winner)
+    {
+    case Winner::FRIENDLY:
+        return "friendly";
+    case Winner::ENEMY:
+        return "enemy";
+    case Winner::NONE:
+        break;
+    }
+    return "none";
+}
+
+std::string BattleResult::ToJson(bool isPretty) const
+{
+    engine::Json json = engine::Json::Object();
+    json.Set("level", level);
+    json.Set("seed", seed);
+    json.Set("difficulty", difficulty);
+    json.Set("winner", WinnerName(winner));
+    json.Set("gameSeconds", gameSeconds);
+    json.Set("physicsSteps", physicsSteps);
+    json.Set("wallSeconds", wallSeconds);
+    json.Set("realtimeFactor", RealtimeFactor());
+    json.Set("friendly", TeamJson(friendly));
+    json.Set("enemy", TeamJson(enemy));
+    return engine::ToText(json, isPretty);
+}
+
+BattleSimulation::BattleSimulation() = default;
+
+BattleSimulation::~BattleSimulation()
+{
+    // Everything the battle made goes with it, so the next battle in this process starts clean.
+    GameUI::SetScreens(nullptr);
+    SetBattleServices(nullptr);
+    engine::Time::SetTimeScale(1.f);
+    engine::FrameLoop::Reset();
+    engine::Physics2D::Reset();
+    camera.reset();
+    if (engine::PreferenceStore::instance == store.get())
+        engine::PreferenceStore::instance = nullptr;
+}
+
+bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::vector<std::string>& errors)
+{
+    options = battleOptions;
+    const std::size_t firstError = errors.size();
+    SetUpErrors collector{&errors};
+    engine::SetLogSink(&SetUpErrors::Sink, &collector);
+
+    engine::FrameLoop::Reset();
+    // One frame per physics step: nothing draws, so frames between steps would only cost time.
+    engine::FrameLoop::SetDeterministicFrameTime(engine::Time::FIXED_STEP_SECONDS);
+    engine::Random::Game().Seed(options.seed);
+
+    store = std::make_unique<engine::PreferenceStore>();
+    if (!store->Open(options.storePath.empty() ? std::string_view(":memory:") : options.storePath))
+        errors.push_back(fmt::format("the preference store '{}' could not be opened", options.storePath));
+    engine::PreferenceStore::instance = store.get();
+    CampaignData::SetDifficulty(options.difficulty);
+    services = std::make_unique<LiveBattleServices>();
+    SetBattleServices(services.get());
+
+    RegisterBattleBehaviours(); // the engine's own kinds come with it
+
+    // A view like a phone's in landscape: what is "on screen" decides which sounds and effects play.
+    camera = std::make_unique<engine::Camera>();
+    camera->MakeMain();
+    camera->SetOrthographicSize(5.f);
+    camera->SetScreenSizePx(1600, 900);
+    camera->SetPosition({0.f, 0.f, -10.f});
+
+    engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+    AssetCache::Init(false);
+
+    std::vector<std::string> levelErrors;
+    Level* level = Level::Load(options.level, &levelErrors);
+    for (std::string& e : levelErrors)
+        if (std::find(errors.begin() + firstError, errors.end(), e) == errors.end())
+            errors.push_back(std::move(e));
+
+    engine::GameObject* driverObject = engine::GameObject::Create("GameUI");
+    driverObject->SetActive(false);
+    driver = driverObject->AddComponent<GameUI>();
+    auto makeEdge = [](const char* name, float x)
+    {
+        engine::GameObject* edge = engine::GameObject::Create(name);
+        edge->GetTransform().SetPosition({x, 0.f, 0.f});
+        edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
+        return edge;
+    };
+    driver->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -options.fieldHalfWidth);
+    driver->screenEdgeRight = makeEdge("ScreenEdgeRight", options.fieldHalfWidth);
+    driverObject->SetActive(true);
+
+    if (level)
+    {
+        level->Object().SetActive(true);
+        GameUI::levelToLoad = options.level;
+        if (!driver->SetUp())
+            errors.push_back(fmt::format("Levels/{}: the battle could not be set up", options.level));
+    }
+    engine::SetLogSink(nullptr, nullptr);
+    if (errors.size() > firstError || !level || !driver->isSetUp)
+    {
+        if (errors.size() == firstError)
+            errors.push_back(fmt::format("Levels/{}: the level could not be loaded", options.level));
+        return false;
+    }
+
+    if (options.isFriendlyAi && driver->friendlyTeam)
+        driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    driver->DelayedStartGame();
+    startGameSeconds = engine::Time::GameTime();
+    startSteps = engine::Time::FixedStepCount();
+    return true;
+}
+
+void BattleSimulation::Step()
+{
+    engine::FrameLoop::RunFrame(engine::Time::FIXED_STEP_SECONDS);
+}
+
+bool BattleSimulation::IsDecided() const
+{
+    return driver && driver->winningTeam != nullptr;
+}
+
+BattleResult BattleSimulation::Run()
+{
+    const auto started = std::chrono::steady_clock::now();
+    while (!IsDecided() && engine::Time::GameTime() - startGameSeconds < options.maxSeconds)
+        Step();
+    wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return Result();
+}
+
+BattleResult BattleSimulation::Result() const
+{
+    BattleResult result;
+    result.level = options.level;
+    result.seed = options.seed;
+    result.difficulty = options.difficulty;
+    result.gameSeconds = engine::Time::GameTime() - startGameSeconds;
+    result.physicsSteps = engine::Time::FixedStepCount() - startSteps;
+    result.wallSeconds = wallSeconds;
+    if (!driver || !driver->friendlyTeam || !driver->enemyTeam)
+        return result;
+    if (driver->winningTeam == driver->friendlyTeam.get())
+        result.winner = BattleResult::Winner::FRIENDLY;
+    else if (driver->winningTeam == driver->enemyTeam.get())
+        result.winner = BattleResult::Winner::ENEMY;
+    result.friendly = TeamResultOf(*driver->friendlyTeam);
+    result.enemy = TeamResultOf(*driver->enemyTeam);
+    return result;
+}

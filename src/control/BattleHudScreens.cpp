@@ -1,0 +1,117 @@
+#include "control/BattleHudScreens.h"
+
+#include "battle/Level.h"
+#include "battle/Team.h"
+#include "control/DefeatMenu.h"
+#include "control/Hud.h"
+#include "control/PauseMenuUI.h"
+#include "control/StartOfGameScroll.h"
+#include "control/TutorialArrow.h"
+#include "control/WinMenu.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace
+{
+int PlaySeconds()
+{
+    const GameUI* ui = GameUI::instance;
+    return ui ? static_cast<int>(std::floor(engine::Time::GameTime() - ui->timeStartPlay)) : 0;
+}
+} // namespace
+
+void BattleHudScreens::ShowBriefing(const Level& level)
+{
+    if (Hud::instance && Hud::instance->startOfGameScroll)
+        Hud::instance->startOfGameScroll->Load(level);
+}
+
+void BattleHudScreens::HideBriefing()
+{
+    if (Hud::instance && Hud::instance->startOfGameScroll)
+        Hud::instance->startOfGameScroll->Object().SetActive(false);
+}
+
+void BattleHudScreens::OnBattleSetUp()
+{
+    Hud* hud = Hud::instance;
+    if (!hud)
+        return;
+    hud->HideTutorialMessage();
+    hud->UpdateHudForLockedUnits();
+    hud->UpdateHud();
+    if (GameUI::instance && GameUI::instance->friendlyTeam)
+        hud->ShowStance(*GameUI::instance->friendlyTeam);
+}
+
+void BattleHudScreens::TriggerNotEnough(BattleServices::NotEnoughCue cue)
+{
+    if (Hud::instance)
+        Hud::instance->TriggerNotEnough(cue);
+}
+
+void BattleHudScreens::ShowTutorialMessage(std::string_view key)
+{
+    if (Hud::instance)
+        Hud::instance->ShowTutorialMessage(key);
+}
+
+void BattleHudScreens::HideTutorialMessage()
+{
+    if (Hud::instance)
+        Hud::instance->HideTutorialMessage();
+}
+
+void BattleHudScreens::PointTutorialArrowAt(std::string_view button)
+{
+    if (Hud::instance)
+        Hud::instance->PointTutorialArrowAt(button);
+}
+
+void BattleHudScreens::HideTutorialArrow()
+{
+    if (TutorialArrow::instance)
+        TutorialArrow::instance->Object().SetActive(false);
+}
+
+void BattleHudScreens::TogglePauseMenu()
+{
+    if (Hud::instance && Hud::instance->pauseMenu)
+        Hud::instance->pauseMenu->Show(!Hud::instance->pauseMenu->IsShown());
+}
+
+void BattleHudScreens::ShowWinResult()
+{
+    Hud* hud = Hud::instance;
+    if (!hud || !hud->winScreen)
+        return;
+    hud->HideAll();
+    // Hiding an open pause menu gave the clock back: the result holds it again.
+    engine::Time::SetTimeScale(0.f);
+    hud->winScreen->Object().SetActive(true);
+    if (Level::instance)
+        hud->winScreen->Fill(*Level::instance, PlaySeconds());
+    engine::Log("Win screen shown");
+}
+
+void BattleHudScreens::ShowLoseResult()
+{
+    Hud* hud = Hud::instance;
+    if (!hud || !hud->defeatScreen)
+        return;
+    hud->HideAll();
+    engine::Time::SetTimeScale(0.f);
+    hud->defeatScreen->Object().SetActive(true);
+    hud->defeatScreen->Fill(PlaySeconds());
+    engine::Log("Defeat screen shown");
+}
+
+void BattleHudScreens::ReportEvent(std::string_view eventName, std::string_view detail)
+{
+    engine::Log(detail.empty() ? fmt::format("Event: {}", eventName)
+                               : fmt::format("Event: {} {}", eventName, detail));
+}

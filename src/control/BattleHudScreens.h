@@ -1,0 +1,33 @@
+#pragma once
+
+#include "battle/GameUI.h"
+
+/// The battle's screens as the driver asks for them, carried out by the running HUD (`Hud::instance`):
+/// the briefing, the tip panel and arrow, the pause menu and the result screens. Without a HUD every
+/// call does nothing. The game installs one with `GameUI::SetScreens`; it holds no state of its own.
+class BattleHudScreens final : public BattleScreens
+{
+public:
+    /// The briefing scroll filled from the level (`StartOfGameScroll::Load`).
+    void ShowBriefing(const Level& level) override;
+    /// Hides the briefing scroll without starting the battle (a tournament starts itself).
+    void HideBriefing() override;
+    /// The build buttons the level allows, the read-outs and the stance; the tip panel hides.
+    void OnBattleSetUp() override;
+    /// Flashes the gold or population read-out.
+    void TriggerNotEnough(BattleServices::NotEnoughCue cue) override;
+    /// The tip panel with the localised text of `key`.
+    void ShowTutorialMessage(std::string_view key) override;
+    void HideTutorialMessage() override;
+    /// The arrow at the HUD's "attack" or "defend" toggle for a second.
+    void PointTutorialArrowAt(std::string_view button) override;
+    void HideTutorialArrow() override;
+    /// Shows the pause menu, or hides it when shown.
+    void TogglePauseMenu() override;
+    /// Hides the HUD, stops the clock and shows the win screen with the play time and the message.
+    void ShowWinResult() override;
+    /// Hides the HUD and shows the defeat screen (the clock is already stopped).
+    void ShowLoseResult() override;
+    /// Writes the event to the log (the analytics service joins later).
+    void ReportEvent(std::string_view eventName, std::string_view detail) override;
+};

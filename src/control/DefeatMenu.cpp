@@ -1,0 +1,42 @@
+#include "control/DefeatMenu.h"
+
+#include "battle/GameUI.h"
+#include "platform/UiLayout.h"
+#include "platform/UiWidgets.h"
+
+void DefeatMenu::Awake()
+{
+    FindPieces();
+}
+
+void DefeatMenu::FindPieces()
+{
+    if (hasFoundPieces)
+        return;
+    hasFoundPieces = true;
+    const engine::GameObject& root = Object();
+    timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
+    retryButton = engine::FindWidget<engine::UiButton>(root, "RetryButton");
+    quitButton = engine::FindWidget<engine::UiButton>(root, "QuitButton");
+    if (retryButton)
+        retryButton->onClick.AddListener(
+            []
+            {
+                if (GameUI::instance)
+                    GameUI::instance->Restart();
+            });
+    if (quitButton)
+        quitButton->onClick.AddListener(
+            []
+            {
+                if (GameUI::instance)
+                    GameUI::instance->Quit();
+            });
+}
+
+void DefeatMenu::Fill(int playSeconds)
+{
+    FindPieces();
+    if (timeText)
+        timeText->SetText(GameUI::FormatTime(playSeconds));
+}

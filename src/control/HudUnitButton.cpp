@@ -1,0 +1,88 @@
+#include "control/HudUnitButton.h"
+
+#include "battle/GameUI.h"
+#include "battle/Team.h"
+#include "battle/Unit.h"
+#include "platform/Camera.h"
+#include "platform/UiLayout.h"
+#include "platform/UiWidgets.h"
+
+void HudUnitButton::Awake()
+{
+    const engine::GameObject& root = Object();
+    if (!button)
+        button = root.GetComponent<engine::UiButton>();
+    buildTimer = engine::FindWidget<engine::UiImage>(root, "BuildTimer");
+    queueCount = engine::FindWidget<engine::UiText>(root, "QueueCount");
+    cancelButton = engine::FindWidget<engine::UiButton>(root, "CancelButton");
+    cost = engine::FindWidget<engine::UiText>(root, "Cost");
+    if (cancelButton)
+        cancelButton->onClick.AddListener([this] { CancelButton(); });
+    ShowQueue(false);
+}
+
+void HudUnitButton::Update()
+{
+    if (!hasLoadedUnitTypeBuildTime)
+    {
+        hasLoadedUnitTypeBuildTime = true;
+        hasUnitData = Unit::GetUnitData(unitType) != nullptr;
+        if (!hasUnitData)
+        {
+            if (queueCount)
+                queueCount->Object().SetActive(false);
+            if (buildTimer)
+                buildTimer->Object().SetActive(false);
+        }
+    }
+    if (!hasUnitData || !GameUI::instance || !GameUI::instance->friendlyTeam)
+        return;
+    const Team& team = *GameUI::instance->friendlyTeam;
+    const int n = team.NumberInBuildQueue(unitType);
+    if (n <= 0)
+    {
+        numToShow = 0;
+        if (isQueueShown)
+            ShowQueue(false);
+        return;
+    }
+    if (n != numToShow && queueCount)
+        queueCount->SetNumber(n);
+    numToShow = n;
+    // The first unit in the queue trains; the rest wait with a full gauge.
+    float fill = 1.f;
+    if (!team.buildQueue.empty() && team.buildQueue.front().type == unitType)
+    {
+        const Team::UnitBuildQueue& first = team.buildQueue.front();
+        fill = first.buildTime > 0.f ? first.timeRemaining / first.buildTime : 0.f;
+    }
+    if (buildTimer)
+        buildTimer->SetFillAmount(fill);
+    if (!isQueueShown)
+        ShowQueue(true);
+}
+
+void HudUnitButton::ShowQueue(bool isShown)
+{
+    isQueueShown = isShown;
+    for (const engine::UiGraphic* piece :
+         {static_cast<engine::UiGraphic*>(queueCount), static_cast<engine::UiGraphic*>(buildTimer),
+          static_cast<engine::UiGraphic*>(cancelButton)})
+        if (piece)
+            piece->Object().SetActive(isShown);
+}
+
+void HudUnitButton::CancelButton()
+{
+    if (!GameUI::instance || !GameUI::instance->friendlyTeam)
+        return;
+    GameUI::instance->friendlyTeam->DeQueueUnit(unitType);
+    const engine::Vec3 at = engine::Camera::main ? engine::Camera::main->Position() : engine::Vec3{};
+    GetBattleServices().PlaySound("UnitBuild-Cancel", at, 1.f, 1, BattleServices::MIXER_GROUP::UI, false);
+}
+
+void HudUnitButton::ShowCost(int price)
+{
+    if (cost)
+        cost->SetNumber(price);
+}

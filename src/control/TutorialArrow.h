@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+namespace engine
+{
+class UiImage;
+class UiRect;
+} // namespace engine
+
+/// A pointer arrow on the HUD that tutorials and tips aim at a control, reached through
+/// `TutorialArrow::instance`. It points from `originTransform` toward the target and stands
+/// `distance` short of it; it hides itself once `timeToLive` seconds of game time have passed since
+/// the last `PointAt`, so a caller that wants it to stay points it again every frame.
+///
+/// The HUD lives in screen space, so points are screen pixels and distances design points. The arrow
+/// is drawn as a polygon turned to the direction (widgets are not rotated by their transform).
+class TutorialArrow final : public engine::BehaviourOf<TutorialArrow>
+{
+public:
+    /// The arrow of the running HUD, or null. Not owned.
+    static inline TutorialArrow* instance = nullptr;
+
+    TutorialArrow() = default;
+    /// A copy keeps the authored time to live and finds its own rectangle when it wakes.
+    TutorialArrow(const TutorialArrow& other);
+    /// Stops being `instance`.
+    ~TutorialArrow() override;
+
+    /// Registers `instance`, finds its rectangle and picture, and hides itself.
+    void Awake() override;
+    /// Stops being `instance`.
+    void OnDestroy() override;
+    /// Each physics step: hides once more than `timeToLive` has passed since the last `PointAt`.
+    void FixedUpdate() override;
+
+    /// Shows the arrow aimed from `originTransform`'s centre (the screen's centre without one) at
+    /// `targetPx` (screen pixels), its tip `distance` design points short of it, for `timeToLive`
+    /// seconds of game time. Allocates nothing.
+    void PointAt(engine::Vec2 targetPx, float distance, float timeToLive);
+    /// The angle of the last `PointAt` in degrees (atan2 of the direction, y down).
+    float AngleDegrees() const { return angleDegrees; }
+
+    engine::UiRect* rectTransform = nullptr;       ///< its own rectangle
+    engine::UiImage* picture = nullptr;            ///< the arrow's polygon
+    engine::GameObject* originTransform = nullptr; ///< authored: the point it is aimed from
+    float timeOfLastPoint = 0.f;                   ///< game seconds
+    float timeToLive = 0.f;                        ///< seconds
+
+private:
+    float angleDegrees = 0.f;
+};

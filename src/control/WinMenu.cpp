@@ -1,0 +1,47 @@
+#include "control/WinMenu.h"
+
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "platform/UiLayout.h"
+#include "platform/UiWidgets.h"
+
+void WinMenu::Awake()
+{
+    FindPieces();
+}
+
+void WinMenu::FindPieces()
+{
+    if (hasFoundPieces)
+        return;
+    hasFoundPieces = true;
+    const engine::GameObject& root = Object();
+    titleText = engine::FindWidget<engine::UiText>(root, "TitleText");
+    winMessageText = engine::FindWidget<engine::UiText>(root, "WinMessageText");
+    timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
+    continueButton = engine::FindWidget<engine::UiButton>(root, "ContinueButton");
+    restartButton = engine::FindWidget<engine::UiButton>(root, "RestartButton");
+    if (continueButton)
+        continueButton->onClick.AddListener(
+            []
+            {
+                if (GameUI::instance)
+                    GameUI::instance->ShowUnlockOrQuit();
+            });
+    if (restartButton)
+        restartButton->onClick.AddListener(
+            []
+            {
+                if (GameUI::instance)
+                    GameUI::instance->Restart();
+            });
+}
+
+void WinMenu::Fill(const Level& level, int playSeconds)
+{
+    FindPieces();
+    if (winMessageText)
+        winMessageText->SetKey(level.winMessage);
+    if (timeText)
+        timeText->SetText(GameUI::FormatTime(playSeconds));
+}

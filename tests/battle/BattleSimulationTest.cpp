@@ -1,0 +1,164 @@
+// Whole battles from the game's level files, run headless the way torvane-sim runs them: every level
+// reaches a result, a seed replays its battle exactly, and the economy, the archers and the win rules
+// of the level kinds do what a player would see them do.
+
+#include "battle/BattleSimulation.h"
+
+#include "battle/GameUI.h"
+#include "battle/Team.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class BattleSimulationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine::SetLogQuiet(true);
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    }
+    void TearDown() override
+    {
+        engine::Assets::SetOverlayFolder("");
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+
+    static BattleResult Play(const BattleSimulationOptions& options)
+    {
+        BattleSimulation battle;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(battle.SetUp(options, errors)) << (errors.empty() ? "" : errors.front());
+        BattleResult result = battle.Run();
+        result.wallSeconds = 0.0; // the only part that depends on the machine
+        return result;
+    }
+
+    static BattleSimulationOptions Options(const char* level, std::uint64_t seed = 1)
+    {
+        BattleSimulationOptions options;
+        options.level = level;
+        options.seed = seed;
+        return options;
+    }
+
+    static void UseOverlay(const char* fixture)
+    {
+        engine::Assets::SetOverlayFolder(std::string(TORVANE_FIXTURES_DIR) + "/sim/" + fixture);
+    }
+};
+
+int TotalBuilt(const BattleTeamResult& team)
+{
+    int total = 0;
+    for (int count : team.unitsBuilt)
+        total += count;
+    return total;
+}
+} // namespace
+
+TEST_F(BattleSimulationTest, EveryShippedLevelPlayedByTwoCommandersReachesAResult)
+{
+    const char* levels[] = {"Level1", "Level2", "Level3", "Defence", "LastManStanding", "GoldRush"};
+    for (const char* level : levels)
+    {
+        SCOPED_TRACE(level);
+        const BattleResult result = Play(Options(level));
+        EXPECT_NE(result.winner, BattleResult::Winner::NONE)
+            << "undecided after " << result.gameSeconds << " s";
+        EXPECT_GT(TotalBuilt(result.friendly), 0);
+        EXPECT_GT(TotalBuilt(result.enemy), 0);
+        EXPECT_GT(result.physicsSteps, 0);
+        // The loser of a statue battle has no statue left standing.
+        const BattleTeamResult& loser =
+            result.winner == BattleResult::Winner::FRIENDLY ? result.enemy : result.friendly;
+        if (std::string(level) != "LastManStanding" && std::string(level) != "Defence")
+        {
+            EXPECT_EQ(loser.statueHealth, 0.f);
+        }
+    }
+}
+
+TEST_F(BattleSimulationTest, TheSameSeedReplaysTheSameBattleAndAnotherSeedPlaysAnother)
+{
+    const std::string first = Play(Options("Level2", 5)).ToJson(false);
+    const std::string again = Play(Options("Level2", 5)).ToJson(false);
+    const std::string other = Play(Options("Level2", 6)).ToJson(false);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}
+
+TEST_F(BattleSimulationTest, ALastManStandingBattleIsWonByTheSideWithSoldiersLeft)
+{
+    const BattleResult result = Play(Options("LastManStanding"));
+    ASSERT_NE(result.winner, BattleResult::Winner::NONE);
+    const bool friendlyWon = result.winner == BattleResult::Winner::FRIENDLY;
+    const BattleTeamResult& winner = friendlyWon ? result.friendly : result.enemy;
+    const BattleTeamResult& loser = friendlyWon ? result.enemy : result.friendly;
+    EXPECT_EQ(loser.militaryPopulation, 0);
+    EXPECT_GT(winner.militaryPopulation, 0);
+    EXPECT_EQ(winner.statueHealth, winner.statueMaxHealth) << "statues play no part";
+}
+
+TEST_F(BattleSimulationTest, MinersBringGoldHomeFasterThanTheStatueEarnsIt)
+{
+    // The player's side of Level1 does nothing but mine with its two starting miners.
+    BattleSimulationOptions options = Options("Level1");
+    options.isFriendlyAi = false;
+    options.maxSeconds = 60.f;
+    BattleSimulation battle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(battle.SetUp(options, errors));
+    const int startingGold = battle.Driver()->friendlyTeam->gold;
+    const BattleResult result = battle.Run();
+    // The statue alone earns about a coin a second; the miners several times that.
+    EXPECT_GT(result.friendly.gold - startingGold, 150) << "gold after a minute: " << result.friendly.gold;
+    EXPECT_EQ(result.friendly.unitsBuilt[static_cast<int>(UnitType::MINER)], 2);
+}
+
+TEST_F(BattleSimulationTest, ArchersMarchingOnAnEmptyFieldShootTheStatueDown)
+{
+    UseOverlay("archers");
+    BattleSimulationOptions options = Options("ArchersOnly");
+    options.maxSeconds = 240.f;
+    const BattleResult result = Play(options);
+    EXPECT_EQ(result.winner, BattleResult::Winner::ENEMY)
+        << "the statue stood " << result.gameSeconds << " s";
+    EXPECT_EQ(result.friendly.statueHealth, 0.f);
+    EXPECT_EQ(result.enemy.unitsLost, 0);
+}
+
+TEST_F(BattleSimulationTest, AFaultyLevelOrTemplateStopsTheBattleWithMessagesNamingTheFile)
+{
+    struct Case
+    {
+        const char* overlay;
+        const char* level;
+        const char* expectedInMessage;
+    };
+    const Case cases[] = {
+        {nullptr, "NoSuchLevel", "Levels/NoSuchLevel.json"},
+        {"malformed", "Level1", "Levels/Level1.json"},
+        {"badunit", "Level1", "Units/Miner.json"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        engine::Assets::SetOverlayFolder(c.overlay ? std::string(TORVANE_FIXTURES_DIR) + "/sim/" + c.overlay
+                                                   : "");
+        BattleSimulation battle;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(battle.SetUp(Options(c.level), errors));
+        std::string all;
+        for (const std::string& e : errors)
+            all += e + "\n";
+        EXPECT_NE(all.find(c.expectedInMessage), std::string::npos) << all;
+    }
+}

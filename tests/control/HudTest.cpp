@@ -1,0 +1,732 @@
+// The battle HUD through the front door: a headless battle of the game's own levels with the HUD
+// built from its layout, played by fingers and keys on the platform's input (the event system routes
+// them to the widgets), and read back from the widgets and the teams.
+
+#include "control/Hud.h"
+
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
+#include "LogCapture.h"
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/LiveBattleServices.h"
+#include "battle/Team.h"
+#include "battle/Unit.h"
+#include "campaign/CampaignData.h"
+#include "control/BattleHudScreens.h"
+#include "control/DefeatMenu.h"
+#include "control/HudUnitButton.h"
+#include "control/PauseMenuUI.h"
+#include "control/StartOfGameScroll.h"
+#include "control/TutorialArrow.h"
+#include "control/WinMenu.h"
+#include "platform/Assets.h"
+#include "platform/AudioMixer.h"
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/SoundSettingsData.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "platform/UiAnimator.h"
+#include "platform/UiLayout.h"
+#include "platform/UiWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace
+{
+/// Sound switches kept in memory.
+class MemorySettings final : public engine::SettingsStore
+{
+public:
+    int GetInt(std::string_view key, int defaultValue) override
+    {
+        const auto it = values.find(std::string(key));
+        return it == values.end() ? defaultValue : it->second;
+    }
+    void SetInt(std::string_view key, int value) override { values[std::string(key)] = value; }
+    void Flush() override {}
+    std::map<std::string, int> values;
+};
+
+class HudTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::SetLogQuiet(true);
+        engine::RegisterPlatformBehaviours();
+        engine::RegisterSceneryBehaviours();
+        engine::RegisterUiBehaviours();
+        RegisterBattleBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        ASSERT_TRUE(texts.Load(TORVANE_ASSETS_DIR, "English"));
+        engine::Localization::instance = &texts;
+        engine::SoundSettingsData::SetStore(&settings);
+        engine::SoundSettingsData::ResetClassState();
+        SetBattleServices(&services);
+        GameUI::SetScreens(&screens);
+        CampaignData::isCampaignFinished = false;
+        CampaignData::hasShownAttackTip = true; // stance tips stay out of these battles
+        CampaignData::hasShownDefendTip = true;
+
+        camera = std::make_unique<engine::Camera>();
+        camera->MakeMain();
+        camera->SetOrthographicSize(5.f);
+        camera->SetScreenSizePx(1280, 720);
+        input.MakeCurrent();
+
+        engine::GameObject* driver = engine::GameObject::Create("GameUI");
+        driver->SetActive(false);
+        gameUI = driver->AddComponent<GameUI>();
+        auto makeEdge = [](const char* name, float x)
+        {
+            engine::GameObject* edge = engine::GameObject::Create(name);
+            edge->GetTransform().SetPosition({x, 0.f, 0.f});
+            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
+            return edge;
+        };
+        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -36.f);
+        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 36.f);
+        gameUI->isSetUp = true; // the test decides when the battle is set up
+        driver->SetActive(true);
+        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        // Timer stamps start at 0: battles start well after the clock does.
+        Frames(60);
+        gameUI->isSetUp = false;
+    }
+
+    void TearDown() override
+    {
+        engine::Time::SetTimeScale(1.f);
+        GameUI::SetScreens(nullptr);
+        SetBattleServices(nullptr);
+        GameUI::levelToLoad = "Level1";
+        EngineTest::TearDown();
+        engine::Physics2D::Reset();
+        camera.reset();
+        engine::Input::current = nullptr;
+        engine::Localization::instance = nullptr;
+        engine::SoundSettingsData::SetStore(nullptr);
+        engine::SoundSettingsData::ResetClassState();
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+
+    /// Builds the HUD from its layout and sets up the battle of level `name`, whose level `edit` may
+    /// change first. With `unitsFolder`, the unit templates come from that data folder instead of the
+    /// game's (for kinds the game has no template of yet).
+    template <class Edit> void Build(const char* name, Edit edit, const char* unitsFolder = nullptr)
+    {
+        if (unitsFolder)
+            engine::Assets::SetDataFolder(unitsFolder);
+        AssetCache::Init(false);
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        hud = Hud::Create("Layouts/BattleHud");
+        ASSERT_NE(hud, nullptr);
+        Level* level = Level::Load(name);
+        ASSERT_NE(level, nullptr) << name;
+        edit(*level);
+        level->Object().SetActive(true);
+        GameUI::levelToLoad = name;
+        ASSERT_TRUE(gameUI->SetUp());
+        Frames(1);
+    }
+    void Build(const char* name)
+    {
+        Build(name, [](Level&) {});
+    }
+
+    /// Closes the briefing with its button and lets the battle start.
+    void CloseBriefing()
+    {
+        Tap(*hud->startOfGameScroll->closeButton);
+        ASSERT_TRUE(gameUI->hasStarted);
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            input.BeginFrame(FRAME_SECONDS);
+            engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        }
+    }
+
+    /// A finger goes down on the middle of `widget` and up again on the next frame.
+    void Tap(const engine::UiGraphic& widget)
+    {
+        const engine::Vec2 at = widget.ScreenRect().Center();
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::DOWN, at);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::UP, at);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        Frames(1);
+    }
+
+    void PressKey(engine::Key key)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnKey(key, true);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnKey(key, false);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+
+    engine::UiButton& BuildButton(UnitType kind) const { return *hud->ButtonFor(kind)->button; }
+    Team& Player() const { return *gameUI->friendlyTeam; }
+
+    LiveBattleServices services;
+    BattleHudScreens screens;
+    MemorySettings settings;
+    engine::Localization texts;
+    engine::Input input;
+    std::unique_ptr<engine::Camera> camera;
+    GameUI* gameUI = nullptr;
+    Hud* hud = nullptr;
+};
+
+int ShownBuildButtons(const Hud& hud)
+{
+    int shown = 0;
+    for (const HudUnitButton* button : hud.unitBuildButtons)
+        shown += button->Object().IsActiveInHierarchy() ? 1 : 0;
+    return shown;
+}
+
+bool Overlaps(const engine::UiScreenRect& a, const engine::UiScreenRect& b)
+{
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+} // namespace
+
+TEST_F(HudTest, ALevelAllowingMinersAndSwordsmenShowsExactlyThoseTwoButtonsWithThePlayersPrice)
+{
+    Build("Level1",
+          [](Level& level) {
+              level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE};
+          });
+    EXPECT_EQ(ShownBuildButtons(*hud), 2);
+    for (UnitType kind : {UnitType::MINER, UnitType::RURIDUZUZE})
+    {
+        const HudUnitButton& button = *hud->ButtonFor(kind);
+        ASSERT_TRUE(button.Object().IsActiveInHierarchy());
+        EXPECT_TRUE(button.button->isInteractable);
+        EXPECT_EQ(button.cost->Text(), std::to_string(Unit::GetUnitData(kind)->GetCost(true)));
+        EXPECT_FALSE(button.cancelButton->Object().IsActiveInHierarchy()) << "nothing is queued yet";
+    }
+    // The two stand side by side in the top bar, clear of the read-outs, the stances and the pause button.
+    const engine::UiScreenRect miner = BuildButton(UnitType::MINER).ScreenRect();
+    const engine::UiScreenRect swordsman = BuildButton(UnitType::RURIDUZUZE).ScreenRect();
+    EXPECT_FALSE(Overlaps(miner, swordsman));
+    for (const engine::UiGraphic* other : {static_cast<const engine::UiGraphic*>(hud->pauseButton),
+                                           static_cast<const engine::UiGraphic*>(hud->attackButton),
+                                           static_cast<const engine::UiGraphic*>(hud->gold)})
+        EXPECT_FALSE(Overlaps(miner, other->ScreenRect()) || Overlaps(swordsman, other->ScreenRect()));
+}
+
+TEST_F(HudTest, EveryBuildableKindGetsItsButtonInTheFixedOrder)
+{
+    Build(
+        "Level1",
+        [](Level& level) {
+            level.friendlyTeam.unitTypes = {UnitType::GIANT, UnitType::ARCHER, UnitType::MINER,
+                                            UnitType::ZOVUVAZI};
+        },
+        TORVANE_FIXTURES_DIR "/team");
+    EXPECT_EQ(ShownBuildButtons(*hud), 4);
+    // Shown left to right in the fixed order, whatever order the level lists them in.
+    const UnitType order[] = {UnitType::MINER, UnitType::ARCHER, UnitType::ZOVUVAZI, UnitType::GIANT};
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(BuildButton(order[i - 1]).ScreenRect().max.x, BuildButton(order[i]).ScreenRect().min.x)
+            << i;
+    EXPECT_FALSE(hud->ButtonFor(UnitType::RURIDUZUZE)->Object().IsActiveInHierarchy());
+    EXPECT_EQ(hud->ButtonFor(UnitType::STATUE), nullptr);
+}
+
+TEST_F(HudTest, TappingABuildButtonQueuesWhenAffordableAndFlashesTheGoldWhenNot)
+{
+    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 200; });
+    CloseBriefing();
+    const int price = Unit::GetUnitData(UnitType::MINER)->GetCost(true);
+    ASSERT_LE(price, 200);
+    ASSERT_GT(2 * price, 200);
+    const int population = Player().GetPopulation();
+
+    Tap(BuildButton(UnitType::MINER));
+    EXPECT_EQ(Player().NumberInBuildQueue(UnitType::MINER), 1);
+    EXPECT_EQ(Player().gold, 200 - price);
+    EXPECT_EQ(hud->gold->Text(), std::to_string(200 - price)) << "the read-out follows on the next step";
+    EXPECT_EQ(hud->population->Text(), std::to_string(population + 1) + "/40");
+    EXPECT_NE(hud->goldAnimator->CurrentStateName(), "NotEnough");
+
+    Tap(BuildButton(UnitType::MINER));
+    EXPECT_EQ(Player().NumberInBuildQueue(UnitType::MINER), 1) << "too dear: nothing more is queued";
+    EXPECT_EQ(Player().gold, 200 - price) << "and nothing is spent";
+    EXPECT_EQ(hud->goldAnimator->CurrentStateName(), "NotEnough");
+    EXPECT_NE(hud->populationAnimator->CurrentStateName(), "NotEnough");
+}
+
+TEST_F(HudTest, AFullArmyFlashesThePopulationReadOut)
+{
+    Build("Level1");
+    CloseBriefing();
+    Player().gold = 100000;
+    Player().population = GameUI::POPULATION_LIMIT;
+    Tap(BuildButton(UnitType::MINER));
+    EXPECT_EQ(Player().NumberInBuildQueue(UnitType::MINER), 0);
+    EXPECT_EQ(hud->populationAnimator->CurrentStateName(), "NotEnough");
+    EXPECT_NE(hud->goldAnimator->CurrentStateName(), "NotEnough");
+}
+
+TEST_F(HudTest, BuildOrdersAreIgnoredUnlessTheGameRunsAtNormalSpeed)
+{
+    Build("Level1");
+    CloseBriefing();
+    const int gold = Player().gold;
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+    };
+    for (const Case c : {Case{"paused", 0.f}, Case{"slow motion", 0.5f}, Case{"fast", 2.f}})
+    {
+        engine::Time::SetTimeScale(c.timeScale);
+        hud->BuildMiner();
+        hud->BuildRuriduzuze();
+        EXPECT_EQ(Player().buildQueue.size(), 0u) << c.name;
+        EXPECT_EQ(Player().gold, gold) << c.name;
+    }
+    engine::Time::SetTimeScale(1.f);
+    // With the pause menu up, the finger meets the menu's veil, not the button under it.
+    hud->pauseMenu->Show(true);
+    Frames(1);
+    Tap(BuildButton(UnitType::MINER));
+    EXPECT_EQ(Player().buildQueue.size(), 0u);
+    EXPECT_EQ(Player().gold, gold);
+}
+
+TEST_F(HudTest, TwoSpearmenBehindAMinerShowTwoAndAFullGaugeWhileTheMinersGaugeEmpties)
+{
+    Build(
+        "Level1",
+        [](Level& level)
+        {
+            level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::ZOVUVAZI};
+            level.friendlyTeam.startingGold = 5000;
+        },
+        TORVANE_FIXTURES_DIR "/team");
+    CloseBriefing();
+    Tap(BuildButton(UnitType::MINER));
+    Tap(BuildButton(UnitType::ZOVUVAZI));
+    Tap(BuildButton(UnitType::ZOVUVAZI));
+    ASSERT_EQ(Player().buildQueue.size(), 3u);
+
+    const HudUnitButton& spearmen = *hud->ButtonFor(UnitType::ZOVUVAZI);
+    const HudUnitButton& miners = *hud->ButtonFor(UnitType::MINER);
+    EXPECT_EQ(spearmen.queueCount->Text(), "2");
+    EXPECT_TRUE(spearmen.queueCount->Object().IsActiveInHierarchy());
+    EXPECT_FLOAT_EQ(spearmen.buildTimer->FillAmount(), 1.f) << "waiting behind the miner: full";
+    EXPECT_TRUE(spearmen.cancelButton->Object().IsActiveInHierarchy());
+    EXPECT_EQ(miners.queueCount->Text(), "1");
+    const float minerFill = miners.buildTimer->FillAmount();
+    EXPECT_LT(minerFill, 1.f);
+    Frames(30);
+    EXPECT_LT(miners.buildTimer->FillAmount(), minerFill) << "the miner trains: its gauge empties";
+    EXPECT_FLOAT_EQ(spearmen.buildTimer->FillAmount(), 1.f);
+
+    // Once the miner is out, its count, gauge and cancel button go; the first spearman trains.
+    const float minerSeconds = Player().buildQueue.front().timeRemaining;
+    Frames(static_cast<int>(minerSeconds / FRAME_SECONDS) + 5);
+    EXPECT_FALSE(miners.queueCount->Object().IsActiveInHierarchy());
+    EXPECT_FALSE(miners.cancelButton->Object().IsActiveInHierarchy());
+    EXPECT_EQ(miners.NumToShow(), 0);
+    EXPECT_LT(spearmen.buildTimer->FillAmount(), 1.f);
+}
+
+TEST_F(HudTest, TheCancelButtonTakesTheNewestUnitOffTheQueueAndRefundsIt)
+{
+    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 1000; });
+    CloseBriefing();
+    Tap(BuildButton(UnitType::RURIDUZUZE));
+    Tap(BuildButton(UnitType::RURIDUZUZE));
+    const int goldAfterBuying = Player().gold;
+    const HudUnitButton& swordsmen = *hud->ButtonFor(UnitType::RURIDUZUZE);
+    ASSERT_EQ(swordsmen.queueCount->Text(), "2");
+    Tap(*swordsmen.cancelButton);
+    EXPECT_EQ(Player().NumberInBuildQueue(UnitType::RURIDUZUZE), 1);
+    EXPECT_EQ(Player().gold, goldAfterBuying + Unit::GetUnitData(UnitType::RURIDUZUZE)->GetCost(true));
+    EXPECT_EQ(swordsmen.queueCount->Text(), "1");
+}
+
+TEST_F(HudTest, TappingAStanceToggleChangesTheArmysStance)
+{
+    Build("Level1");
+    CloseBriefing();
+    ASSERT_EQ(Player().stance, Team::Stance::DEFEND);
+    EXPECT_TRUE(hud->defendButton->IsOn()) << "the toggles start on the team's stance";
+    struct Case
+    {
+        engine::UiToggle* toggle;
+        Team::Stance stance;
+    };
+    for (const Case c :
+         {Case{hud->attackButton, Team::Stance::ATTACK}, Case{hud->garrisonButton, Team::Stance::GARRISON},
+          Case{hud->defendButton, Team::Stance::DEFEND}, Case{hud->attackButton, Team::Stance::ATTACK}})
+    {
+        Tap(*c.toggle);
+        EXPECT_EQ(Player().stance, c.stance);
+        EXPECT_TRUE(c.toggle->IsOn());
+        EXPECT_EQ(static_cast<int>(hud->attackButton->IsOn()) + hud->defendButton->IsOn() +
+                      hud->garrisonButton->IsOn(),
+                  1);
+    }
+    // Tapping the stance already held changes nothing.
+    const float stanceChangedAt = Player().timeOfStanceChange;
+    Frames(10);
+    Tap(*hud->attackButton);
+    EXPECT_EQ(Player().stance, Team::Stance::ATTACK);
+    EXPECT_EQ(Player().timeOfStanceChange, stanceChangedAt);
+}
+
+TEST_F(HudTest, TheBriefingHoldsTheBattleUntilItIsClosed)
+{
+    Build("Level1");
+    StartOfGameScroll& briefing = *hud->startOfGameScroll;
+    ASSERT_TRUE(briefing.IsShown());
+    EXPECT_EQ(briefing.title->Text(), texts.Get("Level1_title"));
+    EXPECT_EQ(briefing.objective->Text(), texts.Get("Level1_to_win"));
+    EXPECT_NE(briefing.description->Text().find("Raiders"), std::string::npos);
+    EXPECT_NE(briefing.description->Text().find('\n'), std::string::npos)
+        << "a long description is broken into lines";
+
+    const double gameTime = engine::Time::GameTime();
+    Frames(120);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_EQ(engine::Time::GameTime(), gameTime);
+    EXPECT_FALSE(gameUI->hasStarted);
+    EXPECT_EQ(Player().units.size(), 1u) << "only the statue before the start";
+    // The build buttons under the briefing's veil cannot be reached.
+    Tap(BuildButton(UnitType::MINER));
+    EXPECT_TRUE(Player().buildQueue.empty());
+
+    Tap(*briefing.closeButton);
+    EXPECT_FALSE(briefing.IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_TRUE(gameUI->hasStarted);
+    EXPECT_EQ(Player().units.size(), 1u + gameUI->level->friendlyTeam.startingUnits.size());
+    EXPECT_GT(engine::Time::GameTime(), gameTime);
+}
+
+TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
+{
+    Build("Level1");
+    CloseBriefing();
+    PressKey(engine::Key::ESCAPE);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    const double pausedAt = engine::Time::GameTime();
+    Frames(60);
+    EXPECT_EQ(engine::Time::GameTime(), pausedAt);
+    EXPECT_TRUE(hud->pauseMenu->campaignMenu->IsActiveInHierarchy()) << "a campaign level shows its section";
+
+    PressKey(engine::Key::ESCAPE);
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    Frames(10);
+    EXPECT_GT(engine::Time::GameTime(), pausedAt);
+
+    // The pause button opens it, the resume button closes it.
+    Tap(*hud->pauseButton);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    Tap(*hud->pauseMenu->resumeButton);
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+}
+
+TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndLeavesTheGame)
+{
+    Build("Level1");
+    CloseBriefing();
+    Tap(*hud->pauseButton);
+    ASSERT_FALSE(engine::FrameLoop::IsQuitRequested());
+    Tap(*hud->pauseMenu->quitButton);
+    EXPECT_TRUE(engine::FrameLoop::IsQuitRequested()) << "there is no menu to go back to yet";
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+}
+
+TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)
+{
+    Build("Level1");
+    PressKey(engine::Key::ESCAPE);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    PressKey(engine::Key::ESCAPE);
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f) << "the briefing is still up";
+    EXPECT_FALSE(gameUI->hasStarted);
+    CloseBriefing();
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+}
+
+TEST_F(HudTest, ATournamentRoundSkipsTheBriefingAndItsPauseMenuHasNoRestart)
+{
+    const int slot = CampaignData::saveSlotIndex;
+    CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
+    Build("Level1");
+    CampaignData::saveSlotIndex = slot;
+    EXPECT_FALSE(hud->startOfGameScroll->IsShown());
+    Frames(5); // the round starts itself after a moment of real time
+    EXPECT_TRUE(gameUI->hasStarted);
+    Tap(*hud->pauseButton);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    EXPECT_FALSE(hud->pauseMenu->restartButton->Object().IsActiveInHierarchy());
+    EXPECT_TRUE(hud->pauseMenu->resumeButton->Object().IsActiveInHierarchy());
+}
+
+TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
+{
+    Build("Level1");
+    CloseBriefing();
+    Tap(*hud->pauseButton);
+    PauseMenuUI& menu = *hud->pauseMenu;
+    ASSERT_TRUE(menu.toggleMusic->IsOn()) << "shows the saved setting: on by default";
+    EXPECT_TRUE(menu.restartButton->Object().IsActiveInHierarchy()) << "a campaign level can be restarted";
+    Tap(*menu.toggleMusic);
+    EXPECT_FALSE(engine::SoundSettingsData::IsMusicEnabled());
+    EXPECT_EQ(settings.values["isMusicEnabled"], 0);
+    EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
+    Tap(*menu.toggleSound);
+    EXPECT_FALSE(engine::SoundSettingsData::IsSoundEnabled());
+    EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "NoMusicNoEffects");
+
+    // Shown again, the switches read the saved settings.
+    Tap(*menu.resumeButton);
+    engine::SoundSettingsData::SetMusicEnabled(true);
+    Tap(*hud->pauseButton);
+    EXPECT_TRUE(menu.toggleMusic->IsOn());
+    EXPECT_FALSE(menu.toggleSound->IsOn());
+    Tap(*menu.toggleMusic);
+    Tap(*menu.toggleMusic);
+    Tap(*menu.toggleSound);
+    EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "MusicWithEffects");
+}
+
+TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeadsToTheNextLevel)
+{
+    Build("Level1");
+    CloseBriefing();
+    Frames(65 * 60); // a minute and five seconds of play
+    gameUI->Win();
+    Frames(3 * 60);
+    // Once the battle is decided neither the pause button nor the back key opens the menu.
+    Tap(*hud->pauseButton);
+    PressKey(engine::Key::ESCAPE);
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(hud->winScreen->Object().IsActiveInHierarchy()) << "the result waits 4 s";
+    Frames(90);
+    ASSERT_TRUE(hud->winScreen->Object().IsActiveInHierarchy());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_FALSE(hud->gold->Object().IsActiveInHierarchy()) << "the rest of the HUD is hidden";
+    EXPECT_FALSE(hud->pauseButton->Object().IsActiveInHierarchy());
+    EXPECT_EQ(hud->winScreen->winMessageText->Text(), texts.Get("Level1_win"));
+    EXPECT_EQ(hud->winScreen->timeText->Text(), "01:09") << "65 s of play and the 4 s before the result";
+    // The back key no longer opens the pause menu once there is a winner.
+    PressKey(engine::Key::ESCAPE);
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+
+    Tap(*hud->winScreen->continueButton);
+    EXPECT_EQ(GameUI::levelToLoad, "Level2");
+}
+
+TEST_F(HudTest, ALossShowsTheDefeatScreenAndRetryPlaysTheSameLevel)
+{
+    Build("Level2");
+    CloseBriefing();
+    // The pause menu open when the result arrives goes with the rest of the HUD; the clock stays stopped.
+    Tap(*hud->pauseButton);
+    ASSERT_TRUE(hud->pauseMenu->IsShown());
+    gameUI->Lose();
+    gameUI->DelayedLose();
+    Frames(1);
+    ASSERT_TRUE(hud->defeatScreen->Object().IsActiveInHierarchy());
+    EXPECT_FALSE(hud->pauseMenu->IsShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_EQ(hud->defeatScreen->timeText->Text(), "00:00");
+    Tap(*hud->defeatScreen->retryButton);
+    EXPECT_EQ(GameUI::levelToLoad, "Level2");
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+}
+
+TEST_F(HudTest, ControlSetsAreShownOneAtATimeByKind)
+{
+    std::map<std::string, engine::GameObject*> sets;
+    for (std::string_view name : Hud::CONTROL_SET_NAMES)
+        sets[std::string(name)] = engine::GameObject::Create(name);
+    Build("Level1");
+    for (const auto& [name, set] : sets)
+        EXPECT_FALSE(set->IsActiveSelf()) << name << " hidden at set-up";
+    struct Case
+    {
+        UnitType kind;
+        const char* set;
+    };
+    const Case cases[] = {
+        {UnitType::ARCHER, "ArcherControls"},         {UnitType::ZOVUVAZI, "ZovuvaziControls"},
+        {UnitType::ZAVAZEZO, "ZavazezoControls"},     {UnitType::MINER, "MinerControls"},
+        {UnitType::RURIDUZUZE, "RuriduzuzeControls"}, {UnitType::GIANT, "RuriduzuzeControls"}};
+    for (const Case& c : cases)
+    {
+        hud->ActivateUnitControls(c.kind);
+        EXPECT_EQ(hud->currentControls, sets[c.set]);
+        for (const auto& [name, set] : sets)
+            EXPECT_EQ(set->IsActiveSelf(), name == c.set) << name << " for " << c.set;
+    }
+    hud->HideUnitControls();
+    EXPECT_EQ(hud->currentControls, nullptr);
+    for (const auto& [name, set] : sets)
+        EXPECT_FALSE(set->IsActiveSelf()) << name;
+}
+
+namespace
+{
+/// The player's selection as a test sets it.
+class SelectionServices final : public BattleServices
+{
+public:
+    Unit* PlayerUnit() const override { return playerUnit; }
+    Unit* playerUnit = nullptr;
+};
+} // namespace
+
+TEST_F(HudTest, TheControlledUnitsPanelComesAndGoesWithTheSelection)
+{
+    SelectionServices selection;
+    SetBattleServices(&selection);
+    Build("Level1");
+    CloseBriefing();
+    ASSERT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
+    Unit* swordsman = nullptr;
+    for (Unit* unit : Player().units)
+        if (unit->type == UnitType::RURIDUZUZE)
+            swordsman = unit;
+    ASSERT_NE(swordsman, nullptr);
+    selection.playerUnit = swordsman;
+    Frames(1);
+    EXPECT_TRUE(hud->selectedUnit->IsActiveInHierarchy());
+    EXPECT_TRUE(hud->deselectButton->Object().IsActiveInHierarchy());
+    EXPECT_EQ(hud->selectedUnitName->Text(), texts.Get("unit_ruriduzuze"));
+    selection.playerUnit = nullptr;
+    Frames(1);
+    EXPECT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
+    SetBattleServices(&services);
+}
+
+TEST_F(HudTest, TheTipShowsItsTextAndTheArrowPointsAtTheToggleForASecond)
+{
+    Build("Level1");
+    CloseBriefing();
+    screens.ShowTutorialMessage("tip_attack");
+    EXPECT_TRUE(hud->tutorialMessage->IsActiveInHierarchy());
+    EXPECT_EQ(hud->tutorialMessageText->Text(), texts.Get("tip_attack"));
+    screens.PointTutorialArrowAt("attack");
+    TutorialArrow& arrow = *hud->tutorialArrow;
+    ASSERT_TRUE(arrow.Object().IsActiveInHierarchy());
+    // It stands just short of the toggle, on the line from the screen's middle.
+    const engine::UiScreenRect target = hud->attackButton->ScreenRect();
+    const engine::UiScreenRect shown = arrow.rectTransform->ScreenRect();
+    const engine::Vec2 gap = target.Center() - shown.Center();
+    EXPECT_LT(gap.Length(), 120.f);
+    EXPECT_GT(gap.Length(), 20.f);
+    EXPECT_LT(shown.Center().x, 640.f);
+    EXPECT_NEAR(arrow.AngleDegrees(), std::atan2(gap.y, gap.x) * 180.f / 3.14159265f, 1.f);
+    Frames(30);
+    EXPECT_TRUE(arrow.Object().IsActiveInHierarchy());
+    Frames(40);
+    EXPECT_FALSE(arrow.Object().IsActiveInHierarchy()) << "gone after its second";
+    screens.HideTutorialMessage();
+    EXPECT_FALSE(hud->tutorialMessage->IsActiveInHierarchy());
+}
+
+TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)
+{
+    Build("Level1");
+    CloseBriefing();
+    const float startX = camera->Position().x;
+    EXPECT_NEAR(startX, gameUI->cameraBounds.min.x, 1e-3f) << "the view starts at the friendly end";
+    // A finger drags the field to the left over empty sky: the view moves right.
+    const engine::Vec2 from{900.f, 400.f};
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnTouch(1, engine::TouchAction::DOWN, from);
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    for (int i = 1; i <= 10; ++i)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::MOVE, from - engine::Vec2{40.f * static_cast<float>(i), 0.f});
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnTouch(1, engine::TouchAction::UP, from - engine::Vec2{400.f, 0.f});
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    EXPECT_GT(camera->Position().x, startX + 2.f);
+    EXPECT_LE(camera->Position().x, gameUI->cameraBounds.max.x + 1.f);
+}
+
+TEST_F(HudTest, FramesOfABattleWithTheHudAllocateNothingOnceWarm)
+{
+    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 5000; });
+    CloseBriefing();
+    for (int i = 0; i < 3; ++i)
+        Tap(BuildButton(UnitType::RURIDUZUZE));
+    Frames(120); // read-outs, counts and gauges change every step
+    alloc_counter::Start();
+    Frames(60);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+}
+
+TEST(HudLayout, ALayoutWithoutAPieceIsRefusedNamingIt)
+{
+    engine::FrameLoop::Reset();
+    engine::RegisterPlatformBehaviours();
+    engine::RegisterUiBehaviours();
+    engine::Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/hud");
+    LogCapture log;
+    EXPECT_EQ(Hud::Create("Layouts/HudWithoutPauseMenu"), nullptr);
+    EXPECT_TRUE(log.Has("PauseMenu"));
+    EXPECT_TRUE(log.Has("HudWithoutPauseMenu"));
+    EXPECT_EQ(Hud::instance, nullptr);
+    EXPECT_EQ(Hud::Create("Layouts/NoSuchLayout"), nullptr);
+    EXPECT_TRUE(log.Has("Layouts/NoSuchLayout"));
+    engine::FrameLoop::Reset();
+    engine::Assets::SetDataFolder("");
+}
+
+TEST(BattleResult, TheNextLevelIsTheNextOfItsNumberedSeriesWhenItExists)
+{
+    engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    struct Case
+    {
+        const char* level;
+        const char* next;
+    };
+    const Case cases[] = {{"Level1", "Level2"}, {"Level2", "Level3"}, {"Level3", ""},
+                          {"GoldRush", ""},     {"Level", ""},        {"Level99999999999", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameUI::NextLevelName(c.level), c.next) << c.level;
+    engine::Assets::SetDataFolder("");
+}
