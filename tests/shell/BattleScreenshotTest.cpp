@@ -19,9 +19,10 @@ using namespace engine;
 
 namespace
 {
-/// Game time for the armies to march from their ends and close: the enemy attacks from the start, the
-/// player's army holds its gold-rush line short of mid-field.
-constexpr int FRAMES_UNTIL_THE_ARMIES_MEET = 900;
+/// Game time for the armies to march from their ends and meet: on autoplay both commanders attack from
+/// the start, and the skirmish levels field the same two armies on every theme, so the battle (and the
+/// moment it is joined) is the same on all four.
+constexpr int FRAMES_UNTIL_THE_ARMIES_MEET = 720;
 
 struct Shot
 {
