@@ -1,5 +1,6 @@
 #include "battle/AssetCache.h"
 
+#include "battle/Unit.h"
 #include "platform/Assets.h"
 #include "platform/JsonReader.h"
 #include "platform/Log.h"
@@ -98,6 +99,27 @@ void AssetCache::Init(bool lightInitForShop)
             engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, UNIT_TEMPLATE_KEYS);
         if (!prefab)
             continue;
+        // A template the battle cannot build from is refused here, with its file, rather than when a
+        // level first asks for one in the middle of a battle.
+        const Unit* unit = prefab->GetComponent<Unit>();
+        if (!unit)
+        {
+            engine::LogError(
+                fmt::format("{}: a unit template needs a unit behaviour (\"Unit\", \"Swordman\", "
+                            "\"Miner\", ...); the kind {} has no template",
+                            doc.path, UnitTypeName(type)));
+            GameObject::Destroy(prefab);
+            continue;
+        }
+        if (unit->prefabType != type)
+        {
+            engine::LogError(fmt::format(
+                "{}: the unit behaviour is a {} but the file's \"prefabType\" is {}; the "
+                "kind {} has no template",
+                doc.path, UnitTypeName(unit->prefabType), UnitTypeName(type), UnitTypeName(type)));
+            GameObject::Destroy(prefab);
+            continue;
+        }
         unitPrefabs[index] = prefab;
         units[index] = std::make_unique<ObjectPool>(prefab, poolSize);
     }

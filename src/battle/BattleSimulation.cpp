@@ -19,6 +19,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
 #include "platform/Time.h"
 #include "platform/UiLayout.h"
 
@@ -32,14 +33,21 @@ namespace
 
 /// Collects the errors logged while a battle is being built: a template or level that fails to read
 /// says so through the log, and a simulation built on it would measure something else.
+/// Every line still reaches the observer that was there before (the runner's warnings on standard
+/// error), which is put back when the set-up is over.
 struct SetUpErrors
 {
     std::vector<std::string>* errors = nullptr;
+    engine::LogSink previous = nullptr;
+    void* previousContext = nullptr;
 
     static void Sink(engine::LogLevel level, std::string_view text, void* context)
     {
+        auto* self = static_cast<SetUpErrors*>(context);
         if (level == engine::LogLevel::ERROR)
-            static_cast<SetUpErrors*>(context)->errors->emplace_back(text);
+            self->errors->emplace_back(text);
+        else if (self->previous)
+            self->previous(level, text, self->previousContext); // errors are reported with the failure
     }
 };
 
@@ -116,6 +124,8 @@ BattleSimulation::~BattleSimulation()
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
+    if (!engine::SoundManager::instance)
+        engine::SoundManager::hasInit = false;
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -128,6 +138,7 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     options = battleOptions;
     const std::size_t firstError = errors.size();
     SetUpErrors collector{&errors};
+    engine::GetLogSink(collector.previous, collector.previousContext);
     engine::SetLogSink(&SetUpErrors::Sink, &collector);
 
     engine::FrameLoop::Reset();
@@ -142,6 +153,9 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     CampaignData::SetDifficulty(options.difficulty);
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
+    // Nobody listens: the sound player is never made, so sounds cost nothing and no clip is loaded.
+    if (!engine::SoundManager::instance)
+        engine::SoundManager::hasInit = true;
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 
@@ -182,7 +196,7 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
         if (!driver->SetUp())
             errors.push_back(fmt::format("Levels/{}: the battle could not be set up", options.level));
     }
-    engine::SetLogSink(nullptr, nullptr);
+    engine::SetLogSink(collector.previous, collector.previousContext);
     if (errors.size() > firstError || !level || !driver->isSetUp)
     {
         if (errors.size() == firstError)

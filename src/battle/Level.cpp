@@ -1,18 +1,19 @@
 #include "battle/Level.h"
 
-#include "battle/TeamAIController.h"
-
+#include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
+#include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "platform/Assets.h"
+#include "platform/AudioClip.h"
 #include "platform/Json.h"
 #include "platform/JsonEnum.h"
 #include "platform/JsonReader.h"
 #include "platform/Log.h"
-#include "platform/AudioClip.h"
+#include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scheduler.h"
@@ -54,18 +55,25 @@ constexpr std::array<UnitType, 6> ALL_BUILDABLE_KINDS = {UnitType::MINER,    Uni
 
 constexpr std::array<std::string_view, 1> UNIT_TEMPLATE_KEYS = {"prefabType"};
 
-// Reads an array of unit kind names; an unknown name is an error naming the element.
-std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view key)
+// Reads an array of unit kind names; an unknown name is an error naming the element. Kinds the level
+// builds (`mustBeBuildable`) also need a unit template once the asset cache has loaded them.
+std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view key,
+                                    bool mustBeBuildable = false)
 {
     std::vector<UnitType> kinds;
     const std::vector<std::string> names = reader.StringArray(key);
     for (std::size_t i = 0; i < names.size(); ++i)
     {
         UnitType kind{};
-        if (engine::EnumFromName<UnitType>(UNIT_TYPE_NAMES, names[i], kind))
-            kinds.push_back(kind);
-        else
+        if (!engine::EnumFromName<UnitType>(UNIT_TYPE_NAMES, names[i], kind))
             reader.AddError(key, fmt::format("element {}: '{}' is not a unit kind", i, names[i]));
+        else if (mustBeBuildable && AssetCache::DidInit() && !Unit::GetUnitData(kind))
+            reader.AddError(key,
+                            fmt::format("element {}: there is no unit template for {} (no file in Units/ "
+                                        "has \"prefabType\": \"{}\")",
+                                        i, names[i], names[i]));
+        else
+            kinds.push_back(kind);
     }
     return kinds;
 }
@@ -100,7 +108,7 @@ SpawnGroup ReadSpawnGroup(engine::JsonReader& reader, bool isTimed)
     SpawnGroup group;
     // The desperation group comes by the statue's health, not by the clock: its time is optional.
     group.time = isTimed ? reader.RequireFloat("time") : reader.Float("time", 0.f);
-    group.units = ReadUnitTypes(reader, "units");
+    group.units = ReadUnitTypes(reader, "units", true);
     if (group.time < 0.f)
         reader.AddError("time", "expected a number of seconds >= 0");
     return group;
@@ -155,7 +163,7 @@ TeamVariables ReadTeam(engine::JsonReader reader)
         reader.AddError("startingGold", "expected gold >= 0");
     team.aiAttackMilitaryPopulationTarget = reader.Int("aiAttackMilitaryPopulationTarget", 0);
     team.unitTypes = ReadUnitTypes(reader, "unitTypes");
-    team.startingUnits = ReadUnitTypes(reader, "startingUnits");
+    team.startingUnits = ReadUnitTypes(reader, "startingUnits", true);
     for (engine::JsonReader& entry : reader.Array("customUnits"))
     {
         UnitOverrides overrides;
@@ -169,6 +177,14 @@ TeamVariables ReadTeam(engine::JsonReader reader)
         overrides.healthMultiplier = entry.Float("healthMultiplier", 1.f);
         overrides.minerBagSizeMultiplier = entry.Float("minerBagSizeMultiplier", 1.f);
         overrides.minerMiningRateMultiplier = entry.Float("minerMiningRateMultiplier", 1.f);
+        // A factor of 0 would make every blow on the unit infinite, and a negative one would heal.
+        for (const auto& [name, value] :
+             {std::pair<std::string_view, float>{"damageMultiplier", overrides.damageMultiplier},
+              {"healthMultiplier", overrides.healthMultiplier},
+              {"minerBagSizeMultiplier", overrides.minerBagSizeMultiplier},
+              {"minerMiningRateMultiplier", overrides.minerMiningRateMultiplier}})
+            if (!(value > 0.f))
+                entry.AddError(name, "expected a factor > 0");
         team.customUnits.push_back(overrides);
     }
     for (engine::JsonReader& entry : reader.Array("buildTargets"))

@@ -263,6 +263,11 @@ void Team::UpdateBuildQueues()
 
 Unit* Team::BuildUnit(UnitType unitType, bool includePopulation)
 {
+    if (!Unit::GetUnitData(unitType))
+    {
+        engine::LogError(fmt::format("No unit template for {}: none is built", UnitTypeName(unitType)));
+        return nullptr;
+    }
     BattleServices& services = GetBattleServices();
     const bool isFriendly = IsFriendlyTeam();
     if (isFriendly)

@@ -10,6 +10,8 @@
 #include "control/PauseMenuUI.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
+#include "control/UnitControls.h"
+#include "control/UserInterface.h"
 #include "control/WinMenu.h"
 #include "platform/Camera.h"
 #include "platform/JsonEnum.h"
@@ -217,8 +219,11 @@ void Hud::Awake()
         deselectButton->onClick.AddListener(
             [this]
             {
-                // TODO: the selection's own deselect takes over once the player's selection joins the HUD.
-                if (Team* team = PlayerTeam())
+                // The player's selection lets the unit go (its controller takes over again); without
+                // one (a HUD on its own) the team's choice is cleared here.
+                if (UserInterface::instance)
+                    UserInterface::instance->DeselectUnit();
+                else if (Team* team = PlayerTeam())
                     team->SetUnitSelected(nullptr);
                 HideUnitControls();
             });
@@ -448,6 +453,8 @@ void Hud::ActivateUnitControls(UnitType type)
         break;
     }
     HideUnitControls();
+    if (unitControls)
+        unitControls->ActivateUnitControls(type); // the sets' own behaviours follow the shown root
     if (set)
         set->SetActive(true);
     currentControls = set;
@@ -459,6 +466,8 @@ void Hud::HideUnitControls()
          {ruriduzuzeControls, minerControls, zovuvaziControls, zavazezoControls, archerControls})
         if (set)
             set->SetActive(false);
+    if (unitControls)
+        unitControls->HideUnitControls();
     currentControls = nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+struct UnitControls;
+
 namespace engine
 {
 class UiAnimator;
@@ -133,6 +135,7 @@ public:
     engine::GameObject* zavazezoControls = nullptr;   ///< "ZavazezoControls"
     engine::GameObject* archerControls = nullptr;     ///< "ArcherControls": the aiming set
     engine::GameObject* currentControls = nullptr;    ///< the set now shown, or null
+    UnitControls* unitControls = nullptr;             ///< the sets' behaviours, shown through them when given
     // screens, hidden at set-up and shown by the battle's flow
     StartOfGameScroll* startOfGameScroll = nullptr;         ///< "StartOfGameScroll": the briefing
     PauseMenuUI* pauseMenu = nullptr;                       ///< "PauseMenu"

@@ -1,7 +1,6 @@
 #include "control/UserInterface.h"
 
 #include "battle/AssetCache.h"
-#include "platform/ObjectPool.h" // AssetCache.h needs the pool complete
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
 #include "battle/Team.h"
@@ -12,8 +11,12 @@
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h" // AssetCache.h needs the pool complete
 #include "platform/Time.h"
 #include "platform/UiGraphic.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -25,14 +28,23 @@ using engine::Vec3;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 constexpr Vec3 STAR_PARKING{0.f, 10.f, 0.f};
 } // namespace
 
-void UserInterface::Awake() { instance = this; }
+void UserInterface::Awake()
+{
+    instance = this;
+}
 
-void UserInterface::Start() { TakeStars(); }
+void UserInterface::Start()
+{
+    TakeStars();
+}
 
 void UserInterface::OnDestroy()
 {
@@ -72,6 +84,15 @@ void UserInterface::TakeStars()
 
 void UserInterface::SetUnitSelected(Unit* unit)
 {
+    if (unit != unitSelected)
+    {
+        if (unitSelected)
+            engine::Log(fmt::format("Let go of the {} at x {:.1f}", UnitTypeName(unitSelected->type),
+                                    unitSelected->Position().x));
+        if (unit)
+            engine::Log(fmt::format("Took control of the {} at x {:.1f}", UnitTypeName(unit->type),
+                                    unit->Position().x));
+    }
     unitSelected = unit;
     if (GameUI::instance && GameUI::instance->friendlyTeam)
         GameUI::instance->friendlyTeam->SetUnitSelected(unit);
@@ -146,7 +167,8 @@ void UserInterface::ForgetControlFinger(std::int64_t fingerId)
     for (int i = 0; i < controlFingerCount; ++i)
         if (controlFingerIds[static_cast<std::size_t>(i)] == fingerId)
         {
-            controlFingerIds[static_cast<std::size_t>(i)] = controlFingerIds[static_cast<std::size_t>(controlFingerCount - 1)];
+            controlFingerIds[static_cast<std::size_t>(i)] =
+                controlFingerIds[static_cast<std::size_t>(controlFingerCount - 1)];
             --controlFingerCount;
             return;
         }
@@ -184,7 +206,8 @@ void UserInterface::UnitNotSelectedControlUpdates()
         const bool hasMoved = touch.deltaPosition.x != 0.f || touch.deltaPosition.y != 0.f;
         if (frameTime != 0.f && hasMoved && touch.deltaTime > 0.f && camera)
         {
-            const float worldDx = camera->ScreenToWorld(touch.deltaPosition).x - camera->ScreenToWorld({0.f, 0.f}).x;
+            const float worldDx =
+                camera->ScreenToWorld(touch.deltaPosition).x - camera->ScreenToWorld({0.f, 0.f}).x;
             if (std::fabs(worldDx) / touch.deltaTime > SWIPE_SPEED)
                 isScreenMoveSwipe = true;
         }

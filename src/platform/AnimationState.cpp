@@ -28,9 +28,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace engine
 {
+
+namespace
+{
+/// Warns once per missing name: a unit that keeps asking for an animation its figure lacks would
+/// otherwise fill the log (and build a message) on every play.
+void WarnMissingAnimationOnce(std::string_view animationName, std::string_view what, int track)
+{
+    static std::set<std::string, std::less<>> warned;
+    if (warned.find(animationName) != warned.end())
+        return;
+    warned.emplace(animationName);
+    LogWarning(fmt::format("No animation \"{}\" to {} on track {} (said once per name)", animationName, what,
+                           track));
+}
+} // namespace
 
 namespace
 {
@@ -207,7 +224,7 @@ TrackEntry* AnimationState::SetAnimation(int track, std::string_view animationNa
     const Animation* animation = data->FindAnimation(animationName);
     if (animation == nullptr)
     {
-        LogWarning(fmt::format("No animation \"{}\" to play on track {}", animationName, track));
+        WarnMissingAnimationOnce(animationName, "play", track);
         return nullptr;
     }
     return SetAnimation(track, *animation, loop);
@@ -252,7 +269,7 @@ TrackEntry* AnimationState::AddAnimation(int track, std::string_view animationNa
     const Animation* animation = data->FindAnimation(animationName);
     if (animation == nullptr)
     {
-        LogWarning(fmt::format("No animation \"{}\" to queue on track {}", animationName, track));
+        WarnMissingAnimationOnce(animationName, "queue", track);
         return nullptr;
     }
     return AddAnimation(track, *animation, loop, delaySeconds);

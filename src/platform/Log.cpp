@@ -91,6 +91,12 @@ void SetLogSink(LogSink sink, void* context)
     State().sinkContext = context;
 }
 
+void GetLogSink(LogSink& sink, void*& context)
+{
+    sink = State().sink;
+    context = State().sinkContext;
+}
+
 void AssertFailed(const char* expression, const char* message, const char* file, int line)
 {
     LogAt(LogLevel::ERROR, fmt::format("{}:{}: assertion '{}' failed: {}", file, line, expression, message));

@@ -30,6 +30,8 @@ void SetLogQuiet(bool isQuiet);
 /// Pass null to remove. Not owned.
 using LogSink = void (*)(LogLevel level, std::string_view text, void* context);
 void SetLogSink(LogSink sink, void* context);
+/// The observer set now (null when none), so that one set for a while can hand lines on and be put back.
+void GetLogSink(LogSink& sink, void*& context);
 
 /// Programmer-error check that stays on in every build: logs the message with file and line, then aborts.
 [[noreturn]] void AssertFailed(const char* expression, const char* message, const char* file, int line);

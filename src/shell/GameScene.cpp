@@ -12,6 +12,8 @@
 #include "battle/Unit.h"
 #include "control/BattleHudScreens.h"
 #include "control/Hud.h"
+#include "control/UnitControls.h"
+#include "control/UserInterface.h"
 #include "platform/Camera.h"
 #include "platform/FrameLoop.h"
 #include "platform/GameObject.h"
@@ -36,6 +38,7 @@ namespace
 {
 bool isAutoplay = false;
 BattleHudScreens hudScreens; // the screens of every battle this process plays
+UnitControls unitControls;   // the control sets of the battle now on screen (objects owned by the scene)
 
 /// The computer plays both sides: starts the battle as soon as it is set up (no briefing), gives the
 /// player's team a commander of its own, follows the armies with the camera and lets a drag pan the
@@ -136,7 +139,26 @@ void BuildGame()
         LogError("The battle runs without its HUD (see above): the computer plays both sides");
     GameUI::SetScreens(hud ? &hudScreens : nullptr);
     if (hud)
+    {
         GameObject::Create("BattlefieldScroll")->AddComponent<BattlefieldScroll>();
+        // Direct control: tapping a soldier takes it over, and the set of controls for its kind
+        // (joystick and buttons, or the archer's bow pad) comes up over the HUD.
+        unitControls = LoadUnitControls(hud->Object());
+        if (!unitControls.IsComplete())
+            LogError("Some unit controls are missing (see above): those kinds cannot be steered");
+        hud->unitControls = &unitControls;
+        hud->FindControlSets();
+        UserInterface* selection = GameObject::Create("UserInterface")->AddComponent<UserInterface>();
+        selection->unitControls = &unitControls;
+        selection->selectedUnitPanel = hud->selectedUnit;
+        if (hud->battlefield)
+            hud->battlefield->onPointerUp.AddListener(
+                [](const UiPointerEvent& e)
+                {
+                    if (UserInterface::instance)
+                        UserInterface::instance->PointerUpOnScrollView(e);
+                });
+    }
     else
         GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
     driver->SetActive(true);

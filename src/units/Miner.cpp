@@ -24,14 +24,20 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 bool IsFriendlyTeam(const Team* team)
 {
     return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
 }
 
-int SignOf(float v) { return v < 0.f ? -1 : 1; }
+int SignOf(float v)
+{
+    return v < 0.f ? -1 : 1;
+}
 
 float Distance3(Vec3 a, Vec3 b)
 {
@@ -46,11 +52,20 @@ constexpr int TRACK_BODY = 0;
 
 Miner::Miner() = default;
 
-std::unique_ptr<engine::Behaviour> Miner::Clone() const { return std::make_unique<Miner>(*this); }
+std::unique_ptr<engine::Behaviour> Miner::Clone() const
+{
+    return std::make_unique<Miner>(*this);
+}
 
-std::unique_ptr<BaseAIController> Miner::CreateController() { return std::make_unique<MinerAIController>(*this); }
+std::unique_ptr<BaseAIController> Miner::CreateController()
+{
+    return std::make_unique<MinerAIController>(*this);
+}
 
-bool Miner::IsGoldRushActive() const { return team && team->activeItems.isMinerGoldRushActive; }
+bool Miner::IsGoldRushActive() const
+{
+    return team && team->activeItems.isMinerGoldRushActive;
+}
 
 int Miner::BagCapacity() const
 {
@@ -63,12 +78,14 @@ int Miner::BagCapacity() const
 bool Miner::IsMining() const
 {
     const engine::TrackEntry* entry = Current(TRACK_BODY);
-    return entry && TrackPlaysOneOf(TRACK_BODY, mineAnimations) && entry->AnimationTime() < 0.9f * entry->AnimationEnd();
+    return entry && TrackPlaysOneOf(TRACK_BODY, mineAnimations) &&
+           entry->AnimationTime() < 0.9f * entry->AnimationEnd();
 }
 
 bool Miner::CanMine(const ::Mine& mine) const
 {
-    const Vec3 from = GetSkeletonHost() ? GetSkeletonHost()->SkeletonObject().GetTransform().Position() : Position();
+    const Vec3 from =
+        GetSkeletonHost() ? GetSkeletonHost()->SkeletonObject().GetTransform().Position() : Position();
     return Distance3(from, mine.ObjectTransform().Position()) <= 1.5f;
 }
 
@@ -96,11 +113,18 @@ void Miner::Init(Team* newTeam)
         bagSize = static_cast<int>(std::floor(size + size * minerBagUpgradePercentagePerLevel * bagLevel));
         miningRate = miningRate * (1.f + minerMiningRateUpgradePercentagePerLevel * pickLevel);
     }
-    else if (newTeam && hasEnemyMinerOverride)
+    else if (newTeam)
     {
-        bagSize = static_cast<int>(enemyMinerBagSizeMultiplier * static_cast<float>(bagSize));
-        // The level's rate factor gives a whole-number swing speed.
-        miningRate = std::trunc(miningRate * enemyMinerMiningRateMultiplier);
+        // The level's overrides for the enemy's miners: a bigger bag, a faster swing. The swing speed
+        // is kept a whole number, except that a factor taking it below 1 slows the swing rather than
+        // stopping it (a whole part of 0 would leave the miner frozen mid-swing).
+        for (const UnitOverrides& overrides : newTeam->teamVariables.customUnits)
+            if (overrides.unit == UnitType::MINER)
+            {
+                bagSize = static_cast<int>(overrides.minerBagSizeMultiplier * static_cast<float>(bagSize));
+                const float scaled = miningRate * overrides.minerMiningRateMultiplier;
+                miningRate = scaled >= 1.f ? std::trunc(scaled) : scaled;
+            }
     }
     if (goldCollectedBar)
         goldCollectedBar->SetActive(false);
@@ -150,8 +174,10 @@ void Miner::Mine()
 {
     if (!targetMine)
         return;
-    const Vec3 from = GetSkeletonHost() ? GetSkeletonHost()->SkeletonObject().GetTransform().Position() : Position();
-    auto squared = [&](const ::Mine& m) {
+    const Vec3 from =
+        GetSkeletonHost() ? GetSkeletonHost()->SkeletonObject().GetTransform().Position() : Position();
+    auto squared = [&](const ::Mine& m)
+    {
         const Vec3 d = m.ObjectTransform().Position() - from;
         return d.x * d.x + d.y * d.y + d.z * d.z;
     };
@@ -196,8 +222,10 @@ void Miner::FixedUpdate()
     const bool isGaugeShown = IsTeamControlledUnit();
     if (goldCollectedBar && goldCollectedBar->IsActiveSelf() != isGaugeShown)
         goldCollectedBar->SetActive(isGaugeShown);
-    goldBarFill = isGaugeShown ? static_cast<float>(goldInBag) / static_cast<float>(std::max(BagCapacity(), 1)) : 0.f;
-    if (goldInBag > 0 && team->wall && std::fabs(team->wall->GetTransform().Position().x - Position().x) < 1.f)
+    goldBarFill =
+        isGaugeShown ? static_cast<float>(goldInBag) / static_cast<float>(std::max(BagCapacity(), 1)) : 0.f;
+    if (goldInBag > 0 && team->wall &&
+        std::fabs(team->wall->GetTransform().Position().x - Position().x) < 1.f)
         DropOffGold();
 }
 
@@ -261,7 +289,8 @@ std::unique_ptr<engine::Behaviour> Miner::FromJson(engine::JsonReader& r)
     unit->ReadTemplate(r);
     unit->amountMinedPerHit = r.Int("amountMinedPerHit", unit->amountMinedPerHit);
     unit->bagSize = r.Int("bagSize", unit->bagSize);
-    unit->userControlledMiningMultiplier = r.Float("userControlledMiningMultiplier", unit->userControlledMiningMultiplier);
+    unit->userControlledMiningMultiplier =
+        r.Float("userControlledMiningMultiplier", unit->userControlledMiningMultiplier);
     unit->minerBagUpgradePercentagePerLevel =
         r.Float("minerBagUpgradePercentagePerLevel", unit->minerBagUpgradePercentagePerLevel);
     unit->minerMiningRateUpgradePercentagePerLevel =
@@ -281,7 +310,6 @@ std::unique_ptr<engine::Behaviour> Miner::FromJson(engine::JsonReader& r)
         r.AddError("miningRate", "must be above 0");
     return unit;
 }
-
 
 // ---- MinerAIController
 

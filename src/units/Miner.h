@@ -53,11 +53,6 @@ public:
     /// Hands the bag to the team: gold, effect, sound, popup, achievement; the bag is emptied.
     void DropOffGold();
 
-    /// Multipliers a level applies to the enemy's miners (`Level.UnitOverrides` for MINER). The level
-    /// sets them before the enemy's miners are initialised; 1 means unchanged.
-    static inline float enemyMinerBagSizeMultiplier = 1.f;
-    static inline float enemyMinerMiningRateMultiplier = 1.f;
-    static inline bool hasEnemyMinerOverride = false;
 
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
 

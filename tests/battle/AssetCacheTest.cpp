@@ -1,6 +1,7 @@
 #include "battle/AssetCache.h"
 
 #include "EngineFixture.h"
+#include "battle/Unit.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        engine::RegisterPlatformBehaviours();
+        RegisterBattleBehaviours(); // unit templates carry a unit behaviour
         engine::Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/cache");
         engine::SceneManager::Register("Game", &BuildBattle);
         engine::SetLogQuiet(true);

@@ -724,7 +724,7 @@ TEST(BattleResult, TheNextLevelIsTheNextOfItsNumberedSeriesWhenItExists)
         const char* level;
         const char* next;
     };
-    const Case cases[] = {{"Level1", "Level2"}, {"Level2", "Level3"}, {"Level3", ""},
+    const Case cases[] = {{"Level1", "Level2"}, {"Level2", "Level3"}, {"Level98", ""},
                           {"GoldRush", ""},     {"Level", ""},        {"Level99999999999", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(GameUI::NextLevelName(c.level), c.next) << c.level;

@@ -531,7 +531,7 @@ TEST_F(FiguresTest, ArmOnlyRunKeepsTheArmsAndLeavesTheLegsToTheRun)
     EXPECT_FALSE(armsOnly->HasBoneTimeline(data.FindBoneIndex("hip")));
 }
 
-TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
+TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheSelectionRingAroundTheFeet)
 {
     struct Case
     {
@@ -558,10 +558,12 @@ TEST_F(FiguresTest, FiguresStandAtTheirSizesWithTheStarAboveTheHead)
         EXPECT_GT(high, c.minHeight) << c.skeleton;
         EXPECT_LT(high, c.maxHeight) << c.skeleton;
 
+        const float wide = bounds.max.x - bounds.min.x;
         animation->Skeleton().SetAttachment("root", "Starwdropshadow");
         ASSERT_TRUE(renderer->GetWorldBounds(bounds));
-        const float starHigh = bounds.max.y;
-        EXPECT_GT(starHigh, high + 0.1f) << c.skeleton << ": the selection star floats over the head";
+        EXPECT_NEAR(bounds.max.y, high, 1e-3f) << c.skeleton << ": the ring lies on the ground, under the head";
+        EXPECT_LT(bounds.min.y, 0.f) << c.skeleton << ": the ring goes round the feet";
+        EXPECT_GE(bounds.max.x - bounds.min.x, wide * 0.5f) << c.skeleton;
     }
 }
 

@@ -4,11 +4,11 @@
 #include "platform/Log.h"
 #include "platform/sdl/Image.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,7 +83,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         EXPECT_TRUE(IsNear(image.At(w - point30, h - point40), Color::FromRgba8(0x3a, 0xa6, 0x55)));
         EXPECT_TRUE(IsNear(image.At(point30, h - point40), Color::FromRgba8(0x8a, 0x8f, 0x99)));
         // Figures stand in the depth band: friends in blue tunics on the left, foes in red on the right.
-        auto countNear = [&image](int x0, int x1, int y0, int y1, Color color) {
+        auto countNear = [&image](int x0, int x1, int y0, int y1, Color color)
+        {
             int n = 0;
             for (int y = y0; y < y1; y += 2)
                 for (int x = x0; x < x1; x += 2)
@@ -180,8 +181,8 @@ std::string PlayerScript(int widthPx, int heightPx)
     const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
     // Level1 shows two build buttons, the miner on the left of the top bar's middle.
     const int minerX = widthPx / 2 - Points(52.f, heightPx), minerY = Points(68.f, heightPx);
-    return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n", closeX,
-                       closeY, minerX, minerY, minerX, minerY);
+    return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n",
+                       closeX, closeY, minerX, minerY, minerX, minerY);
 }
 
 int CountNear(const Image& image, int x0, int x1, int y0, int y1, Color color, float tolerance)
@@ -209,6 +210,29 @@ TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMi
     EXPECT_TRUE(log.Has("Ran 150 frames")) << "the back key pauses the battle; it does not end the run";
 }
 
+TEST_F(AppTest, APlayerTapsASwordsmanRunsItForwardWithTheJoystickAndLetsGoWithADoubleTap)
+{
+    options.isHeadless = true;
+    options.frames = 720;
+    // At 1280x720: close the briefing; tap the swordsman standing guard in front of the mines; hold the
+    // joystick (bottom left) pushed right for two seconds; double tap the field.
+    options.inputPath = WriteScript("0.3 tap 640 550\n8.2 tap 1030 560\n8.6 down 183 543\n8.7 move 300 543\n"
+                                    "10.6 up 300 543\n11.0 tap 700 400\n11.15 tap 700 400\n");
+    ASSERT_EQ(RunApp(options), 0);
+    const auto xAfter = [this](std::string_view prefix) -> float
+    {
+        for (const std::string& line : log.Lines())
+            if (const auto at = line.find(prefix); at != std::string::npos)
+                return std::stof(line.substr(at + prefix.size()));
+        return NAN;
+    };
+    const float taken = xAfter("Took control of the RURIDUZUZE at x ");
+    const float released = xAfter("Let go of the RURIDUZUZE at x ");
+    ASSERT_FALSE(std::isnan(taken)) << "the tap did not take the swordsman";
+    ASSERT_FALSE(std::isnan(released)) << "the double tap did not let it go";
+    EXPECT_GT(released - taken, 2.f) << "the joystick pushed right should have run it toward the enemy";
+}
+
 TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
 {
     options.isHeadless = true;
@@ -221,7 +245,8 @@ TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
     const auto count = [this](std::string_view part)
     {
         return std::count_if(log.Lines().begin(), log.Lines().end(),
-                             [part](const std::string& line) { return line.find(part) != std::string::npos; });
+                             [part](const std::string& line)
+                             { return line.find(part) != std::string::npos; });
     };
     EXPECT_EQ(count("Load level: Level1"), 2);
     EXPECT_EQ(count("Briefing closed: the battle starts"), 2);
@@ -255,7 +280,8 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         options.inputPath = WriteScript(script.substr(0, script.find('\n') + 1));
         // Kept in the build folder for a look.
         options.screenshotPath =
-            (std::filesystem::current_path() / fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx)).string();
+            (std::filesystem::current_path() / fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx))
+                .string();
         ASSERT_EQ(RunApp(options), 0);
         Image image;
         std::string error;
@@ -267,14 +293,16 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
 
         // The gold read-out top-left: its panel, and digits in gold big enough to read.
         EXPECT_TRUE(IsNear(image.At(p(90), p(22)), panel, 0.08f)) << w << "x" << h;
-        EXPECT_GT(CountNear(image, p(90), p(216), p(22), p(66), goldText, 0.1f), p(20) * p(20) / 4) << w << "x" << h;
+        EXPECT_GT(CountNear(image, p(90), p(216), p(22), p(66), goldText, 0.1f), p(20) * p(20) / 4)
+            << w << "x" << h;
         // The population read-out under it with its white text.
         EXPECT_GT(CountNear(image, p(90), p(216), p(86), p(130), Color::White(), 0.08f), p(20) * p(20) / 4);
         // The pause button top-right: a light bar on the dark button.
         EXPECT_TRUE(IsNear(image.At(w - p(52) - p(10), p(52)), Color::White(), 0.1f)) << w << "x" << h;
         EXPECT_TRUE(IsNear(image.At(w - p(24), p(52)), Color::FromRgba8(0x3a, 0x3f, 0x4c), 0.08f));
         // The miner's build button left of the top bar's middle, in its colour, with its white name.
-        EXPECT_TRUE(IsNear(image.At(w / 2 - p(52) - p(42), p(95)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
+        EXPECT_TRUE(
+            IsNear(image.At(w / 2 - p(52) - p(42), p(95)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
         EXPECT_GT(CountNear(image, w / 2 - p(96), w / 2 - p(8), p(16), p(40), Color::White(), 0.08f), p(10));
         // The held stance (defend) is lit.
         EXPECT_TRUE(IsNear(image.At(p(124), p(150)), goldText, 0.08f));
@@ -287,7 +315,8 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
             {
                 const Color corner = image.At(x, y);
                 EXPECT_FALSE(IsNear(corner, panel, 0.08f)) << x << "," << y;
-                EXPECT_FALSE(IsNear(corner, Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f)) << "no screen left open";
+                EXPECT_FALSE(IsNear(corner, Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f))
+                    << "no screen left open";
             }
     }
 }
@@ -304,7 +333,8 @@ TEST_F(AppTest, AutoplayLetsTheComputerPlayBothSidesWithoutBriefingOrHud)
     Image image;
     std::string error;
     ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
-    EXPECT_FALSE(IsNear(image.At(Points(90, 720), Points(22, 720)), Color::FromRgba8(0x1b, 0x1f, 0x2a), 0.08f))
+    EXPECT_FALSE(
+        IsNear(image.At(Points(90, 720), Points(22, 720)), Color::FromRgba8(0x1b, 0x1f, 0x2a), 0.08f))
         << "no gold read-out";
     EXPECT_FALSE(IsNear(image.At(640, 360), Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f)) << "no briefing";
 }

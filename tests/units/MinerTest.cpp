@@ -1,9 +1,9 @@
-#include "KindsTestSupport.h"
-
-#include "platform/AnimationState.h"
-#include "platform/Animation.h"
-#include "units/Mine.h"
 #include "units/Miner.h"
+
+#include "KindsTestSupport.h"
+#include "platform/Animation.h"
+#include "platform/AnimationState.h"
+#include "units/Mine.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,8 @@ TEST_F(MinerTest, AMidSwingMinerRunsOnlyToShelterAndNeverUnderThePlayer)
     Mine* mine = PlaceMine(0.f, MIDDLE_Y);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "stance " << static_cast<int>(c.stance) << " player " << c.isPlayer);
+        SCOPED_TRACE(testing::Message()
+                     << "stance " << static_cast<int>(c.stance) << " player " << c.isPlayer);
         Miner* miner = SpawnMiner(Friendly(), -1.f);
         Friendly().stance = c.stance;
         services.playerUnit = c.isPlayer ? miner : nullptr;
@@ -190,8 +191,8 @@ TEST_F(MinerTest, UpgradesGrowThePlayersBagAndSwingOnEveryLifeFromTheAuthoredVal
     for (int life = 0; life < 2; ++life)
     {
         miner->Init(&Friendly());
-        EXPECT_EQ(miner->bagSize, 160);              // floor(100 + 100 x 0.3 x 2)
-        EXPECT_FLOAT_EQ(miner->miningRate, 1.6f);    // 1 x (1 + 0.3 x 2)
+        EXPECT_EQ(miner->bagSize, 160);           // floor(100 + 100 x 0.3 x 2)
+        EXPECT_FLOAT_EQ(miner->miningRate, 1.6f); // 1 x (1 + 0.3 x 2)
     }
     miner->Init(&Enemy());
     EXPECT_EQ(miner->bagSize, 100);
@@ -245,4 +246,35 @@ TEST_F(MinerTest, ThePlayersMinerUnlocksTheDropOffAchievement)
     RunSeconds(0.1f);
     EXPECT_EQ(Friendly().gold, goldBefore + 30);
     EXPECT_TRUE(services.HasAchievement("DROP_OFF_GOLD"));
+}
+
+TEST_F(MinerTest, TheLevelsOverridesChangeTheEnemysMinersOnlyAndNeverStopTheSwing)
+{
+    struct Case
+    {
+        float bagFactor;
+        float rateFactor;
+        float expectedRate; // times the authored rate of 1
+    };
+    const Case cases[] = {
+        {1.f, 1.f, 1.f},    // no change
+        {2.f, 2.5f, 2.f},   // whole-number swing speeds
+        {0.5f, 0.5f, 0.5f}, // slower, but still swinging
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rateFactor);
+        UnitOverrides overrides;
+        overrides.unit = UnitType::MINER;
+        overrides.minerBagSizeMultiplier = c.bagFactor;
+        overrides.minerMiningRateMultiplier = c.rateFactor;
+        Enemy().teamVariables.customUnits = {overrides};
+        Miner* enemyMiner = SpawnMiner(Enemy(), 5.f);
+        Miner* friendlyMiner = SpawnMiner(Friendly(), -5.f);
+        const int authoredBag = friendlyMiner->bagSize;
+        EXPECT_EQ(enemyMiner->bagSize, static_cast<int>(c.bagFactor * static_cast<float>(authoredBag)));
+        EXPECT_FLOAT_EQ(enemyMiner->miningRate, c.expectedRate);
+        EXPECT_FLOAT_EQ(friendlyMiner->miningRate, 1.f) << "the player's miners keep their own";
+        Enemy().teamVariables.customUnits.clear();
+    }
 }

@@ -328,11 +328,20 @@ def ellipse(cx, cy, rx, ry, n=14):
     return [[cx + rx * math.cos(2 * math.pi * i / n), cy + ry * math.sin(2 * math.pi * i / n)] for i in range(n)]
 
 
+def ground_marker(rx, ry, color):
+    """The selection mark on the ground under a controlled unit: a glowing ring around its feet, drawn
+    behind the legs, so it never covers the floating star above the head."""
+    ring = ellipse(0, 0, rx, ry, n=28)
+    return group(poly(ring, list(color[:3]) + [0.22]),
+                 outline(ring, 0.05, [0, 0, 0, 0.35]),
+                 outline(ring, 0.03, color))
+
+
 def humanoid_body(f):
     ink = 0.035
     f.att("shadow", "shadow", poly(ellipse(0, 0.0, 0.32, 0.06), [0, 0, 0, 0.28]))
-    f.att("root", "Starwdropshadow", star(0, 1.95, 0.16, 0.07, GOLD, shadow=[0, 0, 0, 0.35]))
-    f.att("root", "StarEnemy", star(0, 1.95, 0.16, 0.07, [0.92, 0.16, 0.12], shadow=[0, 0, 0, 0.35]))
+    f.att("root", "Starwdropshadow", ground_marker(0.46, 0.1, GOLD))
+    f.att("root", "StarEnemy", ground_marker(0.46, 0.1, [0.92, 0.16, 0.12]))
     f.att("legBack1", "thighBack", limb(H["thigh"], 0.15, TROUSER_BACK, ink=ink))
     f.att("legBack2", "shinBack", limb(H["shin"], 0.13, TROUSER_BACK, ink=ink))
     f.att("footBack", "bootBack", group(stroke([-0.03, -0.02], [0.12, -0.03], 0.12, INK),
@@ -906,8 +915,8 @@ def build_giant():
     ink = 0.06
     k = GK
     f.att("shadow", "shadow", poly(ellipse(0, 0, 0.75, 0.12), [0, 0, 0, 0.3]))
-    f.att("root", "Starwdropshadow", star(0, 3.75, 0.26, 0.11, GOLD, shadow=[0, 0, 0, 0.35]))
-    f.att("root", "StarEnemy", star(0, 3.75, 0.26, 0.11, [0.92, 0.16, 0.12], shadow=[0, 0, 0, 0.35]))
+    f.att("root", "Starwdropshadow", ground_marker(1.0, 0.19, GOLD))
+    f.att("root", "StarEnemy", ground_marker(1.0, 0.19, [0.92, 0.16, 0.12]))
     GSKIN = [0.78, 0.66, 0.52]
     GSKIN_DARK = [0.64, 0.53, 0.42]
     f.att("legBack1", "thighBack", limb(H["thigh"] * k, 0.38, GSKIN_DARK, ink=ink))
@@ -1053,8 +1062,8 @@ def build_minion():
     k = MK
     ink = 0.03
     f.att("shadow", "shadow", poly(ellipse(0, 0, 0.2, 0.04), [0, 0, 0, 0.28]))
-    f.att("root", "Starwdropshadow", star(0, 1.25, 0.13, 0.055, GOLD, shadow=[0, 0, 0, 0.35]))
-    f.att("root", "StarEnemy", star(0, 1.25, 0.13, 0.055, [0.92, 0.16, 0.12], shadow=[0, 0, 0, 0.35]))
+    f.att("root", "Starwdropshadow", ground_marker(0.3, 0.07, GOLD))
+    f.att("root", "StarEnemy", ground_marker(0.3, 0.07, [0.92, 0.16, 0.12]))
     BODY = [0.45, 0.3, 0.55]
     BODY_DARK = [0.36, 0.24, 0.45]
     for slot, name, length, width, col in [("legBack1", "thighBack", H["thigh"], 0.09, BODY_DARK),
@@ -1215,7 +1224,7 @@ ANIMATION_PURPOSE = {
 
 SLOT_PURPOSE = {
     "shadow": "soft shadow under the feet",
-    "root": "\"root\": the selection star over the head (`starSlot`; empty unless selected)",
+    "root": "\"root\": the selection ring on the ground (`starSlot`; empty unless selected)",
     "Quiver1": "\"Quiver1\": quiver on the back (`slot_quiver`)",
     "backarm1": "far upper arm (team sleeve)", "backarm2": "far forearm", "backarm3": "far hand",
     "legBack1": "far thigh", "legBack2": "far shin", "footBack": "far boot",
@@ -1248,8 +1257,8 @@ ATTACHMENT_PURPOSE = {
     "arrow": "nocked arrows (fletching colours)",
     "shield": "Zovuvazi shields by \"zovuvazi_shield\" level, team-tinted face",
     "swoosh": "weapon trail crescent",
-    "Starwdropshadow": "\"Starwdropshadow\": gold star with a drop shadow, friendly selection",
-    "StarEnemy": "\"StarEnemy\": red star, enemy selection",
+    "Starwdropshadow": "\"Starwdropshadow\": gold ring on the ground around the feet, the player's unit",
+    "StarEnemy": "\"StarEnemy\": red ring on the ground, the opponent's controlled unit",
     "club": "giant clubs: wood (GIANT), spiked (GIANT_LEADER), banded stone (GIANT_BOSS)",
     "dagger": "minion dagger", "claws": "minion claws",
     "shadow": "ground shadow",
