@@ -8,6 +8,7 @@
 #include "battle/Barricade.h"
 #include "battle/LiveBattleServices.h"
 #include "platform/Assets.h"
+#include "platform/Drawable.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/ParticleEmitter.h"
@@ -208,6 +209,46 @@ TEST_F(FixtureLooksTest, TheMinesHeapStepsDownItsPicturesAsTheGoldRunsOut)
     }
     EXPECT_EQ(mine->ExtractGold(25), 10) << "the last strike takes what is left";
     EXPECT_FALSE(object->IsActiveSelf()) << "an empty mine is hidden";
+}
+
+// ---- drawing among the figures
+
+TEST_F(FixtureLooksTest, FixturesSortAmongTheFiguresByDepthAlone)
+{
+    // A figure's picture and a fixture's share one sorting order, so that z (= y) alone decides who is
+    // in front: a fixed order above the figures' would draw every statue, heap and stake over them.
+    Unit* figure = Unit::CreateUnit(Type::RURIDUZUZE);
+    ASSERT_NE(figure, nullptr);
+    figure->Init(nullptr);
+    ASSERT_NE(figure->GetRenderer(), nullptr);
+    const int figureOrder = figure->GetRenderer()->orderInLayer;
+
+    MainStatue& statue = StartStatue(1);
+    auto* barricade = dynamic_cast<Barricade*>(Unit::CreateUnit(Type::BARRICADE));
+    ASSERT_NE(barricade, nullptr);
+    barricade->Init(nullptr);
+    engine::GameObject* prefab = engine::Templates::Load("Fixtures/Mine");
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* mine = engine::GameObject::Instantiate(*prefab);
+    engine::GameObject::Destroy(prefab);
+    mine->SetActive(true);
+    if (!mine->GetComponent<Mine>())
+        mine->AddComponent<Mine>(); // as the battle driver places a mine
+    RunSeconds(0.05f);
+
+    const engine::GameObject* fixtures[] = {&statue.Object(), &barricade->Object(), mine};
+    for (const engine::GameObject* fixture : fixtures)
+    {
+        std::vector<engine::Drawable*> drawables;
+        fixture->GetComponentsInChildren<engine::Drawable>(drawables, true);
+        for (const engine::Drawable* drawable : drawables)
+        {
+            if (drawable->sortingLayer == engine::SortingLayers::STAGE)
+            {
+                EXPECT_EQ(drawable->orderInLayer, figureOrder) << fixture->Name() << "/" << drawable->Object().Name();
+            }
+        }
+    }
 }
 
 // ---- stone chips
