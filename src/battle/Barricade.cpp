@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,22 @@ public:
 };
 
 constexpr int STONE_BURSTS = 50;
+// How far forward of the barricade's own depth each row of stakes reaches at its front (world y):
+// the back rows end at the barricade's middle, the front rows 1.1 in front of it.
+constexpr float BACK_ROWS_FRONT_Y = 0.f;
+constexpr float FRONT_ROWS_FRONT_Y = -1.1f;
+
+/// Fixtures draw among the figures: the same sorting order as a figure's picture (0 on "Stage"), so
+/// that depth alone (z = y) decides who stands in front. Each part's z is set by its fixture's code.
+void DrawAmongFigures(engine::GameObject& fixture)
+{
+    std::vector<engine::Drawable*> drawables;
+    fixture.GetComponentsInChildren<engine::Drawable>(drawables, true);
+    for (engine::Drawable* drawable : drawables)
+        if (!dynamic_cast<HealthBar*>(drawable)) // the bar draws over the battle on its own layer
+            drawable->orderInLayer = 0;
+}
+
 } // namespace
 
 void Barricade::Init(Team* newTeam)
@@ -34,12 +52,33 @@ void Barricade::Init(Team* newTeam)
     health = maxHealth;
     if (engine::BoxCollider2D* box = BoxCollider())
         box->SetEnabled(true);
+    DrawAmongFigures(Object());
+    intactPicture = Object().FindChild("Intact");
+    damagedPicture = Object().FindChild("Damaged");
     ShowFixturePicture();
+    ShowDamage(false);
     if (HealthBar* bar = GetHealthBar())
     {
         bar->barColor = bar->badColor;
         bar->fill = 1.f;
     }
+}
+
+void Barricade::ShowDamage(bool isDamaged)
+{
+    isShowingDamage = isDamaged;
+    const float y = Position().y;
+    for (auto [picture, isShown] : {std::pair{intactPicture, !isDamaged}, std::pair{damagedPicture, isDamaged}})
+        if (picture)
+        {
+            picture->SetActive(isShown);
+            GameUI::SetRenderLayer(*picture, y);
+            // A figure standing inside the barricade's depth is behind its front rows, before its back.
+            if (engine::GameObject* back = picture->FindChild("Back"))
+                GameUI::SetRenderLayer(*back, y + BACK_ROWS_FRONT_Y);
+            if (engine::GameObject* front = picture->FindChild("Front"))
+                GameUI::SetRenderLayer(*front, y + FRONT_ROWS_FRONT_Y);
+        }
 }
 
 void Barricade::CreateHealthBar()
@@ -61,6 +100,9 @@ void Barricade::CreateHealthBar()
 
 void Barricade::Update()
 {
+    // Damage only goes one way within a life: a new Init brings the whole picture back.
+    if (!isShowingDamage && !IsDead() && health <= maxHealth * damagedHealthFraction)
+        ShowDamage(true);
     HealthBar* bar = GetHealthBar();
     if (!bar)
         return;
@@ -116,7 +158,12 @@ std::unique_ptr<engine::Behaviour> Barricade::FromJson(engine::JsonReader& r)
     barricade->painSound = r.String("painSound", "");
     barricade->spawnSound = r.String("spawnSound", "");
     barricade->impactSound = r.String("impactSound", "ImpactStone");
+    barricade->damagedHealthFraction = r.Float("damagedHealthFraction", barricade->damagedHealthFraction);
     if (!(barricade->maxHealth > 0.f))
         r.AddError("maxHealth", fmt::format("must be above 0, got {}", barricade->maxHealth));
+    if (!(barricade->damagedHealthFraction >= 0.f && barricade->damagedHealthFraction <= 1.f))
+        r.AddError("damagedHealthFraction",
+                   fmt::format("expected a fraction of the maximum health in [0, 1], got {}",
+                               barricade->damagedHealthFraction));
     return barricade;
 }

@@ -6,12 +6,15 @@
 
 namespace engine
 {
+class GameObject;
 class JsonReader;
-}
+} // namespace engine
 
 /// A wall of no team in mid-field: every unit of both teams stops 1.5 short of it (the unit's own
 /// physics step reads `GameUI::barricades`), melee and splash can smash it. Status effects do not
-/// take. Its bar appears with the first damage and stays until the barricade is smashed.
+/// take. Its bar appears with the first damage and stays until the barricade is smashed. Once its
+/// health is down to `damagedHealthFraction` of the maximum it shows its broken picture (child
+/// "Damaged") in place of the whole one (child "Intact").
 class Barricade final : public Unit
 {
 public:
@@ -20,7 +23,7 @@ public:
     std::unique_ptr<engine::Behaviour> Clone() const override { return std::make_unique<Barricade>(*this); }
 
     /// Starts the barricade (`team` is null when the battle driver places it): a do-nothing
-    /// controller, full health, kind BARRICADE, its picture shown at its depth, its bar made hidden.
+    /// controller, full health, kind BARRICADE, its whole picture shown at its depth, its bar made hidden.
     /// It blocks once it is in `GameUI::barricades` (the driver appends it).
     void Init(Team* team) override;
     /// Makes (once) and places the bar 2.5 above the picture, at 0.6 scale, hidden, in the bad colour.
@@ -33,12 +36,27 @@ public:
     void Slow() override {}
     void Freeze() override {}
 
-    /// The template factory: { "type": "Barricade", "maxHealth": ... }.
+    /// Whether it shows its broken picture now.
+    bool IsShowingDamage() const { return isShowingDamage; }
+
+    /// The template factory: { "type": "Barricade", "maxHealth": ..., "damagedHealthFraction": 0.5 }.
     static std::unique_ptr<engine::Behaviour> FromJson(engine::JsonReader& reader);
+
+    // template state
+    float damagedHealthFraction = 0.5f; // at or below this fraction of the maximum it looks broken
 
 protected:
     /// Nothing: a barricade has no physics step of its own.
     void FixedUpdate() override {}
-    /// The bar each frame.
+    /// The bar and the broken look each frame.
     void Update() override;
+
+private:
+    /// Shows the broken picture or the whole one (each only when the barricade has it).
+    void ShowDamage(bool isDamaged);
+
+    // live state, found on each Init
+    engine::GameObject* intactPicture = nullptr;  // child "Intact"; not owned
+    engine::GameObject* damagedPicture = nullptr; // child "Damaged"; not owned
+    bool isShowingDamage = false;
 };

@@ -7,6 +7,9 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
 #include "platform/Input.h"
@@ -17,6 +20,7 @@
 #include "platform/Physics2D.h"
 #include "platform/SceneManager.h"
 #include "platform/Scheduler.h"
+#include "platform/SoundSettingsData.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
 #include "units/Mine.h"
@@ -203,12 +207,36 @@ void GameUI::Awake()
 {
     instance = this;
     Unit::lastHealthRegenTime = 0.f;
+    backgroundMusic = Object().GetComponent<engine::AudioSource>();
+    if (!backgroundMusic)
+        backgroundMusic = Object().AddComponent<engine::AudioSource>();
+    backgroundMusic->SetOutputGroup(&engine::AudioMixer::Main().Group(engine::AudioMixer::Channel::MUSIC));
+    backgroundMusic->SetLooping(true);
+    backgroundMusic->SetPriority(0);
 }
 
 void GameUI::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    // The voice goes with this object; let go of the clip only once nothing can play it.
+    if (backgroundMusic)
+        backgroundMusic->SetClip(nullptr);
+    backgroundMusicClip.reset();
+}
+
+void GameUI::SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip)
+{
+    if (!backgroundMusic)
+        return;
+    backgroundMusic->SetClip(clip.get());
+    backgroundMusicClip = std::move(clip);
+    // Music switched off stays silent through the mixer: the voice still runs, so switching music on
+    // again in the pause menu brings it back at the right place.
+    engine::AudioMixer& mixer = engine::AudioMixer::Main();
+    const std::string_view snapshot = engine::SoundSettingsData::GetAudioMixerSnapshotName();
+    if (mixer.CurrentSnapshotName() != snapshot)
+        mixer.TransitionTo(snapshot, 0.f);
 }
 
 void GameUI::Start()
@@ -223,6 +251,22 @@ void GameUI::Update()
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
         Screens().TogglePauseMenu();
+    if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
+    {
+        if (IsPaused())
+        {
+            if (backgroundMusic->IsPlaying())
+                backgroundMusic->Pause();
+        }
+        else if (!backgroundMusic->IsPlaying())
+        {
+            // Held music goes on where it stopped; music put in during the briefing starts from the top.
+            if (backgroundMusic->IsPaused())
+                backgroundMusic->UnPause();
+            else
+                backgroundMusic->Play();
+        }
+    }
 }
 
 bool GameUI::SetUp()
@@ -233,6 +277,13 @@ bool GameUI::SetUp()
     instance = this;
     if (!AssetCache::DidInit())
         AssetCache::Init(false);
+    // One stone-chip emitter for the whole battle: blows on statues and barricades, a smashed barricade.
+    if (!StoneParticleSystem::instance && AssetCache::GetEffectPool("StoneChips"))
+    {
+        engine::GameObject* stones = AssetCache::GetEffect("StoneChips");
+        if (!stones->GetComponent<StoneParticleSystem>())
+            stones->AddComponent<StoneParticleSystem>();
+    }
     level = LoadLevel();
     if (!level)
     {

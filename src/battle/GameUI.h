@@ -10,6 +10,12 @@
 #include <string_view>
 #include <vector>
 
+namespace engine
+{
+class AudioClip;
+class AudioSource;
+} // namespace engine
+
 class Level;
 class Mine;
 class Statue;
@@ -121,8 +127,16 @@ public:
     void OnDestroy() override;
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
-    /// Each frame: the back key toggles the pause menu until there is a winner.
+    /// Each frame: the back key toggles the pause menu until there is a winner; the music holds while
+    /// the clock is stopped (time scale 0) and goes on where it was once the clock runs again.
     void Update() override;
+
+    // music
+    /// Puts `clip` into the music voice (`backgroundMusic`), looping, stopped: it starts on the first
+    /// frame the clock runs (after the briefing). The driver keeps the clip alive while it plays. Moves
+    /// the mixer to the snapshot of the player's sound switches, so music that is switched off stays
+    /// silent. Null: no music.
+    void SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip);
 
     // set-up
     /// Sets up the battle once: loads the level (`LoadLevel`), stops the clock and shows the briefing,
@@ -223,4 +237,8 @@ public:
     float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
     float pixelsToUnits = 0.f;                  // world width of one screen pixel, measured at set-up
     engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
+    /// The battle scene's music voice: an AudioSource on the driver's own object (made when the driver
+    /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
+    engine::AudioSource* backgroundMusic = nullptr;
+    std::shared_ptr<const engine::AudioClip> backgroundMusicClip; // owns the clip the music voice plays
 };

@@ -8,6 +8,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "platform/Assets.h"
+#include "platform/AudioClip.h"
 #include "platform/Json.h"
 #include "platform/JsonEnum.h"
 #include "platform/JsonReader.h"
@@ -17,13 +18,19 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scheduler.h"
 #include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
 #include "platform/Templates.h"
 #include "platform/Time.h"
+#include "platform/WavFile.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -69,6 +76,31 @@ std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view
             kinds.push_back(kind);
     }
     return kinds;
+}
+
+// A music name becomes a file name in the sounds folder, so it may not climb out of it: letters,
+// digits, '_' and '-' only.
+bool IsPlainClipName(std::string_view name)
+{
+    return std::all_of(name.begin(), name.end(), [](unsigned char c)
+                       { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
+}
+
+// The level's music clip from "<sounds folder>/Music/<name>.wav", or null (and a warning: the battle
+// goes on without music) when it cannot be read.
+std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
+{
+    const std::filesystem::path file =
+        engine::SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", name);
+    std::string error;
+    std::optional<engine::AudioClip> clip = engine::WavFile::Read(file, error, name);
+    if (!clip)
+    {
+        engine::LogWarning(fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
+                                       name, error));
+        return nullptr;
+    }
+    return std::make_shared<const engine::AudioClip>(std::move(*clip));
 }
 
 SpawnGroup ReadSpawnGroup(engine::JsonReader& reader, bool isTimed)
@@ -209,6 +241,11 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
     level.friendlyTeam = ReadTeam(reader.RequireObject("friendlyTeam"));
     level.enemyTeam = ReadTeam(reader.RequireObject("enemyTeam"));
     level.backgroundMusic = reader.String("backgroundMusic", "");
+    if (!IsPlainClipName(level.backgroundMusic))
+        reader.AddError("backgroundMusic",
+                        fmt::format("'{}' is not a music name: expected letters, digits, '_' or '-' only "
+                                    "(the clip Sounds/Music/<name>.wav)",
+                                    level.backgroundMusic));
     level.backgroundPrefab = ReadLayerPath(reader, "backgroundPrefab");
     level.middlegroundPrefab = ReadLayerPath(reader, "middlegroundPrefab");
     level.foregroundPrefab = ReadLayerPath(reader, "foregroundPrefab");
@@ -458,7 +495,8 @@ void Level::LoadBackground()
         middlegroundMovingArea.min = {p.x - 0.05f, 0.f};
         middlegroundMovingArea.max = {p.x - 0.05f + spareWidth, 0.f};
     }
-    // TODO: start `backgroundMusic` on the driver's music source once the battle has one.
+    if (driver && !backgroundMusic.empty())
+        driver->SetBackgroundMusic(LoadMusicClip(backgroundMusic));
 }
 
 void Level::DestroyBackground()

@@ -180,6 +180,17 @@ void LiveBattleServices::PlaySound(std::string_view sound, engine::Vec3 position
                                           static_cast<engine::SoundManager::MIXER_GROUP>(group));
 }
 
+bool LiveBattleServices::HasStoneParticleSystem() const
+{
+    return StoneParticleSystem::instance != nullptr;
+}
+
+void LiveBattleServices::EmitStoneParticles(engine::Vec3 position, int count)
+{
+    if (StoneParticleSystem* stones = StoneParticleSystem::instance)
+        stones->Emit(position, count);
+}
+
 void LiveBattleServices::TriggerNotEnough(NotEnoughCue cue)
 {
     GameUI::Screens().TriggerNotEnough(cue);

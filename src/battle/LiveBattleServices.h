@@ -47,6 +47,10 @@ public:
     void ReportEvent(std::string_view eventName, int amount) override;
     void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
                    MIXER_GROUP group, bool onlyIfOnScreen) override;
+    /// The battle's stone emitter (`StoneParticleSystem::instance`) exists.
+    bool HasStoneParticleSystem() const override;
+    /// Throws `count` stone chips from `position` through the battle's stone emitter.
+    void EmitStoneParticles(engine::Vec3 position, int count) override;
 
     /// Sends the events gathered since the last flush to the game services, one report per name with
     /// the summed amount, in the order the names first came. The battle flushes when a result is

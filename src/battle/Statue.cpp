@@ -9,6 +9,7 @@
 #include "platform/JsonReader.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
+#include "platform/ParticleEmitter.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
 #include "platform/UiWidgets.h"
@@ -19,6 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
+#include <vector>
+#include <utility>
 
 // A statue earns by the clock, not by frames: an award falls due once more than the period has
 // passed since the last one, so a period of 5 s pays on the first step after each 5 s mark.
@@ -49,6 +53,17 @@ float PictureTop(const Unit& unit)
     return unit.BoxBoundsFromTransform().max.y;
 }
 
+/// Fixtures draw among the figures: the same sorting order as a figure's picture (0 on "Stage"), so
+/// that depth alone (z = y) decides who stands in front. Each part's z is set by its fixture's code.
+void DrawAmongFigures(engine::GameObject& fixture)
+{
+    std::vector<engine::Drawable*> drawables;
+    fixture.GetComponentsInChildren<engine::Drawable>(drawables, true);
+    for (engine::Drawable* drawable : drawables)
+        if (!dynamic_cast<HealthBar*>(drawable)) // the bar draws over the battle on its own layer
+            drawable->orderInLayer = 0;
+}
+
 constexpr std::string_view STATUE_INCOME = "statue_income";
 constexpr std::string_view STATUE_HEALTH = "statue_health";
 } // namespace
@@ -66,7 +81,9 @@ void Statue::Init(Team* newTeam)
     health = maxHealth;
     type = Type::STATUE;
 
+    DrawAmongFigures(Object());
     ShowFixturePicture();
+    ShowTeamBanner(newTeam);
     if (HealthBar* bar = GetHealthBar())
     {
         const bool isFriendlySide = newTeam && newTeam->direction == 1;
@@ -75,6 +92,21 @@ void Statue::Init(Team* newTeam)
     lastPassiveIncomeTime = Now();
     engine::Log(fmt::format("STATUE HEALTH: {} / {} (team direction {})", health, maxHealth,
                             newTeam ? newTeam->direction : 0));
+}
+
+void Statue::ShowTeamBanner(const Team* newTeam)
+{
+    // The banners are two pictures, one per side's colour: the statue's picture has no tint.
+    const bool isFriendlySide = newTeam && newTeam->direction == 1;
+    const float y = Position().y;
+    for (const auto& [name, isShown] : {std::pair<std::string_view, bool>{"FriendlyBanner", isFriendlySide},
+                                        std::pair<std::string_view, bool>{"EnemyBanner", !isFriendlySide}})
+        if (engine::GameObject* banner = Object().FindChild(name))
+        {
+            banner->SetActive(isShown);
+            // Behind the body, which stands at the statue's own depth.
+            GameUI::SetRenderLayer(*banner, y + 0.02f);
+        }
 }
 
 void Statue::SetHealth(int newHealth)
@@ -263,11 +295,16 @@ void MainStatue::SetupSkinSash()
     for (const UnitType kind : MAIN_KINDS)
         isSame = isSame && services.GetEquippedSkinType(kind) == first;
     isAllSameSkin = isSame;
+    const float y = Position().y;
     for (SashSkin& sash : sashSkins)
     {
         sash.spriteObject = FindNamed(sash.sprite);
         if (sash.spriteObject)
+        {
             sash.spriteObject->SetActive(isAllSameSkin && sash.name == first);
+            // Across the chest: in front of the body, behind the crowns.
+            GameUI::SetRenderLayer(*sash.spriteObject, y - 0.05f);
+        }
     }
 }
 
@@ -336,4 +373,32 @@ std::unique_ptr<engine::Behaviour> StatueDeath::FromJson(engine::JsonReader& rea
     auto death = std::make_unique<StatueDeath>();
     death->statueParentName = reader.String("statueParent", "");
     return death;
+}
+
+// ---- StoneParticleSystem
+
+void StoneParticleSystem::Awake()
+{
+    emitter = Object().GetComponent<engine::ParticleEmitter>();
+    if (!emitter)
+        engine::LogWarning(fmt::format("StoneParticleSystem on {}: no ParticleEmitter; no chips fly", Object().Name()));
+}
+
+void StoneParticleSystem::OnEnable()
+{
+    instance = this;
+}
+
+void StoneParticleSystem::OnDisable()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+int StoneParticleSystem::Emit(engine::Vec3 position, int count)
+{
+    if (!emitter || count <= 0)
+        return 0;
+    Object().GetTransform().SetPosition(position);
+    return emitter->Emit(count);
 }

@@ -10,6 +10,8 @@ namespace engine
 {
 class GameObject;
 class JsonReader;
+class ParticleEmitter;
+struct Vec3;
 } // namespace engine
 
 /// A team's statue: a unit that never moves, earns its team gold every few seconds and whose death
@@ -28,7 +30,8 @@ public:
     /// Starts the statue on `team` (it does not run the base Init): a do-nothing controller, health
     /// raised by the "statue_health" upgrade (`statueHealthUpgradePercentagePerLevel` of the maximum per
     /// level) and full, its picture shown at its depth, its bar made and coloured by the team's side,
-    /// the income clock started. Call once per battle.
+    /// the banner of its side shown (child "FriendlyBanner" for direction 1, else "EnemyBanner"), the
+    /// income clock started. Call once per battle.
     void Init(Team* team) override;
     /// Sets both the maximum and the current health (the level's `statueHealth`, before upgrades).
     void SetHealth(int newHealth);
@@ -74,6 +77,9 @@ protected:
     void ShowIncome(std::string_view effectName, int amount, float raise) const;
 
 private:
+    /// Shows the banner of the team's side and hides the other; a statue without banners has none.
+    void ShowTeamBanner(const Team* team);
+
     bool hasBeenDestroyed = false;
 };
 
@@ -104,7 +110,7 @@ public:
     /// The upgrade size alone (the armory's display).
     void SetScaleForUpgradeMenu();
     /// Reads the skins equipped for MINER, ARCHER, RURIDUZUZE, ZOVUVAZI and ZAVAZEZO; when all five
-    /// share one real type (not none, not "default") shows its sash.
+    /// share one real type (not none, not "default") shows its sash, drawn over the body.
     void SetupSkinSash();
 
     /// The template factory: the statue's keys plus "crowns" (child names), "scaleIncreasePerLevel",
@@ -147,4 +153,27 @@ public:
 
     std::string statueParentName;               // template state
     engine::GameObject* statueParent = nullptr; // the point the statue hangs from; not owned
+};
+
+/// The battle's one stone-chip emitter, used when statues and barricades are hit and when a barricade
+/// is smashed. It lives on the "StoneChips" effect (a ParticleEmitter that does not play by itself);
+/// `instance` is set while it exists. Its particles stay where they were born.
+class StoneParticleSystem final : public engine::BehaviourOf<StoneParticleSystem>
+{
+public:
+    /// The emitter of the running battle, or null. Not owned.
+    static inline StoneParticleSystem* instance = nullptr;
+
+    /// Finds the emitter on its object.
+    void Awake() override;
+    /// Becomes `instance` while shown.
+    void OnEnable() override;
+    /// Stops being `instance` when hidden (put back in its pool) or destroyed.
+    void OnDisable() override;
+    /// Moves the emitter to `position` (world units) and throws `count` chips from there; returns how
+    /// many were born (fewer once the emitter's capacity is reached, none without an emitter).
+    int Emit(engine::Vec3 position, int count);
+
+private:
+    engine::ParticleEmitter* emitter = nullptr; // on the same object; not owned
 };

@@ -6,7 +6,10 @@
 #include "platform/JsonReader.h"
 #include "units/Miner.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <string_view>
 
 Mine::Mine() = default;
 
@@ -19,15 +22,30 @@ void Mine::Start()
     engine::GameObject& object = Object();
     std::vector<engine::Drawable*> sprites;
     object.GetComponentsInChildren<engine::Drawable>(sprites, true);
+    // The mine draws among the figures, by depth alone, as they do (sorting order 0): a miner in front
+    // of the heap covers it, one behind is covered.
     for (engine::Drawable* sprite : sprites)
+    {
         sprite->sortingLayer = engine::SortingLayers::STAGE;
+        sprite->orderInLayer = 0;
+    }
     const engine::Vec3 p = object.GetTransform().Position();
     GameUI::SetRenderLayer(object, p.y);
     startingGold = gold;
     goldToScale = object.FindChild("Gold");
     if (goldToScale)
+    {
         startingScale = goldToScale->GetTransform().LocalScale().x;
+        for (int i = 0; i < HEAP_STAGES; ++i)
+        {
+            char name[8];
+            const auto written = fmt::format_to_n(name, sizeof name, "Heap{}", i + 1);
+            heapPictures.value[static_cast<std::size_t>(i)] =
+                goldToScale->FindChild(std::string_view(name, std::min(written.size, sizeof name)));
+        }
+    }
     miners.value.reserve(static_cast<std::size_t>(MAX_MINERS_PER_MINE) + 1);
+    ShowHeapStage();
     object.GetTransform().SetLocalScale(object.GetTransform().LocalScale() * GameUI::BattlefieldScale(p.y));
     isSetUp = true;
 }
@@ -97,9 +115,34 @@ int Mine::ExtractGold(int amount)
         const float s = static_cast<float>(gold) / static_cast<float>(startingGold) * startingScale;
         goldToScale->GetTransform().SetLocalScale({s, s, 1.f});
     }
+    ShowHeapStage();
     if (gold <= 0)
         Object().SetActive(false);
     return taken;
+}
+
+int Mine::HeapStage() const
+{
+    if (startingGold <= 0)
+        return 0;
+    // Whole numbers: 4 x gold against 3 x, 2 x and 1 x the start, so the quarters fall exactly.
+    const long long left = 4LL * gold;
+    const long long start = startingGold;
+    if (left > 3 * start)
+        return 0;
+    if (left > 2 * start)
+        return 1;
+    if (left > start)
+        return 2;
+    return 3;
+}
+
+void Mine::ShowHeapStage()
+{
+    const int stage = HeapStage();
+    for (int i = 0; i < HEAP_STAGES; ++i)
+        if (engine::GameObject* picture = heapPictures.value[static_cast<std::size_t>(i)])
+            picture->SetActive(i == stage);
 }
 
 std::unique_ptr<engine::Behaviour> Mine::FromJson(engine::JsonReader& r)

@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@ class JsonReader;
 class Miner;
 
 /// A gold mine on the battlefield: a heap of gold that shrinks as miners strike it, hidden when empty.
+/// The heap (child "Gold") also steps through its pictures "Heap1" .. "Heap4" as the gold runs down:
+/// Heap1 while more than three quarters is left, Heap2 above a half, Heap3 above a quarter, Heap4 below.
 /// At most `MAX_MINERS_PER_MINE` miners hold a spot at once: the first to reserve works on the side
 /// of its home, the next on the far side. The battle driver lists the mines in `GameUI::mines`.
 class Mine final : public engine::BehaviourOf<Mine>
@@ -46,9 +49,13 @@ public:
     engine::Vec3 GetMiningSpotForMiner(const Miner& miner) const;
 
     // gold
-    /// Takes up to `amount` gold (never below 0), shrinks the heap, hides the mine when it is empty,
-    /// and returns what was taken.
+    /// Takes up to `amount` gold (never below 0), shrinks the heap and shows the picture for what is
+    /// left, hides the mine when it is empty, and returns what was taken.
     int ExtractGold(int amount);
+    /// Index (0 = full .. 3 = nearly empty) of the heap picture for the gold left now.
+    int HeapStage() const;
+    /// Number of heap pictures a mine steps through.
+    static constexpr int HEAP_STAGES = 4;
     bool HasGold() const { return gold > 0; }
     /// The miners holding spots, in reservation order (for tests and the HUD; valid until changed).
     int MinerCount() const { return static_cast<int>(miners.value.size()); }
@@ -65,5 +72,9 @@ public:
     bool isSetUp = false;
 
 private:
+    /// Shows the heap picture of HeapStage() and hides the others.
+    void ShowHeapStage();
+
     FreshOnCopy<std::vector<UnitRef>> miners; // spot holders, in reservation order
+    FreshOnCopy<std::array<engine::GameObject*, HEAP_STAGES>> heapPictures; // "Gold/Heap1" ..; not owned
 };

@@ -16,6 +16,7 @@
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
+#include "platform/ParticleEmitter.h"
 #include "platform/Physics2D.h"
 #include "platform/ShapeRenderer.h"
 #include "platform/Templates.h"
@@ -223,6 +224,21 @@ TEST_F(GameUIBattleTest, ClosingTheBriefingRunsTheClockAndBuildsBothTeamsStartin
     // Building again is refused: the start happens once.
     gameUI->StartGame();
     EXPECT_EQ(CountKind(Friendly(), UnitType::MINER), 2);
+}
+
+TEST_F(GameUIBattleTest, ABlowOnAStatueThrowsChipsFromTheBattlesOneStoneEmitter)
+{
+    Build("Level1");
+    ASSERT_NE(StoneParticleSystem::instance, nullptr) << "the set-up makes the battle's stone emitter";
+    const auto* emitter = StoneParticleSystem::instance->Object().GetComponent<engine::ParticleEmitter>();
+    ASSERT_NE(emitter, nullptr);
+    StartPlay();
+    Unit* attacker = Friendly().units.front();
+    const int before = emitter->ParticleCount();
+    gameUI->enemyStatue->Damage(10.f, 1.f, attacker, false, false, Unit::DAMAGE_TYPE::NORMAL);
+    EXPECT_GT(emitter->ParticleCount(), before) << "stone chips fly where the statue is struck";
+    EXPECT_NEAR(StoneParticleSystem::instance->Object().GetTransform().Position().x,
+                gameUI->enemyStatue->Position().x, 1e-3f);
 }
 
 TEST_F(GameUIBattleTest, EveryShippedLevelBuildsAndStarts)

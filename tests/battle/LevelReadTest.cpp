@@ -125,6 +125,7 @@ TEST_F(LevelReadTest, ABrokenFileIsRefusedWithTheFileAndFieldNamed)
         {"scenery_path_leaves_data", "foregroundPrefab", "not a valid asset path"},
         {"scenery_template_missing", "foregroundPrefab", "no scenery template"},
         {"build_target_without_count", "enemyTeam.buildTargets[0].numberOfUnit", "missing"},
+        {"music_name_leaves_folder", "backgroundMusic", "not a music name"},
     };
     for (const BrokenLevel& c : cases)
     {

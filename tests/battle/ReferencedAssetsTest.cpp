@@ -1,8 +1,13 @@
-// Every sound and effect the game asks for by name exists: names in the code's calls and in the
-// data (sound fields of templates, "Sound" events of skeletons) are checked against the generated
-// sound set and the effect templates. A missing one fails with its name and where it is asked for.
+// Every sound, effect and attachment the game asks for by name exists: names in the code's calls and
+// in the data (sound fields of templates, "Sound" events of skeletons, the levels' music, the units'
+// equipment slots) are checked against the generated sound set, the effect templates and the
+// skeletons' skins. A missing one fails with its name and where it is asked for.
+
+#include "platform/Json.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -139,4 +144,99 @@ TEST(ReferencedAssets, EveryTextKeyOfTheLevelsAndTipsHasAnEnglishText)
     for (const Reference& r : asked)
         EXPECT_NE(english.find("\"" + r.name + "\":"), std::string::npos)
             << "no English text for \"" << r.name << "\" asked for in " << r.where;
+}
+
+TEST(ReferencedAssets, EveryLevelsMusicHasALoop)
+{
+    std::vector<Reference> asked;
+    const std::regex music(R"re("backgroundMusic"\s*:\s*"([^"]+)")re");
+    for (const fs::path& file : FilesUnder(fs::path(TORVANE_ASSETS_DIR) / "Levels", {".json"}))
+        Collect(music, file, asked);
+    ASSERT_FALSE(asked.empty());
+    for (const Reference& r : asked)
+        EXPECT_TRUE(fs::is_regular_file(fs::path(TORVANE_GENERATED_SOUNDS_DIR) / "Music" / (r.name + ".wav")))
+            << "no music loop \"" << r.name << "\" asked for in " << r.where;
+}
+
+namespace
+{
+/// Attachment names per skeleton and slot, from every skin of the skeleton's file.
+using SlotAttachments = std::map<std::string, std::set<std::string>, std::less<>>;
+
+SlotAttachments AttachmentsOf(const std::string& skeletonName)
+{
+    SlotAttachments slots;
+    const fs::path file = fs::path(TORVANE_ASSETS_DIR) / "Skeletons" / (skeletonName + ".json");
+    const engine::JsonResult document = engine::Json::Parse(ReadFile(file), file.string());
+    EXPECT_TRUE(document.IsOk()) << document.error;
+    if (const engine::Json* skins = document.value.Find("skins"); skins && skins->IsObject())
+        for (const engine::JsonMember& skin : skins->Members())
+            if (skin.value.IsObject())
+                for (const engine::JsonMember& slot : skin.value.Members())
+                    if (slot.value.IsObject())
+                        for (const engine::JsonMember& attachment : slot.value.Members())
+                            slots[slot.key].insert(attachment.key);
+    return slots;
+}
+
+/// Depth-first search of a template for the first behaviour with `key`.
+const engine::Json* FindBehaviourKey(const engine::Json& object, std::string_view key)
+{
+    if (const engine::Json* behaviours = object.Find("behaviours"); behaviours && behaviours->IsArray())
+        for (const engine::Json& behaviour : behaviours->Items())
+            if (const engine::Json* value = behaviour.Find(key))
+                return value;
+    if (const engine::Json* children = object.Find("children"); children && children->IsArray())
+        for (const engine::Json& child : children->Items())
+            if (const engine::Json* value = FindBehaviourKey(child, key))
+                return value;
+    return nullptr;
+}
+} // namespace
+
+TEST(ReferencedAssets, EveryAttachmentAskedForIsInItsSkeleton)
+{
+    // The unit's equipment fields and the skeleton slots they fill.
+    const std::pair<const char*, const char*> equipment[] = {
+        {"slot_weapon", "weapon"}, {"slot_helm", "helm"},      {"slot_arrow1", "Arrow1"},
+        {"slot_bag", "bag"},       {"slot_quiver", "Quiver1"},
+    };
+    int checked = 0;
+    for (const fs::path& file : FilesUnder(fs::path(TORVANE_ASSETS_DIR) / "Units", {".json"}))
+    {
+        const engine::JsonResult document = engine::Json::Parse(ReadFile(file), file.string());
+        ASSERT_TRUE(document.IsOk()) << document.error;
+        const engine::Json* skeletonName = FindBehaviourKey(document.value, "skeletonName");
+        if (!skeletonName)
+            continue; // a unit drawn with shapes (statues, barricades) has no slots
+        const SlotAttachments slots = AttachmentsOf(skeletonName->AsString());
+        for (const auto& [field, slot] : equipment)
+            if (const engine::Json* value = FindBehaviourKey(document.value, field);
+                value && value->IsString() && !value->AsString().empty())
+            {
+                ++checked;
+                const auto it = slots.find(slot);
+                EXPECT_TRUE(it != slots.end() && it->second.contains(value->AsString()))
+                    << "no attachment \"" << value->AsString() << "\" in slot \"" << slot << "\" of the skeleton \""
+                    << skeletonName->AsString() << "\", asked for by " << field << " in " << file.string();
+            }
+    }
+    EXPECT_GT(checked, 0);
+
+    // The selection stars the code puts over a unit's head, in the slot "root" of every figure.
+    std::vector<Reference> stars;
+    const std::regex star(R"re("(Star\w*)")re");
+    Collect(star, fs::path(TORVANE_SOURCE_DIR) / "battle" / "UnitActions.cpp", stars);
+    ASSERT_FALSE(stars.empty());
+    for (const char* skeleton : {"Humanoid", "Giant", "Minion"})
+    {
+        const SlotAttachments slots = AttachmentsOf(skeleton);
+        for (const Reference& r : stars)
+        {
+            const auto it = slots.find("root");
+            EXPECT_TRUE(it != slots.end() && it->second.contains(r.name))
+                << "no attachment \"" << r.name << "\" in slot \"root\" of " << skeleton << ", asked for in "
+                << r.where;
+        }
+    }
 }

@@ -306,7 +306,7 @@ TEST_F(GameStatueTemplates, TheStatueIsAMainStatueWithCrownsAndTheBarricadeABarr
     EXPECT_TRUE(statue->Object().FindChild("Crown2")->IsActiveSelf());
     EXPECT_FALSE(statue->Object().FindChild("Crown1")->IsActiveSelf());
     ASSERT_NE(statue->GetRenderer(), nullptr);
-    EXPECT_EQ(&statue->GetRenderer()->Object(), statue->Object().FindChild("Picture"));
+    EXPECT_EQ(&statue->GetRenderer()->Object(), statue->Object().FindChild("Body"));
 
     Unit* barricade = Unit::CreateUnit(Type::BARRICADE);
     ASSERT_NE(dynamic_cast<Barricade*>(barricade), nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
@@ -55,6 +56,10 @@ std::vector<char> Bytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// Every music loop the game plays: the menu, one battle theme per scenery theme, the boss.
+constexpr const char* MUSIC[] = {"MenuTheme.wav",    "GrasslandBattle.wav", "DuskBattle.wav",
+                                 "ForestBattle.wav", "SnowBattle.wav",      "GiantBossTheme.wav"};
+
 /// The generated set, made once for the whole suite.
 class SoundSetTest : public EngineTest
 {
@@ -97,7 +102,7 @@ TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
 {
     ASSERT_EQ(RunSynth(second), 0);
     for (const char* file :
-         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/BattleTheme1.wav"})
+         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/GrasslandBattle.wav"})
     {
         const std::vector<char> a = Bytes(first / file);
         ASSERT_FALSE(a.empty()) << file;
@@ -198,7 +203,7 @@ TEST_F(SoundSetTest, ClipsAreCleanAndEvenlyLoud)
 
 TEST_F(SoundSetTest, MusicLoopsLastTwentyToFortySecondsInStereo)
 {
-    for (const char* file : {"MenuTheme.wav", "BattleTheme1.wav", "BattleTheme2.wav", "GiantBossTheme.wav"})
+    for (const char* file : MUSIC)
     {
         std::string error;
         const auto clip = WavFile::Read(first / "Music" / file, error);
@@ -206,5 +211,129 @@ TEST_F(SoundSetTest, MusicLoopsLastTwentyToFortySecondsInStereo)
         EXPECT_EQ(clip->Channels(), 2) << file;
         EXPECT_GE(clip->DurationSeconds(), 20.0) << file;
         EXPECT_LE(clip->DurationSeconds(), 40.0) << file;
+    }
+}
+
+namespace
+{
+/// The loudest stretch of a clip: the RMS of its loudest 0.1 s window, all channels together.
+float LoudestTenthRms(const AudioClip& clip)
+{
+    const std::int64_t window = std::min<std::int64_t>(clip.FrameCount(), clip.SampleRate() / 10);
+    double sum = 0.0;
+    double best = 0.0;
+    auto energy = [&clip](std::int64_t frame)
+    {
+        double e = 0.0;
+        for (int c = 0; c < clip.Channels(); ++c)
+            e += static_cast<double>(clip.Sample(frame, c)) * clip.Sample(frame, c);
+        return e / clip.Channels();
+    };
+    for (std::int64_t i = 0; i < clip.FrameCount(); ++i)
+    {
+        sum += energy(i);
+        if (i >= window)
+            sum -= energy(i - window);
+        best = std::max(best, sum);
+    }
+    return static_cast<float>(std::sqrt(best / static_cast<double>(std::max<std::int64_t>(window, 1))));
+}
+
+float WholeRms(const AudioClip& clip)
+{
+    double sum = 0.0;
+    for (std::int64_t i = 0; i < clip.FrameCount(); ++i)
+        for (int c = 0; c < clip.Channels(); ++c)
+            sum += static_cast<double>(clip.Sample(i, c)) * clip.Sample(i, c);
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(clip.FrameCount() * clip.Channels())));
+}
+
+float PeakOf(const AudioClip& clip)
+{
+    float peak = 0.f;
+    for (std::int64_t i = 0; i < clip.FrameCount(); ++i)
+        for (int c = 0; c < clip.Channels(); ++c)
+            peak = std::max(peak, std::fabs(clip.Sample(i, c)));
+    return peak;
+}
+} // namespace
+
+TEST_F(SoundSetTest, MusicLoopsWithoutAJumpAtItsSeam)
+{
+    for (const char* file : MUSIC)
+    {
+        SCOPED_TRACE(file);
+        std::string error;
+        const auto clip = WavFile::Read(first / "Music" / file, error);
+        ASSERT_TRUE(clip) << error;
+        // The step from the last frame back to the first must look like any other step of the piece.
+        std::vector<float> steps;
+        for (std::int64_t i = 1; i < clip->FrameCount(); ++i)
+            steps.push_back(std::fabs(clip->Sample(i, 0) - clip->Sample(i - 1, 0)));
+        std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+        const float ordinaryStep = steps[steps.size() * 99 / 100];
+        for (int c = 0; c < 2; ++c)
+            EXPECT_LE(std::fabs(clip->Sample(0, c) - clip->Sample(clip->FrameCount() - 1, c)), ordinaryStep)
+                << "channel " << c;
+    }
+}
+
+TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
+{
+    auto read = [this](const std::string& file)
+    {
+        std::string error;
+        auto clip = WavFile::Read(first / file, error);
+        EXPECT_TRUE(clip) << error;
+        return clip;
+    };
+    float loudestMusicRms = 0.f;
+    for (const char* file : MUSIC)
+    {
+        const auto clip = read(std::string("Music/") + file);
+        ASSERT_TRUE(clip);
+        EXPECT_LT(PeakOf(*clip), 0.75f) << file << ": music keeps well clear of full scale";
+        loudestMusicRms = std::max(loudestMusicRms, WholeRms(*clip));
+    }
+
+    struct Sound
+    {
+        const char* name;
+        int variants;
+    };
+    // What a battle is made of: blows, blocks, arrows, coins, deaths and the giant's weight.
+    const Sound battle[] = {{"StrikeGeneric", 3}, {"ImpactFlesh", 3}, {"ImpactStone", 3}, {"BlockGeneric", 3},
+                            {"ShootBow", 3},      {"ArrowImpact", 3}, {"Death", 3},       {"CashGold", 2},
+                            {"GiantThump", 2}};
+    float loudestBlow = 0.f;
+    float quietestBlowPeak = 1.f;
+    for (const Sound& s : battle)
+        for (int v = 1; v <= s.variants; ++v)
+        {
+            const std::string file = std::string(s.name) + "_" + std::to_string(v) + ".wav";
+            SCOPED_TRACE(file);
+            const auto clip = read(file);
+            ASSERT_TRUE(clip);
+            const float loud = LoudestTenthRms(*clip);
+            EXPECT_GT(loud, 1.5f * loudestMusicRms) << "heard over the music";
+            if (std::string_view(s.name) != "GiantThump")
+            {
+                loudestBlow = std::max(loudestBlow, loud);
+                quietestBlowPeak = std::min(quietestBlowPeak, PeakOf(*clip));
+            }
+        }
+    for (int v = 1; v <= 2; ++v)
+    {
+        const auto thump = read("GiantThump_" + std::to_string(v) + ".wav");
+        ASSERT_TRUE(thump);
+        EXPECT_GE(LoudestTenthRms(*thump), loudestBlow) << "nothing on the field lands harder than a giant";
+    }
+    // Sounds heard all the time stay under the blows.
+    for (const char* file : {"FootstepGrass_1.wav", "FootstepGrass_2.wav", "FootstepGrass_4.wav", "PickAxe_1.wav",
+                             "DrawBow_1.wav"})
+    {
+        const auto clip = read(file);
+        ASSERT_TRUE(clip);
+        EXPECT_LT(PeakOf(*clip), quietestBlowPeak) << file;
     }
 }

@@ -337,6 +337,47 @@ def main_statue_template():
     return obj("MainStatue", children=children)
 
 
+# ---- the battle's unit templates for the statue and the barricade ------------------------------
+# The battle takes statues and barricades from assets/Units (keyed by "prefabType"); they carry the
+# fixture's drawing, with the picture the unit shows and sizes itself by ("Body", "Intact") first.
+# Their boxes are in category 3 as well as the units' own, so arrows that look for units hit them.
+
+
+def statue_unit_template():
+    fixture = main_statue_template()
+    children = sorted(fixture["children"], key=lambda c: c["name"] != "Body")
+    return {
+        "name": "Statue",
+        "prefabType": "STATUE",
+        "tag": "Unit",
+        "behaviours": [
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
+            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000,
+             "passiveIncomePerSecond": 1, "passiveIncomeUpgradePerLevel": 1, "passiveIncomeAwardPeriod": 5,
+             "statueHealthUpgradePercentagePerLevel": 0.1,
+             "crowns": ["Crown1", "Crown2", "Crown3"], "scaleIncreasePerLevel": 0.1,
+             "sashSkins": [{"name": family, "sprite": name} for name, family, _c, _t in SASHES],
+             "passiveSashIncomeAwardPeriod": 10, "sashHealPeriod": 5},
+        ],
+        "children": children,
+    }
+
+
+def barricade_unit_template():
+    return {
+        "name": "Barricade",
+        "prefabType": "BARRICADE",
+        "tag": "Unit",
+        "behaviours": [
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
+            {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
+        ],
+        "children": barricade_template()["children"],
+    }
+
+
 # ---- wall ----------------------------------------------------------------------------------------
 
 WOOD = "#8c5a31"
@@ -817,6 +858,9 @@ def main():
     write(fixtures, "Mine", mine_template())
     write(fixtures, "Barricade", barricade_template())
     write(fixtures, "StatueDeath", statue_death_template())
+    units = os.path.join(assets, "Units")
+    write(units, "Statue", statue_unit_template())
+    write(units, "Barricade", barricade_unit_template())
     for file_name, template in [
         ("Blood", blood()), ("BlockTick", block_tick()), ("SnowFlake", snow_flake()),
         ("GoldIncome", gold_income("GoldIncome", GOLD_DARK, GOLD_LIGHT)),

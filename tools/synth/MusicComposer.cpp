@@ -19,6 +19,8 @@ namespace
 constexpr int MR = MUSIC_SAMPLE_RATE;
 constexpr int STEPS_PER_BAR = 16;
 constexpr float TAIL_SECONDS = 3.f;
+constexpr float MUSIC_PEAK = 0.7f; // effects peak at 0.85
+constexpr float MUSIC_RMS = 0.09f; // effects may reach 0.17
 
 float Hz(int midi)
 {
@@ -73,9 +75,26 @@ struct MelodyNote
 };
 void WritePhrase(const ThemeRecipe& t, int c, int firstStep, Rng& rng, std::vector<MelodyNote>& notes)
 {
-    static constexpr int MINOR[] = {0, 2, 3, 5, 7, 8, 10};
+    static constexpr int AEOLIAN[] = {0, 2, 3, 5, 7, 8, 10};
     static constexpr int DORIAN[] = {0, 2, 3, 5, 7, 9, 10};
-    const int* scale = t.style == ThemeStyle::CALM ? DORIAN : MINOR;
+    static constexpr int MIXOLYDIAN[] = {0, 2, 4, 5, 7, 9, 10};
+    static constexpr int HARMONIC_MINOR[] = {0, 2, 3, 5, 7, 8, 11};
+    const int* scale = AEOLIAN;
+    switch (t.mode)
+    {
+    case ThemeMode::AEOLIAN:
+        scale = AEOLIAN;
+        break;
+    case ThemeMode::DORIAN:
+        scale = DORIAN;
+        break;
+    case ThemeMode::MIXOLYDIAN:
+        scale = MIXOLYDIAN;
+        break;
+    case ThemeMode::HARMONIC_MINOR:
+        scale = HARMONIC_MINOR;
+        break;
+    }
     int chord[3];
     ChordNotes(t, c, 12, chord);
     // The melody walks over scale degrees; a degree d is note root + 12 + scale[d % 7] + 12 * (d / 7).
@@ -96,15 +115,17 @@ void WritePhrase(const ThemeRecipe& t, int c, int firstStep, Rng& rng, std::vect
     int degree = 4 + rng.Below(4);
     int step = 0;
     const int phraseSteps = 2 * STEPS_PER_BAR;
-    const float restChance = t.style == ThemeStyle::CALM ? 0.3f : 0.2f;
+    const bool isSlow = t.style == ThemeStyle::CALM || t.style == ThemeStyle::WAR;
+    const bool isBusy = t.style == ThemeStyle::RUSH || t.style == ThemeStyle::GALLOP;
+    const float restChance = isSlow ? 0.3f : 0.2f;
     while (step < phraseSteps)
     {
-        // Calm themes move in quarters and eighths; battle themes add runs of sixteenths.
+        // Slow themes move in quarters and halves; busy ones add runs of sixteenths.
         int length = 2;
         const float pick = rng.Unit();
-        if (pick < 0.3f)
-            length = 4;
-        else if (t.style != ThemeStyle::CALM && pick > 0.85f)
+        if (pick < (isSlow ? 0.5f : 0.3f))
+            length = isSlow && pick < 0.15f ? 8 : 4;
+        else if (!isSlow && pick > (isBusy ? 0.7f : 0.85f))
             length = 1;
         if (step == phraseSteps - 4)
             length = 4; // each phrase ends on a held note
@@ -123,40 +144,164 @@ void WritePhrase(const ThemeRecipe& t, int c, int firstStep, Rng& rng, std::vect
         step += length;
     }
 }
+
+/// The drums of one bar into `drums` (kicks, snares, toms) and `hats` (hats and shakers).
+void PlayDrumBar(const ThemeRecipe& t, int bar, float barStart, float stepSeconds, Rng& rng, Signal& drums,
+                 Signal& hats)
+{
+    const bool isFillBar = bar % 4 == 3;
+    for (int step = 0; step < STEPS_PER_BAR; ++step)
+    {
+        const float when = barStart + step * stepSeconds;
+        switch (t.style)
+        {
+        case ThemeStyle::CALM:
+            if (step == 0 || step == 10)
+                FrameDrum(drums, rng, when, step == 0 ? 0.7f : 0.45f);
+            if (step % 4 == 2)
+                Hat(hats, rng, when, 0.25f, 0.03f);
+            break;
+        case ThemeStyle::MARCH:
+            if (step == 0 || step == 8 || (step == 10 && bar % 2 == 1))
+                Kick(drums, when, 0.85f);
+            if (step == 4 || step == 12)
+                Snare(drums, rng, when, 0.6f);
+            // A snare roll leads into every fourth bar.
+            if (isFillBar && step >= 12)
+                Snare(drums, rng, when + stepSeconds * 0.5f, 0.25f + 0.05f * (step - 12));
+            if (step % 2 == 0)
+                Hat(hats, rng, when, step % 4 == 0 ? 0.3f : 0.18f, 0.02f);
+            break;
+        case ThemeStyle::WAR:
+            if (step == 0 || step == 3 || (step == 8 && bar % 2 == 0))
+                Tom(drums, when, step == 0 ? 70.f : 90.f, 0.95f);
+            if (step == 0)
+                Kick(drums, when, 0.9f);
+            if (step == 8)
+                Snare(drums, rng, when, 0.45f);
+            if (isFillBar && step >= 8 && step % 2 == 0)
+                Tom(drums, when, 130.f - 10.f * (step - 8), 0.7f);
+            if (step % 4 == 2)
+                Hat(hats, rng, when, 0.12f, 0.05f);
+            break;
+        case ThemeStyle::GALLOP:
+            // Tom-tom-rest figures over a straight kick: the feel of riders under the trees.
+            if (step % 8 == 0)
+                Kick(drums, when, 0.8f);
+            if (step % 4 == 0 || step % 4 == 3)
+                FrameDrum(drums, rng, when, step % 4 == 0 ? 0.55f : 0.35f);
+            if (step == 6 || step == 14)
+                Tom(drums, when, 150.f, 0.45f);
+            if (isFillBar && step >= 12)
+                Tom(drums, when, 180.f - 15.f * (step - 12), 0.55f);
+            if (step % 2 == 1)
+                Hat(hats, rng, when, 0.14f, 0.025f);
+            break;
+        case ThemeStyle::RUSH:
+            if (step % 4 == 0 || step == 7 || (step == 14 && bar % 2 == 1))
+                Kick(drums, when, 0.85f);
+            if (step == 4 || step == 12 || (isFillBar && step >= 13))
+                Snare(drums, rng, when, isFillBar && step >= 13 ? 0.4f : 0.55f);
+            // A shaker on every sixteenth, accented on the beat, like harness bells.
+            Hat(hats, rng, when, step % 4 == 0 ? 0.3f : 0.14f, 0.018f);
+            break;
+        case ThemeStyle::BOSS:
+            if (step % 4 == 0 || step == 14)
+                Kick(drums, when, 1.f);
+            if (step == 4 || step == 12 || (isFillBar && step == 15))
+                Snare(drums, rng, when, 0.6f);
+            Hat(hats, rng, when, step % 2 == 0 ? 0.3f : 0.15f, 0.015f);
+            if (isFillBar && step >= 8 && step % 2 == 0)
+                Tom(drums, when, 140.f - 12.f * (step - 8), 0.6f);
+            break;
+        }
+    }
+}
+
+/// The bass of one bar over chord `chord` (root, third, fifth an octave below the pad).
+void PlayBassBar(const ThemeRecipe& t, const int chord[3], float barStart, float stepSeconds, Signal& bass)
+{
+    auto at = [&](int step) { return barStart + step * stepSeconds; };
+    switch (t.bass)
+    {
+    case BassLine::HELD:
+        AddTone(bass, MR, at(0), 8 * stepSeconds, Hz(chord[0]), Hz(chord[0]), Wave::TRIANGLE, 0.7f, 0.01f, 0.6f);
+        AddTone(bass, MR, at(8), 8 * stepSeconds, Hz(chord[2] - 12), Hz(chord[2] - 12), Wave::TRIANGLE, 0.6f,
+                0.01f, 0.6f);
+        break;
+    case BassLine::DRIVING:
+        for (int step = 0; step < STEPS_PER_BAR; step += 2)
+        {
+            const int note = step % 8 == 6 ? chord[0] + 12 : chord[0];
+            for (float detune : {1.f, 1.005f})
+                AddTone(bass, MR, at(step), 2 * stepSeconds, Hz(note) * detune, Hz(note) * detune, Wave::SAW, 0.3f,
+                        0.003f, 0.12f);
+        }
+        break;
+    case BassLine::PULSE:
+        for (int step = 0; step < STEPS_PER_BAR; ++step)
+        {
+            const int note = step >= 12 ? chord[2] - 12 : chord[0];
+            AddTone(bass, MR, at(step), stepSeconds, Hz(note), Hz(note), Wave::SQUARE, step % 4 == 0 ? 0.3f : 0.2f,
+                    0.002f, 0.05f);
+        }
+        break;
+    }
+}
+
+/// One melody note on the theme's lead instrument.
+void PlayLeadNote(const ThemeRecipe& t, Rng& rng, float when, float seconds, int midi, Signal& lead)
+{
+    const float hz = Hz(midi);
+    switch (t.lead)
+    {
+    case LeadVoice::BRASS:
+        for (float detune : {1.f, 1.004f})
+            AddTone(lead, MR, when, seconds, hz * detune, hz * detune, Wave::SAW, 0.18f, 0.02f, 0.5f, 0.12f, 5.5f);
+        break;
+    case LeadVoice::PLUCK:
+        AddPluck(lead, MR, rng, when, seconds + 0.6f, hz, 0.5f, 0.5f);
+        break;
+    case LeadVoice::FLUTE:
+        AddTone(lead, MR, when, seconds + 0.08f, hz, hz, Wave::SINE, 0.45f, 0.06f, seconds + 0.2f, 0.18f, 5.f);
+        AddTone(lead, MR, when, seconds + 0.08f, 2.f * hz, 2.f * hz, Wave::SINE, 0.06f, 0.06f, seconds, 0.18f, 5.f);
+        AddNoise(lead, MR, rng, when, seconds, Biquad::Kind::BAND_PASS, 2.f * hz, 2.f * hz, 3.f, 0.12f, 0.03f,
+                 seconds * 0.5f);
+        break;
+    case LeadVoice::BELL:
+    {
+        static constexpr float RATIOS[] = {1.f, 2.f, 3.01f, 4.2f};
+        static constexpr float GAINS[] = {1.f, 0.45f, 0.2f, 0.12f};
+        AddPartials(lead, MR, when, seconds + 1.f, hz, RATIOS, GAINS, 4, 0.3f, 0.45f);
+        break;
+    }
+    }
+}
 } // namespace
 
 const std::vector<ThemeRecipe>& ThemeRecipes()
 {
+    using S = ThemeStyle;
+    using M = ThemeMode;
     static const std::vector<ThemeRecipe> themes = {
         // D dorian: Dm Bb F C
-        {"MenuTheme.wav", ThemeStyle::CALM, 96.f, 16, 50, {0, 8, 3, 10}, {true, false, false, false}, 11},
-        // A minor: Am F G Em
-        {"BattleTheme1.wav",
-         ThemeStyle::BATTLE,
-         132.f,
-         16,
-         57,
-         {0, 8, 10, 7},
-         {true, false, false, true},
-         23},
-        // E minor: Em C D Bm
-        {"BattleTheme2.wav",
-         ThemeStyle::BATTLE,
-         120.f,
-         16,
-         52,
-         {0, 8, 10, 7},
-         {true, false, false, true},
-         37},
+        {"MenuTheme.wav", S::CALM, 96.f, 16, 50, {0, 8, 3, 10}, {true, false, false, false}, 11, M::DORIAN,
+         LeadVoice::PLUCK, BassLine::HELD, Wave::TRIANGLE},
+        // Open grassland by day: a bright march in D mixolydian, D C G D, brass over driving saws.
+        {"GrasslandBattle.wav", S::MARCH, 126.f, 16, 50, {0, 10, 5, 0}, {false, false, false, false}, 23,
+         M::MIXOLYDIAN, LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},
+        // Hills at dusk: slow war drums in C minor, Cm Ab Eb Bb, a low horn over held strings.
+        {"DuskBattle.wav", S::WAR, 100.f, 16, 48, {0, 8, 3, 10}, {true, false, false, false}, 37, M::AEOLIAN,
+         LeadVoice::BRASS, BassLine::HELD, Wave::SAW},
+        // The dark forest: a galloping E dorian, Em A Em D, a breathy flute over a plucked bass.
+        {"ForestBattle.wav", S::GALLOP, 116.f, 16, 52, {0, 5, 0, 10}, {true, false, true, false}, 53, M::DORIAN,
+         LeadVoice::FLUTE, BassLine::DRIVING, Wave::TRIANGLE},
+        // The snowy pass: a fast rush in B harmonic minor, Bm G Em F#, glassy bells over a pulse bass.
+        {"SnowBattle.wav", S::RUSH, 138.f, 16, 47, {0, 8, 5, 7}, {true, false, true, false}, 67,
+         M::HARMONIC_MINOR, LeadVoice::BELL, BassLine::PULSE, Wave::TRIANGLE},
         // C minor: Cm Ab Bb G
-        {"GiantBossTheme.wav",
-         ThemeStyle::BOSS,
-         144.f,
-         16,
-         48,
-         {0, 8, 10, 7},
-         {true, false, false, false},
-         41},
+        {"GiantBossTheme.wav", S::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41, M::AEOLIAN,
+         LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},
     };
     return themes;
 }
@@ -184,72 +329,21 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
     for (int bar = 0; bar < t.bars; ++bar)
     {
         const int s0 = bar * STEPS_PER_BAR;
-        const bool isFillBar = bar % 4 == 3;
-        // drums
-        for (int step = 0; step < STEPS_PER_BAR; ++step)
-        {
-            const float when = at(s0 + step);
-            switch (t.style)
-            {
-            case ThemeStyle::CALM:
-                if (step == 0 || step == 10)
-                    FrameDrum(drums.mono, rng, when, step == 0 ? 0.7f : 0.45f);
-                if (step % 4 == 2)
-                    Hat(hats.mono, rng, when, 0.25f, 0.03f);
-                break;
-            case ThemeStyle::BATTLE:
-                if (step == 0 || step == 6 || step == 8 || (step == 11 && bar % 2 == 1))
-                    Kick(drums.mono, when, 0.9f);
-                if (step == 4 || step == 12)
-                    Snare(drums.mono, rng, when, 0.55f);
-                if (step % 2 == 0)
-                    Hat(hats.mono, rng, when, step % 4 == 0 ? 0.35f : 0.2f, 0.02f);
-                if (isFillBar && step >= 12)
-                    Tom(drums.mono, when, 160.f - 20.f * (step - 12), 0.6f);
-                break;
-            case ThemeStyle::BOSS:
-                if (step % 4 == 0 || step == 14)
-                    Kick(drums.mono, when, 1.f);
-                if (step == 4 || step == 12 || (isFillBar && step == 15))
-                    Snare(drums.mono, rng, when, 0.6f);
-                Hat(hats.mono, rng, when, step % 2 == 0 ? 0.3f : 0.15f, 0.015f);
-                if (isFillBar && step >= 8 && step % 2 == 0)
-                    Tom(drums.mono, when, 140.f - 12.f * (step - 8), 0.6f);
-                break;
-            }
-        }
-        // bass
+        PlayDrumBar(t, bar, at(s0), stepSeconds, rng, drums.mono, hats.mono);
         int chord[3];
         ChordNotes(t, chordAt(bar), -12, chord);
-        if (t.style == ThemeStyle::CALM)
-        {
-            AddTone(bass.mono, MR, at(s0), at(8), Hz(chord[0]), Hz(chord[0]), Wave::TRIANGLE, 0.7f, 0.01f,
-                    0.6f);
-            AddTone(bass.mono, MR, at(s0 + 8), at(8), Hz(chord[2] - 12), Hz(chord[2] - 12), Wave::TRIANGLE,
-                    0.6f, 0.01f, 0.6f);
-        }
-        else
-        {
-            for (int step = 0; step < STEPS_PER_BAR; step += 2)
-            {
-                const int note = step % 8 == 6 ? chord[0] + 12 : chord[0];
-                for (float detune : {1.f, 1.005f})
-                    AddTone(bass.mono, MR, at(s0 + step), at(2), Hz(note) * detune, Hz(note) * detune,
-                            Wave::SAW, 0.3f, 0.003f, 0.12f);
-            }
-        }
-        // pad: one chord per two bars, held
+        PlayBassBar(t, chord, at(s0), stepSeconds, bass.mono);
+        // pad: one chord per two bars, held, each side a little detuned
         if (bar % 2 == 0)
         {
             int pad[3];
             ChordNotes(t, chordAt(bar), 0, pad);
-            const Wave wave = t.style == ThemeStyle::CALM ? Wave::TRIANGLE : Wave::SAW;
             for (int k = 0; k < 3; ++k)
             {
                 AddTone(padLeft.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 0.997f,
-                        Hz(pad[k]) * 0.997f, wave, 0.12f, 0.4f, 4.f, 0.08f, 4.5f);
+                        Hz(pad[k]) * 0.997f, t.padWave, 0.12f, 0.4f, 4.f, 0.08f, 4.5f);
                 AddTone(padRight.mono, MR, at(s0), at(2 * STEPS_PER_BAR) + 0.3f, Hz(pad[k]) * 1.003f,
-                        Hz(pad[k]) * 1.003f, wave, 0.12f, 0.4f, 4.f, 0.08f, 5.5f);
+                        Hz(pad[k]) * 1.003f, t.padWave, 0.12f, 0.4f, 4.f, 0.08f, 5.5f);
             }
         }
     }
@@ -272,20 +366,17 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
     {
         const float when = at(n.step);
         const float seconds = at(n.lengthSteps) + 0.05f;
-        if (t.style == ThemeStyle::CALM)
-            AddPluck(lead.mono, MR, rng, when, seconds + 0.6f, Hz(n.midi), 0.5f, 0.5f);
-        else
-            for (float detune : {1.f, 1.004f})
-                AddTone(lead.mono, MR, when, seconds, Hz(n.midi) * detune, Hz(n.midi) * detune, Wave::SAW,
-                        0.18f, 0.02f, 0.5f, 0.12f, 5.5f);
+        PlayLeadNote(t, rng, when, seconds, n.midi, lead.mono);
     }
-    if (t.style != ThemeStyle::CALM)
+    if (t.lead == LeadVoice::BRASS)
+        LowPass(lead.mono, MR, t.style == ThemeStyle::WAR ? 1500.f : 2400.f);
+    if (t.padWave == Wave::SAW)
     {
-        LowPass(lead.mono, MR, 2400.f);
         LowPass(padLeft.mono, MR, 1600.f);
         LowPass(padRight.mono, MR, 1600.f);
-        LowPass(bass.mono, MR, t.style == ThemeStyle::BOSS ? 900.f : 700.f);
     }
+    if (t.bass != BassLine::HELD)
+        LowPass(bass.mono, MR, t.style == ThemeStyle::BOSS ? 900.f : 700.f);
 
     StereoSignal out;
     out.left.assign(totalFrames, 0.f);
@@ -318,9 +409,10 @@ StereoSignal MakeTheme(const ThemeRecipe& t)
 
     const float peak = std::max(Peak(out.left), Peak(out.right));
     const float rms = std::max(Rms(out.left), Rms(out.right));
-    float gain = 0.8f / peak;
-    if (rms * gain > 0.13f)
-        gain = 0.13f / rms;
+    // Music sits under the battle: a lower peak and a lower loudness than the effects are made to.
+    float gain = MUSIC_PEAK / peak;
+    if (rms * gain > MUSIC_RMS)
+        gain = MUSIC_RMS / rms;
     for (std::size_t i = 0; i < loopFrames; ++i)
     {
         out.left[i] *= gain;

@@ -15,15 +15,44 @@ struct StereoSignal
     Signal right;
 };
 
-/// The character of a theme: drives the drum patterns, the instruments and the melody's rhythm.
+/// The drum part of a theme: its patterns and how busy the melody's rhythm is.
 enum class ThemeStyle
 {
-    CALM,   // menus: frame drum, shaker, soft pad, plucked melody
-    BATTLE, // war drums, driving bass, strings and a brass-like lead
-    BOSS,   // faster and heavier, darker harmony
+    CALM,   // menus: frame drum, shaker
+    MARCH,  // snare on the backbeat, rolls into each phrase, a steady kick
+    WAR,    // slow, heavy war drums and big toms; few hats
+    GALLOP, // a running three-against-two figure on toms and frame drums
+    RUSH,   // fast kick and snare, running shaker
+    BOSS,   // four on the floor, heavy and dark
 };
 
-/// One theme: tempo, length, key and chord progression (four chords, two bars each).
+/// The scale the melody walks.
+enum class ThemeMode
+{
+    AEOLIAN,
+    DORIAN,
+    MIXOLYDIAN,
+    HARMONIC_MINOR,
+};
+
+/// The instrument that plays the melody.
+enum class LeadVoice
+{
+    BRASS, // two detuned saws through a low-pass
+    PLUCK, // a plucked string
+    FLUTE, // a breathy sine with vibrato
+    BELL,  // struck, glassy partials
+};
+
+/// How the bass moves.
+enum class BassLine
+{
+    HELD,    // soft triangle on the root and fifth, two notes a bar
+    DRIVING, // saw eighths with an octave jump
+    PULSE,   // square sixteenths, short, under a low-pass
+};
+
+/// One theme: tempo, length, key and chord progression (four chords, two bars each), and its voices.
 struct ThemeRecipe
 {
     const char* fileName; // "<name>.wav"
@@ -34,9 +63,14 @@ struct ThemeRecipe
     int chordRoots[4]; // semitones above the root
     bool isChordMinor[4];
     unsigned seed; // for the melody
+    ThemeMode mode;
+    LeadVoice lead;
+    BassLine bass;
+    Wave padWave;
 };
 
-/// The game's music: a menu theme, two battle themes and the giant boss theme.
+/// The game's music: a menu theme, a battle theme per scenery theme ("GrasslandBattle",
+/// "DuskBattle", "ForestBattle", "SnowBattle") and the giant boss theme.
 const std::vector<ThemeRecipe>& ThemeRecipes();
 
 /// Renders a theme, normalised, looping seamlessly.

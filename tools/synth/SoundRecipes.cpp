@@ -124,9 +124,12 @@ Signal StrikeShield(int v, Rng& r)
 }
 Signal BlockGeneric(int v, Rng& r)
 {
+    // A parry: the knock of the guard and a short ring of steel on steel.
     Signal s;
     AddTone(s, SR, 0.f, 0.12f, 260.f * P(v), 210.f * P(v), Wave::SINE, 0.7f, 0.001f, 0.03f);
     AddNoise(s, SR, r, 0.f, 0.08f, K::BAND_PASS, 1100.f * P(v), 900.f, 3.f, 0.6f, 0.0005f, 0.015f);
+    Metal(s, 0.003f, 820.f * P(v), 0.3f, 0.3f);
+    AddNoise(s, SR, r, 0.f, 0.03f, K::HIGH_PASS, 4000.f, 4000.f, 0.7f, 0.3f, 0.0003f, 0.006f);
     return s;
 }
 Signal DrawBow(int v, Rng& r)
@@ -174,10 +177,18 @@ Signal PickAxe(int v, Rng& r)
 }
 Signal CashGold(int v, Rng& r)
 {
+    // A bag emptied into the chest: two bright notes over a spill of coins clinking together.
     Signal s;
     Bell(s, 0.f, 2093.f * P(v), 0.5f, 0.4f);
     Bell(s, 0.07f, 2637.f * P(v), 0.6f, 0.4f);
     AddNoise(s, SR, r, 0.f, 0.03f, K::HIGH_PASS, 6000.f, 6000.f, 0.7f, 0.2f, 0.0003f, 0.006f);
+    for (int i = 0; i < 9; ++i)
+    {
+        const float at = 0.02f + 0.035f * i + r.Range(0.f, 0.02f);
+        static constexpr float COIN[] = {1.f, 2.41f, 3.93f};
+        static constexpr float COIN_GAINS[] = {1.f, 0.6f, 0.35f};
+        AddPartials(s, SR, at, 0.12f, r.Range(3200.f, 4800.f), COIN, COIN_GAINS, 3, 0.12f - 0.008f * i, 0.04f);
+    }
     return s;
 }
 Signal GiantThump(int v, Rng& r)
@@ -544,15 +555,15 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"StrikeGeneric", 3, false, StrikeGeneric},
         {"StrikeShield", 3, false, StrikeShield},
         {"BlockGeneric", 3, false, BlockGeneric},
-        {"DrawBow", 2, false, DrawBow},
-        {"ShootBow", 3, false, ShootBow},
+        {"DrawBow", 2, false, DrawBow, 0.5f, 0.06f},
+        {"ShootBow", 3, false, ShootBow, 0.7f},
         {"ArrowImpact", 3, false, ArrowImpact},
-        {"PickAxe", 3, false, PickAxe},
-        {"CashGold", 2, false, CashGold},
-        {"GiantThump", 2, false, GiantThump},
-        {"FootstepGrass", 4, false, FootstepGrass},
-        {"FootstepGiant", 3, false, FootstepGiant},
-        {"FootstepBossGiant", 3, false, FootstepBossGiant},
+        {"PickAxe", 3, false, PickAxe, 0.55f},
+        {"CashGold", 2, false, CashGold, 0.65f},
+        {"GiantThump", 2, false, GiantThump, 0.88f, 0.32f},
+        {"FootstepGrass", 4, false, FootstepGrass, 0.35f, 0.06f},
+        {"FootstepGiant", 3, false, FootstepGiant, 0.8f, 0.26f},
+        {"FootstepBossGiant", 3, false, FootstepBossGiant, 0.86f, 0.3f},
         {"StatueDestroy", 2, false, StatueDestroy},
         {"BarricadeDestroy", 2, false, BarricadeDestroy},
         {"SummonMinion", 2, false, SummonMinion},
@@ -596,9 +607,11 @@ Signal MakeEffect(const EffectRecipe& recipe, int variant)
 {
     Rng rng(Fnv(recipe.name, variant));
     Signal s = recipe.make(variant, rng);
-    // Interface sounds sit a little under the battle; long sounds are held back by their RMS.
-    const float peak = recipe.isInterface ? 0.6f : 0.85f;
-    const float rms = recipe.isInterface ? 0.12f : 0.17f;
+    // Interface sounds sit a little under the battle; long sounds are held back by their RMS. Sounds
+    // heard all the time (footsteps, the pick, the bow's creak) are mixed under the blows; the giant's
+    // weight comes through louder than anything else on the field.
+    const float peak = recipe.peak > 0.f ? recipe.peak : recipe.isInterface ? 0.6f : 0.85f;
+    const float rms = recipe.rmsLimit > 0.f ? recipe.rmsLimit : recipe.isInterface ? 0.12f : 0.17f;
     Finish(s, SAMPLE_RATE, peak, rms);
     return s;
 }

@@ -9,13 +9,16 @@ namespace synth
 {
 
 /// How to make one of the game's sounds: its name, how many variants the game picks from at
-/// random, whether it is an interface sound (mixed a little quieter), and the recipe.
+/// random, whether it is an interface sound (mixed a little quieter), the recipe, and how loud it is
+/// mixed against the rest of the battle.
 struct EffectRecipe
 {
     const char* name;
     int variants;
     bool isInterface;
     Signal (*make)(int variant, Rng& rng);
+    float peak = 0.f;     // the clip's peak; 0: the default for its kind (0.85 battle, 0.6 interface)
+    float rmsLimit = 0.f; // the most RMS the whole clip may have; 0: the default (0.17 battle, 0.12 interface)
 };
 
 /// Every sound effect the game plays, in a fixed order.

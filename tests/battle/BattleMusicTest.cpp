@@ -1,0 +1,215 @@
+// The battle's music: the level names its clip, the driver's music voice plays it once the briefing
+// closes, holds it while the clock is stopped and goes on after, and stays silent with music off.
+
+#include "EngineFixture.h"
+#include "battle/AssetCache.h"
+#include "battle/GameUI.h"
+#include "battle/Level.h"
+#include "battle/Team.h"
+#include "battle/LiveBattleServices.h"
+#include "battle/Unit.h"
+#include "campaign/CampaignData.h"
+#include "platform/Assets.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioMixer.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Physics2D.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/SoundManager.h"
+#include "platform/SoundSettingsData.h"
+#include "platform/Templates.h"
+#include "platform/Time.h"
+#include "platform/UiLayout.h"
+#include "platform/WavFile.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+/// Loudest sample of `frames` frames of the main mixer's output.
+float RenderPeak(int frames)
+{
+    std::vector<float> out(2 * static_cast<std::size_t>(frames));
+    engine::AudioMixer::Main().Render(out.data(), frames);
+    float peak = 0.f;
+    for (float sample : out)
+        peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+
+class BattleMusicTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::SetLogQuiet(true);
+        engine::RegisterPlatformBehaviours();
+        engine::RegisterSceneryBehaviours();
+        engine::RegisterUiBehaviours();
+        RegisterBattleBehaviours();
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        engine::AudioMixer::Main().Reset();
+        engine::SoundSettingsData::ResetClassState();
+        engine::SoundSettingsData::SetStore(nullptr);
+        CampaignData::isCampaignFinished = false;
+        CampaignData::hasShownAttackTip = true;
+        CampaignData::hasShownDefendTip = true;
+        SetBattleServices(&services);
+
+        // A small sounds folder of our own: one short, steady music clip under the grassland's name.
+        soundsFolder = std::filesystem::temp_directory_path() / ("torvane_battle_music_" + std::to_string(getpid()));
+        std::filesystem::create_directories(soundsFolder / "Music");
+        std::vector<float> samples;
+        for (int i = 0; i < 11025; ++i)
+        {
+            const float s = 0.5f * std::sin(2.f * 3.14159265f * 220.f * static_cast<float>(i) / 22050.f);
+            samples.push_back(s);
+            samples.push_back(s);
+        }
+        std::string error;
+        ASSERT_TRUE(engine::WavFile::Write(soundsFolder / "Music" / "GrasslandBattle.wav",
+                                           engine::AudioClip::FromFloat("GrasslandBattle", 22050, 2, samples),
+                                           error))
+            << error;
+        previousSoundsFolder = engine::SoundManager::SoundsFolder();
+        engine::SoundManager::SetSoundsFolder(soundsFolder);
+
+        camera = std::make_unique<engine::Camera>();
+        camera->MakeMain();
+        camera->SetOrthographicSize(5.f);
+        camera->SetScreenSizePx(1600, 900);
+        engine::GameObject* driver = engine::GameObject::Create("GameUI");
+        gameUI = driver->AddComponent<GameUI>();
+        auto makeEdge = [](const char* name, float x)
+        {
+            engine::GameObject* edge = engine::GameObject::Create(name);
+            edge->GetTransform().SetPosition({x, 0.f, 0.f});
+            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
+            return edge;
+        };
+        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
+        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
+        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
+        AssetCache::Init(false);
+        gameUI->isSetUp = true; // the test decides when the battle is set up
+        RunSeconds(0.1f);
+        gameUI->isSetUp = false;
+    }
+
+    void TearDown() override
+    {
+        engine::Time::SetTimeScale(1.f);
+        SetBattleServices(nullptr);
+        GameUI::levelToLoad = "Level1";
+        EngineTest::TearDown();
+        engine::Physics2D::Reset();
+        camera.reset();
+        engine::SoundManager::SetSoundsFolder(previousSoundsFolder);
+        engine::SoundSettingsData::ResetClassState();
+        engine::AudioMixer::Main().Reset();
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+        std::filesystem::remove_all(soundsFolder);
+    }
+
+    /// Sets up the battle of the level file `name` (the clock stops on the briefing).
+    void Build(const char* name)
+    {
+        GameUI::levelToLoad = name;
+        ASSERT_TRUE(gameUI->SetUp()) << name;
+    }
+
+    engine::AudioSource& Music() const { return *gameUI->backgroundMusic; }
+
+    LiveBattleServices services;
+    std::unique_ptr<engine::Camera> camera;
+    GameUI* gameUI = nullptr;
+    std::filesystem::path soundsFolder;
+    std::filesystem::path previousSoundsFolder;
+};
+} // namespace
+
+TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChannel)
+{
+    Build("Level1");
+    ASSERT_NE(gameUI->backgroundMusic, nullptr);
+    ASSERT_NE(Music().Clip(), nullptr);
+    EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
+    EXPECT_EQ(Music().OutputGroup(), &engine::AudioMixer::Main().Group(engine::AudioMixer::Channel::MUSIC));
+    EXPECT_TRUE(Music().IsLooping());
+
+    RunSeconds(0.1f);
+    EXPECT_FALSE(Music().IsPlaying()) << "the briefing holds the clock at 0, and the music with it";
+    EXPECT_EQ(RenderPeak(2048), 0.f);
+
+    gameUI->DelayedStartGame();
+    RunSeconds(0.1f);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_GT(RenderPeak(2048), 0.1f) << "the music is heard with music on";
+}
+
+TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
+{
+    Build("Level1");
+    gameUI->DelayedStartGame();
+    RunSeconds(0.1f);
+    ASSERT_TRUE(Music().IsPlaying());
+    RenderPeak(4410); // 0.1 s of music
+    const double heldAt = Music().PlaybackSeconds();
+    ASSERT_GT(heldAt, 0.05);
+
+    engine::Time::SetTimeScale(0.f); // the pause menu
+    RunSeconds(0.1f);
+    EXPECT_TRUE(Music().IsPaused());
+    EXPECT_EQ(RenderPeak(4410), 0.f) << "nothing sounds while paused";
+    EXPECT_DOUBLE_EQ(Music().PlaybackSeconds(), heldAt);
+
+    engine::Time::SetTimeScale(1.f);
+    RunSeconds(0.1f);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_NEAR(Music().PlaybackSeconds(), heldAt, 1e-6) << "it goes on from where it stopped, not from the top";
+    EXPECT_GT(RenderPeak(2048), 0.1f);
+}
+
+TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
+{
+    engine::SoundSettingsData::SetMusicEnabled(false);
+    Build("Level1");
+    gameUI->DelayedStartGame();
+    RunSeconds(0.1f);
+    EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
+    EXPECT_TRUE(Music().IsPlaying()) << "the voice runs on; the mixer keeps it silent";
+    RenderPeak(engine::AudioMixer::BLOCK_FRAMES); // channel gains glide over one block, never jump
+    EXPECT_EQ(RenderPeak(4410), 0.f);
+
+    // Switched on again from the pause menu, the music is there at once.
+    engine::SoundSettingsData::SetMusicEnabled(true);
+    engine::AudioMixer::Main().TransitionTo(engine::SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+    EXPECT_GT(RenderPeak(2048), 0.1f);
+}
+
+TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
+{
+    std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
+    LogCapture log;
+    Build("Level1");
+    EXPECT_EQ(Music().Clip(), nullptr);
+    EXPECT_TRUE(log.Has("Level music 'GrasslandBattle' could not be read"));
+    gameUI->DelayedStartGame();
+    RunSeconds(0.2f);
+    EXPECT_FALSE(Music().IsPlaying());
+    EXPECT_FALSE(gameUI->friendlyTeam->units.empty()) << "the battle itself goes on";
+}
