@@ -249,7 +249,10 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
         script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
-        presenter.Draw();
+        // Drawing changes nothing in the game, and only the last frame is saved: the frames before it
+        // are run, not drawn (software drawing of a battle is the slow part of a screenshot).
+        if (i == frames - 1)
+            presenter.Draw();
     }
     if (!options.screenshotPath.empty())
     {

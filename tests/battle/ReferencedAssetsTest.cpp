@@ -108,8 +108,10 @@ TEST(ReferencedAssets, EverySoundAskedForHasClips)
     const std::set<std::string> have = GeneratedSounds();
     for (const Reference& r : asked)
         if (!renamedByCode.contains(r.name))
+        {
             EXPECT_TRUE(have.contains(r.name))
                 << "no clips for the sound \"" << r.name << "\" asked for in " << r.where;
+        }
 }
 
 TEST(ReferencedAssets, EveryEffectAskedForHasATemplate)
@@ -125,8 +127,10 @@ TEST(ReferencedAssets, EveryEffectAskedForHasATemplate)
     const std::set<std::string> have = EffectTemplates();
     for (const Reference& r : asked)
         if (!optional.contains(r.name))
+        {
             EXPECT_TRUE(have.contains(r.name))
                 << "no effect template \"" << r.name << "\" asked for in " << r.where;
+        }
 }
 
 TEST(ReferencedAssets, EveryTextKeyOfTheLevelsAndTipsHasAnEnglishText)
