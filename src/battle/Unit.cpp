@@ -284,6 +284,9 @@ void Unit::Init(Team* newTeam)
     // A pooled object keeps the speed its last life ended with (a knock-back, a death push).
     if (body && body->Body())
         body->SetVelocity({});
+    // The last life's controller goes first, so the new one takes its memory.
+    ai = nullptr;
+    ownedController.value.reset();
     ownedController.value = CreateController();
     ai = ownedController.value.get();
     hasInited = true;

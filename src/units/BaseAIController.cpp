@@ -8,6 +8,8 @@
 #include "platform/Random.h"
 #include "platform/Time.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -421,4 +423,61 @@ bool BaseAIController::CanAttack(const Unit* t, Unit& u)
     }
     return std::fabs(tx - p.x) < reach * margin &&
            (std::fabs(q.y - p.y) < 0.2f || t->type == UnitType::BARRICADE);
+}
+
+// ---- controller memory
+
+namespace
+{
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+/// One list of spare blocks per controller size (the kinds' controllers come in a handful of sizes).
+struct FreeList
+{
+    std::size_t size = 0;
+    FreeBlock* head = nullptr;
+};
+std::array<FreeList, 16> freeLists;
+
+FreeList* ListFor(std::size_t size)
+{
+    for (FreeList& list : freeLists)
+        if (list.size == size)
+            return &list;
+    for (FreeList& list : freeLists)
+        if (list.size == 0)
+        {
+            list.size = size;
+            return &list;
+        }
+    return nullptr; // more sizes than lists: the heap takes the rest
+}
+} // namespace
+
+void* BaseAIController::operator new(std::size_t size)
+{
+    if (FreeList* list = ListFor(size); list && list->head)
+    {
+        FreeBlock* block = list->head;
+        list->head = block->next;
+        return block;
+    }
+    return ::operator new(std::max(size, sizeof(FreeBlock)));
+}
+
+void BaseAIController::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (!memory)
+        return;
+    FreeList* list = ListFor(size);
+    if (!list)
+    {
+        ::operator delete(memory);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = list->head;
+    list->head = block;
 }

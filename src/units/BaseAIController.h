@@ -3,6 +3,8 @@
 #include "battle/Unit.h"
 #include "platform/Math.h"
 
+#include <cstddef>
+
 /// The per-unit controller: decides, each physics step, whom the unit fights, whether it strikes now,
 /// where it runs (an attack spot, its place in the formation, a waypoint), which way it faces and
 /// whether it raises its guard, through the unit's own commands (`Run`, `Attack`, `ReleaseAttack`,
@@ -22,6 +24,12 @@ public:
     static inline float FIGHTING_RANGE = 12.f;
     /// Seconds of game time that must pass between two turns the controller orders.
     static constexpr float DIRECTION_CHANGE_FREQUENCY = 1.0f;
+
+    /// Controllers are made anew for every life of a pooled unit: their memory is kept for the next
+    /// controller of the same size instead of going back to the heap, so a unit built in the middle of
+    /// a battle allocates nothing once as many controllers have lived as the battle needs at once.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     /// A controller for `unit` (which owns it): waypoint (0, 0), waypoint reached, a random safety
     /// margin in [0, 3], not yet in formation.

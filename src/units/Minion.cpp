@@ -52,26 +52,3 @@ std::unique_ptr<engine::Behaviour> Minion::FromJson(engine::JsonReader& reader)
     unit->ReadTemplate(reader);
     return unit;
 }
-
-// ---- MinionAIController
-
-void* MinionAIController::operator new(std::size_t size)
-{
-    TORVANE_ASSERT(size == sizeof(MinionAIController), "MinionAIController memory is for that class only");
-    if (FreeBlock* block = freeBlocks)
-    {
-        freeBlocks = block->next;
-        return block;
-    }
-    static_assert(sizeof(MinionAIController) >= sizeof(FreeBlock));
-    return ::operator new(size);
-}
-
-void MinionAIController::operator delete(void* memory) noexcept
-{
-    if (!memory)
-        return;
-    auto* block = static_cast<FreeBlock*>(memory);
-    block->next = freeBlocks;
-    freeBlocks = block;
-}

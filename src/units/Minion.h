@@ -26,25 +26,10 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
 };
 
-/// The minion's controller: the base decision, unchanged. Minions are summoned in the middle of a
-/// fight and every new life makes a new controller, so the memory of the controllers of lives that
-/// ended is kept and handed to the next ones: once as many minions have lived at once as the battle
-/// will see, a summon allocates nothing.
+/// The minion's controller: the base decision, unchanged (its memory is recycled like every
+/// controller's, so a summon in the middle of a fight allocates nothing once warm).
 class MinionAIController final : public BaseAIController
 {
 public:
     explicit MinionAIController(Minion& minion) : BaseAIController(minion) {}
-
-    /// Memory of an earlier controller when there is one, else new memory. Precondition: `size` is
-    /// that of a MinionAIController.
-    static void* operator new(std::size_t size);
-    /// Keeps the memory for the next controller.
-    static void operator delete(void* memory) noexcept;
-
-private:
-    struct FreeBlock
-    {
-        FreeBlock* next;
-    };
-    static inline FreeBlock* freeBlocks = nullptr; // memory of ended lives' controllers
 };

@@ -188,3 +188,24 @@ TEST_F(TeamStep, ConstructionHidesTheGoldDropOffMarkerAndPutsTheWallsPicturesOnT
     EXPECT_FLOAT_EQ(team.AverageMilitaryPositionX(), -10.f);
     team.castleArchers->Remove(); // the team goes before the scene does
 }
+
+TEST_F(TeamStep, UnitsBuiltInTheMiddleOfABattleAllocateNothingOnceTheirPoolsAreWarm)
+{
+    MakeTeams();
+    const Type mix[] = {Type::RURIDUZUZE, Type::ZOVUVAZI, Type::ARCHER, Type::MINER, Type::GIANT};
+    std::vector<Unit*> first;
+    for (int i = 0; i < 10; ++i)
+        first.push_back(Friendly().BuildUnit(mix[i % 5], true));
+    RunGameSeconds(0.5f);
+    for (Unit* unit : first)
+        unit->RemoveWithoutKilling(); // back to their pools, controllers and all
+    RunGameSeconds(0.1f);
+    services.isRecording = false;
+
+    // The next lives reuse the pooled objects, and their controllers the memory of the last ones.
+    alloc_counter::Start();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(Friendly().BuildUnit(mix[i % 5], true), nullptr);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    services.isRecording = true;
+}
