@@ -1,4 +1,5 @@
-// A whole battle's step with 40 population a side (miners, swordsmen and archers, all fighting), next
+// A whole battle's step with 40 population a side (every kind: miners, swordsmen, archers, spearmen, a
+// wizard with its minions, a healer and a giant, all fighting), next
 // to a bare Box2D world stepping as many bodies with the same step and solver settings: what the
 // game's own work costs on top of the physics. Also reports the heap allocations per step once the
 // pools are warm (expected 0) and how much faster than real time the battle runs.
@@ -24,6 +25,7 @@ namespace
 {
 constexpr int MEASURED_STEPS = 500;     // 10 s of fighting
 constexpr float WARM_UP_SECONDS = 14.f; // the armies march and meet
+constexpr int WARM_WINDOWS = 3;         // then fight this many windows before the measured one
 
 std::string SourceFolder()
 {
@@ -31,7 +33,8 @@ std::string SourceFolder()
     return here.substr(0, here.find_last_of('/'));
 }
 
-/// The bench skirmish from bench/data over the game's data, warmed until the armies are fighting.
+/// The bench skirmish from bench/data over the game's data, warmed until the armies are fighting and
+/// the pools have stopped growing.
 bool StartSkirmish(BattleSimulation& battle)
 {
     engine::SetLogQuiet(true);
@@ -44,6 +47,11 @@ bool StartSkirmish(BattleSimulation& battle)
     if (!battle.SetUp(options, errors))
         return false;
     for (int i = 0; i < static_cast<int>(WARM_UP_SECONDS / engine::Time::FIXED_STEP_SECONDS); ++i)
+        battle.Step();
+    // Windows of the measured length before the measured one fill the pools that only grow once the
+    // fighting has gone on a while (the wizards' minions lie 25 s after they fall while new ones keep
+    // coming, and the effects of the thickest melee).
+    for (int i = 0; i < WARM_WINDOWS * MEASURED_STEPS; ++i)
         battle.Step();
     return true;
 }
@@ -68,7 +76,7 @@ void BM_BattleStepFortyASide(benchmark::State& state)
         }
         const GameUI& ui = *battle.Driver();
         const int populationBefore = ui.friendlyTeam->population + ui.enemyTeam->population;
-        bodies = engine::Physics2D::World().GetBodyCount();
+        bodies = engine::Physics2D::World().GetEnabledBodyCount();
         alloc_counter::Start();
         for (auto _ : state)
             battle.Step();
@@ -97,7 +105,7 @@ void BM_BareBox2DStepSameBodies(benchmark::State& state)
             EndSkirmish();
             return;
         }
-        bodyCount = engine::Physics2D::World().GetBodyCount();
+        bodyCount = engine::Physics2D::World().GetEnabledBodyCount();
     }
     EndSkirmish();
 

@@ -124,8 +124,7 @@ BattleSimulation::~BattleSimulation()
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
-    if (!engine::SoundManager::instance)
-        engine::SoundManager::hasInit = false;
+    engine::SoundManager::isMuted = false;
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -153,9 +152,8 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     CampaignData::SetDifficulty(options.difficulty);
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
-    // Nobody listens: the sound player is never made, so sounds cost nothing and no clip is loaded.
-    if (!engine::SoundManager::instance)
-        engine::SoundManager::hasInit = true;
+    // Nobody listens: no sound player, no clips, no music.
+    engine::SoundManager::isMuted = true;
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 

@@ -82,8 +82,8 @@ std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view
 // digits, '_' and '-' only.
 bool IsPlainClipName(std::string_view name)
 {
-    return std::all_of(name.begin(), name.end(), [](unsigned char c)
-                       { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
 }
 
 // The level's music clip from "<sounds folder>/Music/<name>.wav", or null (and a warning: the battle
@@ -96,8 +96,8 @@ std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
     std::optional<engine::AudioClip> clip = engine::WavFile::Read(file, error, name);
     if (!clip)
     {
-        engine::LogWarning(fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
-                                       name, error));
+        engine::LogWarning(fmt::format(
+            "Level music '{}' could not be read ({}); the battle plays without music", name, error));
         return nullptr;
     }
     return std::make_shared<const engine::AudioClip>(std::move(*clip));
@@ -495,7 +495,7 @@ void Level::LoadBackground()
         middlegroundMovingArea.min = {p.x - 0.05f, 0.f};
         middlegroundMovingArea.max = {p.x - 0.05f + spareWidth, 0.f};
     }
-    if (driver && !backgroundMusic.empty())
+    if (driver && !backgroundMusic.empty() && !engine::SoundManager::isMuted)
         driver->SetBackgroundMusic(LoadMusicClip(backgroundMusic));
 }
 

@@ -360,4 +360,13 @@ void PhysicsWorld::DestroyNow(PhysicsBody* body)
     bodies.erase(it);
 }
 
+int PhysicsWorld::GetEnabledBodyCount() const
+{
+    int count = 0;
+    for (const auto& body : bodies)
+        if (body->IsEnabled())
+            ++count;
+    return count;
+}
+
 } // namespace engine

@@ -103,6 +103,8 @@ public:
     void DestroyBody(PhysicsBody* body);
     /// Live bodies, including those marked for destruction.
     int GetBodyCount() const { return static_cast<int>(bodies.size()); }
+    /// Bodies that take part in the simulation now (enabled), for benchmarks and debugging.
+    int GetEnabledBodyCount() const;
     /// Contacts currently touching (trigger and collision), as Box2D counts them; for tests and debugging.
     int GetTouchingContactCount() const;
     /// Makes Box2D ready for `contactCount` touching pairs at once (done at creation with the

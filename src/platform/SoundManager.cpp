@@ -56,6 +56,8 @@ void SoundManager::Init()
 void SoundManager::PlayRandomSound(std::string_view sound, Vec3 position, float volumeModifier,
                                    bool onlyIfOnScreen, int priority, MIXER_GROUP mixerGroup)
 {
+    if (isMuted)
+        return;
     if (!hasInit)
     {
         Init();

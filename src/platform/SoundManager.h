@@ -43,6 +43,9 @@ public:
     static inline SoundManager* instance = nullptr;
     /// Init has created (or found) the player.
     static inline bool hasInit = false;
+    /// No sound at all this run (a headless battle that nobody hears): no player is made, no clip or
+    /// music is loaded, and every request is dropped at once.
+    static inline bool isMuted = false;
     /// The clip table is filled.
     static inline bool hasLoaded = false;
     /// Number of voices.

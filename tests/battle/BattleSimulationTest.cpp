@@ -64,26 +64,58 @@ int TotalBuilt(const BattleTeamResult& team)
 }
 } // namespace
 
-TEST_F(BattleSimulationTest, EveryShippedLevelPlayedByTwoCommandersReachesAResult)
+/// Every shipped level, one test each so that they run side by side.
+class ShippedLevelSimulation : public BattleSimulationTest, public ::testing::WithParamInterface<const char*>
 {
-    const char* levels[] = {"Level1", "Level2", "Level3", "Defence", "LastManStanding", "GoldRush"};
-    for (const char* level : levels)
+};
+
+TEST_P(ShippedLevelSimulation, PlayedByTwoCommandersReachesAResult)
+{
+    const std::string level = GetParam();
+    const BattleResult result = Play(Options(level.c_str()));
+    EXPECT_NE(result.winner, BattleResult::Winner::NONE) << "undecided after " << result.gameSeconds << " s";
+    EXPECT_GT(TotalBuilt(result.friendly), 0);
+    EXPECT_GT(TotalBuilt(result.enemy), 0);
+    EXPECT_GT(result.physicsSteps, 0);
+    // The loser of a statue battle has no statue left standing.
+    const BattleTeamResult& loser =
+        result.winner == BattleResult::Winner::FRIENDLY ? result.enemy : result.friendly;
+    if (level != "LastManStanding" && level != "Defence")
     {
-        SCOPED_TRACE(level);
-        const BattleResult result = Play(Options(level));
-        EXPECT_NE(result.winner, BattleResult::Winner::NONE)
-            << "undecided after " << result.gameSeconds << " s";
-        EXPECT_GT(TotalBuilt(result.friendly), 0);
-        EXPECT_GT(TotalBuilt(result.enemy), 0);
-        EXPECT_GT(result.physicsSteps, 0);
-        // The loser of a statue battle has no statue left standing.
-        const BattleTeamResult& loser =
-            result.winner == BattleResult::Winner::FRIENDLY ? result.enemy : result.friendly;
-        if (std::string(level) != "LastManStanding" && std::string(level) != "Defence")
-        {
-            EXPECT_EQ(loser.statueHealth, 0.f);
-        }
+        EXPECT_EQ(loser.statueHealth, 0.f);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelSimulation,
+                         ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6",
+                                           "Warband", "LastManStanding", "Defence", "GoldRush"));
+
+TEST_F(BattleSimulationTest, TheWarbandFieldsEveryMilitaryKindOfTheRoster)
+{
+    // Its starting units and timed groups bring every kind in the first two minutes; the player's
+    // side only holds, so the battle lasts that long whatever the balance.
+    BattleSimulationOptions options = Options("Warband");
+    options.isFriendlyAi = false;
+    options.maxSeconds = 130.f;
+    const BattleResult result = Play(options);
+    const UnitType roster[] = {
+        UnitType::RURIDUZUZE,
+        UnitType::RURIDUZUZE_GENERAL,
+        UnitType::RURIDUZUZE_ENDLESS_DEADS,
+        UnitType::ARCHER,
+        UnitType::ARCHER_ELITE,
+        UnitType::ZOVUVAZI,
+        UnitType::ZOVUVAZI_GOLD,
+        UnitType::ZOVUVAZI_ELITE,
+        UnitType::ZOVUVAZI_DOVIREZ,
+        UnitType::ZAVAZEZO,
+        UnitType::MINION,
+        UnitType::ZEZAZ,
+        UnitType::GIANT,
+        UnitType::GIANT_LEADER,
+    };
+    for (UnitType kind : roster)
+        EXPECT_GT(result.enemy.unitsBuilt[static_cast<std::size_t>(kind)], 0) << UnitTypeName(kind);
 }
 
 TEST_F(BattleSimulationTest, TheSameSeedReplaysTheSameBattleAndAnotherSeedPlaysAnother)
