@@ -171,6 +171,14 @@ GameObject* AssetCache::GetUnit(UnitType type)
     return pool->Get();
 }
 
+std::vector<std::string> AssetCache::EffectNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, pool] : effects)
+        names.push_back(name);
+    return names;
+}
+
 GameObject* AssetCache::GetUnitPrefab(UnitType type)
 {
     return unitPrefabs[static_cast<int>(type)];

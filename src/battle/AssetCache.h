@@ -62,6 +62,8 @@ public:
     /// The pool of `type`, or null (tests and the allocation checks look at pools).
     static engine::ObjectPool* GetUnitPool(UnitType type);
     static engine::ObjectPool* GetEffectPool(std::string_view effect);
+    /// The names of every effect template in the cache, in name order.
+    static std::vector<std::string> EffectNames();
 
     /// The scene is ending: empty every map and clear `didInit`.
     void OnDisable() override;

@@ -1,10 +1,7 @@
-#include "battle/Unit.h"
-
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/SkeletonAnimation.h"
-#include "units/BaseAIController.h"
+#include "battle/Unit.h"
 #include "platform/Animation.h"
 #include "platform/AnimationState.h"
 #include "platform/Camera.h"
@@ -13,8 +10,11 @@
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
 #include "platform/Skeleton.h"
+#include "platform/SkeletonAnimation.h"
 #include "platform/SkeletonData.h"
 #include "platform/Time.h"
+#include "units/Arrow.h"
+#include "units/BaseAIController.h"
 
 #include <fmt/format.h>
 
@@ -34,10 +34,16 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
+float Now()
+{
+    return static_cast<float>(engine::Time::GameTime());
+}
 
 /// The sign with zero counting as +1.
-int SignOf(float v) { return v < 0.f ? -1 : 1; }
+int SignOf(float v)
+{
+    return v < 0.f ? -1 : 1;
+}
 
 constexpr int TRACK_BODY = 0;
 constexpr int TRACK_GUARD = 1;
@@ -99,7 +105,8 @@ void Unit::FixedUpdate()
     Vec3 p = Position();
 
     // 4. units behind their wall without a garrison order walk out
-    if (team->wall && (!isGarrisoned || isPlayer) && p.x * dir < (team->wall->GetTransform().Position().x + 0.6f) * dir)
+    if (team->wall && (!isGarrisoned || isPlayer) &&
+        p.x * dir < (team->wall->GetTransform().Position().x + 0.6f) * dir)
     {
         const int velocitySign = body ? SignOf(body->Velocity().x) : 1;
         if (velocitySign != team->direction || isPlayer)
@@ -109,7 +116,8 @@ void Unit::FixedUpdate()
     // 5. nobody comes closer than 1.2 to the enemy's wall
     if (const Team* enemy = team->enemyTeam; enemy && enemy->wall)
     {
-        const float limitX = enemy->wall->GetTransform().Position().x + static_cast<float>(enemy->direction) * 1.2f;
+        const float limitX =
+            enemy->wall->GetTransform().Position().x + static_cast<float>(enemy->direction) * 1.2f;
         if (p.x * dir > limitX * dir)
         {
             p.x = limitX;
@@ -198,7 +206,8 @@ void Unit::UpdateGuardLayer()
         }
         else if (IsInBlockAnimation() && !isAttacking)
             PlayAnimation(neutralAnimationAfterBlocking, false, 1.f, TRACK_GUARD, false);
-        else if (guard && guard->GetAnimation().Name() == neutralAnimationAfterBlocking && guard->TrackTime() > 0.98f)
+        else if (guard && guard->GetAnimation().Name() == neutralAnimationAfterBlocking &&
+                 guard->TrackTime() > 0.98f)
             state->SetEmptyAnimation(TRACK_GUARD, 0.2f);
         else if (isAttacking && guard)
             state->ClearTrack(TRACK_GUARD);
@@ -284,7 +293,8 @@ bool Unit::EndOfGameAnimationUpdate()
         if (!runAnimations.empty() && !TrackPlays(TRACK_BODY, runAnimations.front()) && state)
         {
             state->ClearTrack(TRACK_GUARD);
-            if (engine::TrackEntry* entry = PlayAnimation(runAnimations.front(), true, 1.f, TRACK_BODY, false))
+            if (engine::TrackEntry* entry =
+                    PlayAnimation(runAnimations.front(), true, 1.f, TRACK_BODY, false))
                 entry->SetTrackTime(engine::Random::Game().Range(0.f, 1.f));
         }
         return true;
@@ -339,7 +349,8 @@ void Unit::PhysicsDragAndBounds()
             const engine::Vec2 v = body->Velocity();
             body->SetVelocity({v.Length() * static_cast<float>(SignOf(v.x)), 0.f});
         }
-        SetPosition({p.x, p.y > GameUI::BATTLEFIELD_TOP ? GameUI::BATTLEFIELD_TOP : GameUI::BATTLEFIELD_BOTTOM, p.z});
+        SetPosition(
+            {p.x, p.y > GameUI::BATTLEFIELD_TOP ? GameUI::BATTLEFIELD_TOP : GameUI::BATTLEFIELD_BOTTOM, p.z});
     }
     // Units pass through each other: their shapes are only for bounds and placing.
     if (collider && collider->IsEnabled())
@@ -412,7 +423,9 @@ void Unit::Attack()
     hasHit = false;
     RemoveAllArrows();
     const bool isPlayer = IsPlayerUnit();
-    const float speed = isPlayer && GetCurrentSkin().hasUserControlledSpeedAndAttackSpeed ? USER_CONTROLLED_ATTACK_SPEED : 1.f;
+    const float speed = isPlayer && GetCurrentSkin().hasUserControlledSpeedAndAttackSpeed
+                            ? USER_CONTROLLED_ATTACK_SPEED
+                            : 1.f;
     const std::string* chosen = nullptr;
     if (ai && !ai->isAtFrontOfFormation && !attackAnimationsSecondLine.empty() && !isPlayer)
         chosen = RandomEntry(attackAnimationsSecondLine);
@@ -460,12 +473,14 @@ Unit* Unit::HitWithDamage(float damage)
 
 Unit* Unit::FindTargetHit()
 {
-    const float reach = (ai && ai->colInFormation == 1 ? attackRangeSecondLine : attackRange) * attackRangeMultiplier;
+    const float reach =
+        (ai && ai->colInFormation == 1 ? attackRangeSecondLine : attackRange) * attackRangeMultiplier;
     const Vec3 p = Position();
     const Unit* preferred = ai ? ai->GetTarget() : nullptr;
     Unit* best = nullptr;
     float bestDistance = 0.f;
-    auto consider = [&](Unit* candidate, float reachX, bool isYChecked) -> bool {
+    auto consider = [&](Unit* candidate, float reachX, bool isYChecked) -> bool
+    {
         const Vec3 c = candidate->Position();
         const float dx = c.x - p.x;
         if (std::fabs(dx) >= reachX || SignOf(dx) != directionFacing)
@@ -495,9 +510,8 @@ Unit* Unit::FindTargetHit()
 void Unit::SplashDamage(Vec3 position, float amount, Unit* targetHit)
 {
     targetsToHitWithSplash.clear();
-    const auto isFull = [&] {
-        return targetsToHitWithSplash.size() >= static_cast<std::size_t>(USER_CONTROLLED_SPLASH_HIT_LIMIT);
-    };
+    const auto isFull = [&]
+    { return targetsToHitWithSplash.size() >= static_cast<std::size_t>(USER_CONTROLLED_SPLASH_HIT_LIMIT); };
     if (team && team->enemyTeam)
         for (Unit* enemy : team->enemyTeam->units)
         {
@@ -539,9 +553,10 @@ void Unit::Block()
             if (body0->GetAnimation().Name().find("Stand") != std::string::npos)
                 PlaySoundAt(blockSound, 0.3f, 255, MIXER_GROUP::DUCK3, true);
             // The upper body goes on track 1 where the legs are now, so the guard rises smoothly.
-            engine::TrackEntry* upper = IsRunning() && basicRunWithOnlyArms.value
-                                            ? state->SetAnimation(TRACK_GUARD, *basicRunWithOnlyArms.value, false)
-                                            : state->SetAnimation(TRACK_GUARD, body0->GetAnimation(), false);
+            engine::TrackEntry* upper =
+                IsRunning() && basicRunWithOnlyArms.value
+                    ? state->SetAnimation(TRACK_GUARD, *basicRunWithOnlyArms.value, false)
+                    : state->SetAnimation(TRACK_GUARD, body0->GetAnimation(), false);
             upper->SetTrackTime(body0->AnimationTime());
             if (engine::Skeleton* skeleton = GetSkeleton())
                 state->Apply(*skeleton);
@@ -565,9 +580,15 @@ void Unit::Block()
     }
 }
 
-void Unit::BlockAttack() { lastBlockTime = Now(); }
+void Unit::BlockAttack()
+{
+    lastBlockTime = Now();
+}
 
-bool Unit::CanBlockAttack() const { return !blockAnimations.empty() && TrackPlaysOneOf(TRACK_GUARD, blockAnimations); }
+bool Unit::CanBlockAttack() const
+{
+    return !blockAnimations.empty() && TrackPlaysOneOf(TRACK_GUARD, blockAnimations);
+}
 
 bool Unit::IsBlocking() const
 {
@@ -613,11 +634,15 @@ bool IsBefore(const engine::TrackEntry& body0, const engine::TrackEntry& referen
 }
 } // namespace
 
-bool Unit::IsInStandAnimation() const { return TrackPlaysOneOf(TRACK_BODY, standAnimations); }
+bool Unit::IsInStandAnimation() const
+{
+    return TrackPlaysOneOf(TRACK_BODY, standAnimations);
+}
 
 bool Unit::IsRunning() const
 {
-    return TrackPlaysOneOf(TRACK_BODY, runAnimations) || TrackPlaysOneOf(TRACK_BODY, runWhileBlockingAnimations);
+    return TrackPlaysOneOf(TRACK_BODY, runAnimations) ||
+           TrackPlaysOneOf(TRACK_BODY, runWhileBlockingAnimations);
 }
 
 bool Unit::IsInUnitSelectAnimation() const
@@ -655,8 +680,8 @@ bool Unit::IsFalling() const
 
 namespace
 {
-bool PlaysAttack(const engine::TrackEntry& e, const std::vector<std::string>& a, const std::vector<std::string>& b,
-                 const std::vector<std::string>& c)
+bool PlaysAttack(const engine::TrackEntry& e, const std::vector<std::string>& a,
+                 const std::vector<std::string>& b, const std::vector<std::string>& c)
 {
     const std::string& name = e.GetAnimation().Name();
     for (const auto* list : {&a, &b, &c})
@@ -691,7 +716,10 @@ bool Unit::IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() const
     return 0.4f * end < t && t < 0.8f * end;
 }
 
-bool Unit::MustRunAtFullTimeScale() const { return IsDead() || IsFalling(); }
+bool Unit::MustRunAtFullTimeScale() const
+{
+    return IsDead() || IsFalling();
+}
 
 const std::string* Unit::ChooseRunAnimation() const
 {
@@ -860,9 +888,19 @@ void Unit::SetSlotForMenu(engine::Skeleton& skeleton, std::string_view slot, std
 
 void Unit::RemoveAllArrows()
 {
-    for (engine::GameObject* child : Object().Children())
-        if (child->IsActiveSelf() && child->CompareTag("Arrow"))
+    // Back to their pool for good: off the unit, with their own put-away calls cancelled. The list
+    // of children changes as they leave, so it is walked from the end.
+    const std::vector<engine::GameObject*>& children = Object().Children();
+    for (std::size_t i = children.size(); i-- > 0;)
+    {
+        engine::GameObject* child = children[i];
+        if (!child->CompareTag("Arrow"))
+            continue;
+        if (Arrow* arrow = child->GetComponent<Arrow>())
+            arrow->SetInActive();
+        else
             child->SetActive(false);
+    }
 }
 
 void Unit::ResetUpgradeSlots()

@@ -6,9 +6,9 @@
 #include "platform/JsonReader.h"
 #include "platform/ObjectPool.h"
 #include "platform/ParticleEmitter.h"
-#include "platform/SkeletonHost.h"
 #include "platform/Physics2D.h"
 #include "platform/Scheduler.h"
+#include "platform/SkeletonHost.h"
 #include "units/BaseAIController.h"
 
 #include <cmath>
@@ -22,16 +22,19 @@
 
 namespace
 {
-float SignOf(float v) { return v < 0.f ? -1.f : 1.f; }
+float SignOf(float v)
+{
+    return v < 0.f ? -1.f : 1.f;
+}
 constexpr float RAD_TO_DEG = 57.29577951f;
 } // namespace
 
 Arrow::Arrow() = default;
 
 Arrow::Arrow(const Arrow& other)
-    : engine::BehaviourOf<Arrow>(other), projectileSpeed(other.projectileSpeed), doesStickIn(other.doesStickIn),
-      causesHeadShotAnimation(other.causesHeadShotAnimation), poisonAmount(other.poisonAmount),
-      hasReducedDamageToStatue(other.hasReducedDamageToStatue)
+    : engine::BehaviourOf<Arrow>(other), projectileSpeed(other.projectileSpeed),
+      doesStickIn(other.doesStickIn), causesHeadShotAnimation(other.causesHeadShotAnimation),
+      poisonAmount(other.poisonAmount), hasReducedDamageToStatue(other.hasReducedDamageToStatue)
 {
 }
 
@@ -44,6 +47,8 @@ void Arrow::Init(engine::Vec2 arrowVector, float drawPower, Unit* shooter)
         collider = object.GetComponent<engine::BoxCollider2D>();
     hasStopped = false;
     SetEnabled(true);
+    // A flight of its own: a put-away call left from this copy's last flight must not end this one.
+    engine::Scheduler::CancelOwnedBy(&object);
     object.SetParent(nullptr, true);
     if (rigidbody2d)
         rigidbody2d->SetKinematic(false);
@@ -122,7 +127,8 @@ void Arrow::OnTriggerEnter2D(engine::BoxCollider2D& other)
     if (isHeadShot && shooter)
         amount += shooter->headShotBonusDamage;
     const float direction = rigidbody2d ? SignOf(rigidbody2d->Velocity().x) : 1.f;
-    unit->Damage(amount, direction, shooter, isHeadShot && causesHeadShotAnimation, true, Unit::DAMAGE_TYPE::NORMAL);
+    unit->Damage(amount, direction, shooter, isHeadShot && causesHeadShotAnimation, true,
+                 Unit::DAMAGE_TYPE::NORMAL);
     if (poisonAmount > 0)
         unit->Poison(poisonAmount);
     const bool hasKilledByHeadShot = isHeadShot && unit->IsDead();
@@ -159,8 +165,8 @@ void Arrow::StopProjectile(engine::GameObject* stuckInto, Unit* unit, bool shoul
     {
         const float radians = ObjectTransform().RotationDegrees() / RAD_TO_DEG;
         const engine::Vec3 p = ObjectTransform().Position();
-        GameUI::SpawnEffect("ArrowImpact", 0.f, {p.x + 0.3f * std::cos(radians), p.y + 0.3f * std::sin(radians), p.z},
-                            "Stage");
+        GameUI::SpawnEffect("ArrowImpact", 0.f,
+                            {p.x + 0.3f * std::cos(radians), p.y + 0.3f * std::sin(radians), p.z}, "Stage");
         if (auto* emitter = ArrowEffect->GetComponentInChildren<engine::ParticleEmitter>())
             emitter->Stop();
         ArrowEffect->SetParent(nullptr, true);

@@ -4,13 +4,18 @@
 
 #include "battle/BattleSimulation.h"
 
+#include "battle/AssetCache.h"
 #include "battle/GameUI.h"
+#include "battle/Statue.h"
 #include "battle/Team.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/ObjectPool.h"
+#include "platform/Scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,5 +201,40 @@ TEST_F(BattleSimulationTest, AFaultyLevelOrTemplateStopsTheBattleWithMessagesNam
         for (const std::string& e : errors)
             all += e + "\n";
         EXPECT_NE(all.find(c.expectedInMessage), std::string::npos) << all;
+    }
+}
+
+TEST_F(BattleSimulationTest, AfterAWholeBattleEveryEffectIsBackInItsPoolOrOnItsWay)
+{
+    // A Warband battle the player's side wins (a loss stops the clock at its result screen), with
+    // every kind's effects; after the result the field is left to settle for 40 s. An effect still
+    // out of its pool then must be on its way back (a put-away call or timer pending: the last arrows
+    // of the castle archers) or kept by the battle (its one stone-chip emitter, arrows stuck in the
+    // statue that still stands): none may be left showing for good.
+    BattleSimulation battle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(battle.SetUp(Options("Warband", 4), errors));
+    const BattleResult result = battle.Run();
+    ASSERT_EQ(result.winner, BattleResult::Winner::FRIENDLY);
+    for (int i = 0; i < 40 * 50; ++i) // 40 s
+        battle.Step();
+    for (const std::string& name : AssetCache::EffectNames())
+    {
+        const engine::ObjectPool* pool = AssetCache::GetEffectPool(name);
+        ASSERT_NE(pool, nullptr) << name;
+        std::size_t stranded = 0;
+        for (const engine::GameObject* effect : pool->Objects())
+        {
+            if (!effect->IsActiveSelf() || name == "StoneChips")
+                continue;
+            const engine::GameObject* holder = effect->Parent();
+            const bool isStuckInStatue = holder && holder->GetComponent<Statue>();
+            const bool isOnItsWay = engine::Scheduler::HasPending(effect) ||
+                                    effect->GetComponent<engine::SetInActiveAfterTime>() ||
+                                    effect->GetComponent<engine::SetInActiveAfterTimeOnDemand>();
+            if (!isStuckInStatue && !isOnItsWay)
+                ++stranded;
+        }
+        EXPECT_EQ(stranded, 0u) << "\"" << name << "\" copies left out of their pool for good";
     }
 }
