@@ -2,7 +2,7 @@
 // the decision of a battle and the level's frame rules (spawn groups, win conditions, end of battle).
 
 #include "AllocationCounter.h"
-#include "EngineFixture.h"
+#include "LevelBattleFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -56,66 +56,13 @@ public:
     std::vector<std::string> events;
 };
 
-class GameUIBattleTest : public EngineTest
+class GameUIBattleTest : public LevelBattleTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        engine::SetLogQuiet(true);
-        engine::RegisterPlatformBehaviours();
-        engine::RegisterSceneryBehaviours();
-        engine::RegisterUiBehaviours();
-        RegisterBattleBehaviours();
-        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
-        SetBattleServices(&services);
-        GameUI::SetScreens(&screens);
-        CampaignData::isCampaignFinished = false;
-        CampaignData::hasShownAttackTip = true; // stance tips stay out of these battles
-        CampaignData::hasShownDefendTip = true;
-
-        camera = std::make_unique<engine::Camera>();
-        camera->MakeMain();
-        camera->SetOrthographicSize(5.f);
-        camera->SetScreenSizePx(1600, 900);
-
-        engine::GameObject* driver = engine::GameObject::Create("GameUI");
-        gameUI = driver->AddComponent<GameUI>();
-        auto makeEdge = [](const char* name, float x)
-        {
-            engine::GameObject* edge = engine::GameObject::Create(name);
-            edge->GetTransform().SetPosition({x, 0.f, 0.f});
-            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
-            return edge;
-        };
-        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
-        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
-        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
-        AssetCache::Init(false);
-        gameUI->isSetUp = true; // the test decides when the battle is set up
-        // Timer stamps start at 0: battles start well after the clock does.
-        RunSeconds(1.f);
-        gameUI->isSetUp = false;
-    }
-
-    void TearDown() override
-    {
-        engine::Time::SetTimeScale(1.f);
-        GameUI::SetScreens(nullptr);
-        SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
-        EngineTest::TearDown();
-        engine::Physics2D::Reset();
-        camera.reset();
-        engine::Assets::SetDataFolder("");
-        engine::SetLogQuiet(false);
-    }
-
-    /// Sets up the battle of the level file `name`.
-    void Build(const char* name)
-    {
-        GameUI::levelToLoad = name;
-        ASSERT_TRUE(gameUI->SetUp()) << name;
+        screensToInstall = &screens;
+        LevelBattleTest::SetUp();
     }
 
     /// Loads the level file `name` as the scene's level, lets `edit` change it, and sets up the battle
@@ -130,17 +77,7 @@ protected:
         ASSERT_EQ(gameUI->level, level);
     }
 
-    /// Closes the briefing: the clock runs again and the starting units are built.
-    void StartPlay() { gameUI->DelayedStartGame(); }
-
-    Team& Friendly() const { return *gameUI->friendlyTeam; }
-    Team& Enemy() const { return *gameUI->enemyTeam; }
-    Level& CurrentLevel() const { return *gameUI->level; }
-
-    LiveBattleServices services;
     RecordingScreens screens;
-    std::unique_ptr<engine::Camera> camera;
-    GameUI* gameUI = nullptr;
 };
 
 int CountKind(const Team& team, UnitType kind)

@@ -1,6 +1,6 @@
 // The dusk level of the wizards, played whole and headless from its level file by two commanders.
 
-#include "EngineFixture.h"
+#include "LevelBattleFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -28,63 +28,8 @@
 
 namespace
 {
-class Level5BattleTest : public EngineTest
+class Level5BattleTest : public LevelBattleTest
 {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        engine::SetLogQuiet(true);
-        engine::RegisterPlatformBehaviours();
-        engine::RegisterSceneryBehaviours();
-        engine::RegisterUiBehaviours();
-        RegisterBattleBehaviours();
-        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
-        SetBattleServices(&services);
-        CampaignData::isCampaignFinished = false;
-        CampaignData::hasShownAttackTip = true; // stance tips stay out of this battle
-        CampaignData::hasShownDefendTip = true;
-
-        camera = std::make_unique<engine::Camera>();
-        camera->MakeMain();
-        camera->SetOrthographicSize(5.f);
-        camera->SetScreenSizePx(1600, 900);
-
-        gameUI = engine::GameObject::Create("GameUI")->AddComponent<GameUI>();
-        auto makeEdge = [](const char* name, float x)
-        {
-            engine::GameObject* edge = engine::GameObject::Create(name);
-            edge->GetTransform().SetPosition({x, 0.f, 0.f});
-            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
-            return edge;
-        };
-        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
-        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
-        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
-        AssetCache::Init(false);
-        gameUI->isSetUp = true; // the test decides when the battle is set up
-        RunSeconds(1.f);        // timer stamps start at 0: battles start well after the clock does
-        gameUI->isSetUp = false;
-    }
-
-    void TearDown() override
-    {
-        engine::Time::SetTimeScale(1.f);
-        SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
-        EngineTest::TearDown();
-        engine::Physics2D::Reset();
-        camera.reset();
-        engine::Assets::SetDataFolder("");
-        engine::SetLogQuiet(false);
-    }
-
-    Team& Friendly() const { return *gameUI->friendlyTeam; }
-    Team& Enemy() const { return *gameUI->enemyTeam; }
-
-    LiveBattleServices services;
-    std::unique_ptr<engine::Camera> camera;
-    GameUI* gameUI = nullptr;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 // The levels that bring in the Zovuvazi (Level4) and the Giants (Level6): they load, they field the
 // new kinds, and a whole battle played headless by two commanders reaches a result.
 
-#include "EngineFixture.h"
+#include "LevelBattleFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -62,67 +62,16 @@ const LevelCase LEVELS[] = {
       {UnitType::ARCHER, 3}}},
 };
 
-class RosterLevelsTest : public EngineTest
+class RosterLevelsTest : public LevelBattleTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        engine::SetLogQuiet(true);
-        engine::RegisterPlatformBehaviours();
-        engine::RegisterSceneryBehaviours();
-        engine::RegisterUiBehaviours();
-        RegisterBattleBehaviours();
-        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
-        SetBattleServices(&services);
-        GameUI::SetScreens(&screens);
-        CampaignData::isCampaignFinished = false;
-        CampaignData::hasShownAttackTip = true;
-        CampaignData::hasShownDefendTip = true;
-
-        camera = std::make_unique<engine::Camera>();
-        camera->MakeMain();
-        camera->SetOrthographicSize(5.f);
-        camera->SetScreenSizePx(1600, 900);
-
-        engine::GameObject* driver = engine::GameObject::Create("GameUI");
-        gameUI = driver->AddComponent<GameUI>();
-        auto makeEdge = [](const char* name, float x)
-        {
-            engine::GameObject* edge = engine::GameObject::Create(name);
-            edge->GetTransform().SetPosition({x, 0.f, 0.f});
-            edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
-            return edge;
-        };
-        gameUI->screenEdgeLeft = makeEdge("ScreenEdgeLeft", -20.f);
-        gameUI->screenEdgeRight = makeEdge("ScreenEdgeRight", 20.f);
-        engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
-        AssetCache::Init(false);
-        gameUI->isSetUp = true; // the test decides when the battle is set up
-        RunSeconds(1.f);
-        gameUI->isSetUp = false;
+        screensToInstall = &quietScreens;
+        LevelBattleTest::SetUp();
     }
 
-    void TearDown() override
-    {
-        engine::Time::SetTimeScale(1.f);
-        GameUI::SetScreens(nullptr);
-        SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
-        EngineTest::TearDown();
-        engine::Physics2D::Reset();
-        camera.reset();
-        engine::Assets::SetDataFolder("");
-        engine::SetLogQuiet(false);
-    }
-
-    Team& Friendly() const { return *gameUI->friendlyTeam; }
-    Team& Enemy() const { return *gameUI->enemyTeam; }
-
-    LiveBattleServices services;
-    QuietScreens screens;
-    std::unique_ptr<engine::Camera> camera;
-    GameUI* gameUI = nullptr;
+    QuietScreens quietScreens;
 };
 
 bool Fields(const Team& team, UnitType kind)
