@@ -5,11 +5,13 @@
 // pools are warm (expected 0) and how much faster than real time the battle runs.
 
 #include "AllocationCounter.h"
+#include "battle/AssetCache.h"
 #include "battle/BattleSimulation.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Random.h"
@@ -25,7 +27,8 @@ namespace
 {
 constexpr int MEASURED_STEPS = 500;     // 10 s of fighting
 constexpr float WARM_UP_SECONDS = 14.f; // the armies march and meet
-constexpr int WARM_WINDOWS = 3;         // then fight this many windows before the measured one
+constexpr int WARM_WINDOWS = 2;         // then fight this many windows before the measured one
+constexpr int SPARE_EFFECTS = 40;       // spare copies made ready in every effect pool
 
 std::string SourceFolder()
 {
@@ -48,9 +51,18 @@ bool StartSkirmish(BattleSimulation& battle)
         return false;
     for (int i = 0; i < static_cast<int>(WARM_UP_SECONDS / engine::Time::FIXED_STEP_SECONDS); ++i)
         battle.Step();
-    // Windows of the measured length before the measured one fill the pools that only grow once the
-    // fighting has gone on a while (the wizards' minions lie 25 s after they fall while new ones keep
-    // coming, and the effects of the thickest melee).
+    // Every effect pool gets spare copies that have been out once (a pool grows to the most copies
+    // the battle ever shows at once, arrows lying in the grass and blood of the thickest melee), and
+    // windows of the measured length before the measured one fill the unit pools that only grow once
+    // the fighting has gone on a while (the wizards' minions lie 25 s after they fall).
+    std::vector<engine::GameObject*> spares;
+    for (const std::string& name : AssetCache::EffectNames())
+        if (engine::ObjectPool* pool = AssetCache::GetEffectPool(name))
+            for (int i = 0; i < SPARE_EFFECTS; ++i)
+                spares.push_back(pool->Get());
+    battle.Step();
+    for (engine::GameObject* spare : spares)
+        spare->SetActive(false);
     for (int i = 0; i < WARM_WINDOWS * MEASURED_STEPS; ++i)
         battle.Step();
     return true;

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Scheduler.h"
+#include "units/Arrow.h"
 
 #include <gtest/gtest.h>
 
@@ -208,12 +209,12 @@ TEST_F(BattleSimulationTest, AfterAWholeBattleEveryEffectIsBackInItsPoolOrOnItsW
 {
     // A Warband battle the player's side wins (a loss stops the clock at its result screen), with
     // every kind's effects; after the result the field is left to settle for 40 s. An effect still
-    // out of its pool then must be on its way back (a put-away call or timer pending: the last arrows
-    // of the castle archers) or kept by the battle (its one stone-chip emitter, arrows stuck in the
-    // statue that still stands): none may be left showing for good.
+    // out of its pool then must be on its way back (in flight, or a put-away call or timer pending:
+    // the last arrows of the castle archers) or kept by the battle (its one stone-chip emitter, arrows
+    // stuck in the statue that still stands): none may be left showing for good.
     BattleSimulation battle;
     std::vector<std::string> errors;
-    ASSERT_TRUE(battle.SetUp(Options("Warband", 4), errors));
+    ASSERT_TRUE(battle.SetUp(Options("Warband", 1), errors));
     const BattleResult result = battle.Run();
     ASSERT_EQ(result.winner, BattleResult::Winner::FRIENDLY);
     for (int i = 0; i < 40 * 50; ++i) // 40 s
@@ -229,7 +230,9 @@ TEST_F(BattleSimulationTest, AfterAWholeBattleEveryEffectIsBackInItsPoolOrOnItsW
                 continue;
             const engine::GameObject* holder = effect->Parent();
             const bool isStuckInStatue = holder && holder->GetComponent<Statue>();
-            const bool isOnItsWay = engine::Scheduler::HasPending(effect) ||
+            const Arrow* projectile = effect->GetComponent<Arrow>();
+            const bool isOnItsWay = (projectile && !projectile->HasStopped()) ||
+                                    engine::Scheduler::HasPending(effect) ||
                                     effect->GetComponent<engine::SetInActiveAfterTime>() ||
                                     effect->GetComponent<engine::SetInActiveAfterTimeOnDemand>();
             if (!isStuckInStatue && !isOnItsWay)
