@@ -51,8 +51,19 @@ std::unique_ptr<Behaviour> MakeBoxCollider2D(JsonReader& r)
     b->isTrigger = r.Bool("isTrigger", b->isTrigger);
     b->density = r.Float("density", b->density);
     b->friction = r.Float("friction", b->friction);
-    b->categoryBits = static_cast<std::uint16_t>(r.Int("categoryBits", b->categoryBits));
-    b->maskBits = static_cast<std::uint16_t>(r.Int("maskBits", b->maskBits));
+    // Collision filters are 16-bit masks: a larger number would silently wrap to other categories.
+    auto readBits = [&r](std::string_view key, std::uint16_t fallback) -> std::uint16_t
+    {
+        const int value = r.Int(key, fallback);
+        if (value < 0 || value > 0xFFFF)
+        {
+            r.AddError(key, "expected a 16-bit mask from 0 to 65535");
+            return fallback;
+        }
+        return static_cast<std::uint16_t>(value);
+    };
+    b->categoryBits = readBits("categoryBits", b->categoryBits);
+    b->maskBits = readBits("maskBits", b->maskBits);
     if (b->size.x <= 0.f || b->size.y <= 0.f)
         r.AddError("size", "a collider needs a positive size");
     return b;

@@ -12,6 +12,7 @@
 #include "platform/Time.h"
 #include "units/Mine.h"
 
+#include <algorithm>
 #include <cmath>
 
 // A miner's cycle: walk to its spot at a mine, swing (each swing's "Mine" event puts up to
@@ -121,7 +122,9 @@ void Miner::Init(Team* newTeam)
         for (const UnitOverrides& overrides : newTeam->teamVariables.customUnits)
             if (overrides.unit == UnitType::MINER)
             {
-                bagSize = static_cast<int>(overrides.minerBagSizeMultiplier * static_cast<float>(bagSize));
+                // At least one coin: a bag of 0 would send the miner home empty for ever.
+                bagSize = std::max(
+                    1, static_cast<int>(overrides.minerBagSizeMultiplier * static_cast<float>(bagSize)));
                 const float scaled = miningRate * overrides.minerMiningRateMultiplier;
                 miningRate = scaled >= 1.f ? std::trunc(scaled) : scaled;
             }

@@ -72,6 +72,7 @@ TEST_F(TemplatesTest, BrokenTemplatesAreRefusedWithFilePositionAndField)
          ""},
         {"Effects/MissingWait", "field 'behaviours[0].secondsToWait'", "secondToWait"},
         {"Effects/Nowhere", "Effects/Nowhere.json", ""},
+        {"Effects/WideMask", "field 'behaviours[0].maskBits': expected a 16-bit mask from 0 to 65535", ""},
     };
     for (const Case& c : cases)
     {

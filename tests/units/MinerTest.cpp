@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class MinerTest : public KindsTest
@@ -272,7 +274,8 @@ TEST_F(MinerTest, TheLevelsOverridesChangeTheEnemysMinersOnlyAndNeverStopTheSwin
         Miner* enemyMiner = SpawnMiner(Enemy(), 5.f);
         Miner* friendlyMiner = SpawnMiner(Friendly(), -5.f);
         const int authoredBag = friendlyMiner->bagSize;
-        EXPECT_EQ(enemyMiner->bagSize, static_cast<int>(c.bagFactor * static_cast<float>(authoredBag)));
+        EXPECT_EQ(enemyMiner->bagSize,
+                  std::max(1, static_cast<int>(c.bagFactor * static_cast<float>(authoredBag))));
         EXPECT_FLOAT_EQ(enemyMiner->miningRate, c.expectedRate);
         EXPECT_FLOAT_EQ(friendlyMiner->miningRate, 1.f) << "the player's miners keep their own";
         Enemy().teamVariables.customUnits.clear();
