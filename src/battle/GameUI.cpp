@@ -7,15 +7,15 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "platform/Assets.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Drawable.h"
+#include "platform/FrameLoop.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/Assets.h"
-#include "platform/FrameLoop.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/SceneManager.h"
@@ -33,6 +33,32 @@
 
 namespace
 {
+/// The palisade's three rows of stakes stand at the back, the middle and the front of the depth band:
+/// they draw among the figures by depth (the figures' own sorting order 0), so a soldier sheltering
+/// behind the front stakes is hidden by them and one before them is not. (The team has put every
+/// picture of the wall at the wall's own depth; the rows are placed after it.)
+void DrawWallAmongFigures(engine::GameObject& wall)
+{
+    struct Row
+    {
+        std::string_view name;
+        float depthY;
+    };
+    const Row rows[] = {{"PalisadeBack", GameUI::BATTLEFIELD_TOP},
+                        {"PalisadeMiddle", (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f},
+                        {"PalisadeFront", GameUI::BATTLEFIELD_BOTTOM}};
+    for (const Row& row : rows)
+        for (engine::GameObject* child : wall.Children())
+            if (child->Name() == row.name)
+            {
+                GameUI::SetRenderLayer(*child, row.depthY);
+                std::vector<engine::Drawable*> drawables;
+                child->GetComponentsInChildren<engine::Drawable>(drawables, true);
+                for (engine::Drawable* drawable : drawables)
+                    drawable->orderInLayer = 0;
+            }
+}
+
 BattleScreens defaultScreens;
 BattleScreens* currentScreens = &defaultScreens;
 
@@ -311,6 +337,9 @@ bool GameUI::SetUp()
             if (statue)
                 statue->Object().SetActive(false);
     friendlyTeam->SetEnemy(enemyTeam.get());
+    for (engine::GameObject* wall : {friendlyWall, enemyWall})
+        if (wall)
+            DrawWallAmongFigures(*wall);
     InitMines();
     InitBarricades();
     level->LoadAi();

@@ -10,7 +10,6 @@
 #include "platform/Assets.h"
 #include "platform/AudioClip.h"
 #include "platform/Json.h"
-#include "platform/Drawable.h"
 #include "platform/JsonEnum.h"
 #include "platform/JsonReader.h"
 #include "platform/Log.h"
@@ -399,27 +398,6 @@ void Level::LoadLevel()
         object->SetActive(true);
         object->GetTransform().SetPosition({x, middleY, -1.f});
         object->GetTransform().SetLocalScale({mirror, 1.f, 1.f});
-        // The palisade's three rows of stakes stand at the back, the middle and the front of the
-        // depth band: they draw among the figures by depth (sorting order 0, as figures do), so a
-        // soldier sheltering behind the front stakes is hidden by them and one before them is not.
-        struct Row
-        {
-            std::string_view name;
-            float depthY;
-        };
-        const Row rows[] = {{"PalisadeBack", GameUI::BATTLEFIELD_TOP},
-                            {"PalisadeMiddle", middleY},
-                            {"PalisadeFront", GameUI::BATTLEFIELD_BOTTOM}};
-        for (const Row& row : rows)
-            for (engine::GameObject* child : object->Children())
-                if (child->Name() == row.name)
-                {
-                    GameUI::SetRenderLayer(*child, row.depthY);
-                    std::vector<engine::Drawable*> drawables;
-                    child->GetComponentsInChildren<engine::Drawable>(drawables, true);
-                    for (engine::Drawable* drawable : drawables)
-                        drawable->orderInLayer = 0;
-                }
         return object;
     };
     driver.friendlyWall = placeWall(driver.FieldLeftX() + 1.7f, 1.f);

@@ -14,6 +14,7 @@
 #include "campaign/CampaignData.h"
 #include "platform/Assets.h"
 #include "platform/Camera.h"
+#include "platform/Drawable.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/ParticleEmitter.h"
@@ -862,4 +863,34 @@ TEST_F(GameUIBattleTest, Level1PlayedByTwoCommandersEndsWithAWinnerAndReplaysThe
                                  << " s and " << second.endSeconds << " s";
     std::printf("Level1 by two commanders: %s after %.1f s\n",
                 first.hasPlayerWon ? "player won" : "player lost", first.endSeconds);
+}
+
+TEST_F(GameUIBattleTest, TheWallsStakesDrawAmongTheFiguresByTheDepthOfTheirRow)
+{
+    Build("Level1");
+    struct Row
+    {
+        const char* name;
+        float depthY;
+    };
+    const float middleY = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f;
+    const Row rows[] = {{"PalisadeBack", GameUI::BATTLEFIELD_TOP},
+                        {"PalisadeMiddle", middleY},
+                        {"PalisadeFront", GameUI::BATTLEFIELD_BOTTOM}};
+    for (engine::GameObject* wall : {gameUI->friendlyWall, gameUI->enemyWall})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(wall->Name() + " " + row.name);
+            engine::GameObject* stakes = nullptr;
+            for (engine::GameObject* child : wall->Children())
+                if (child->Name() == row.name)
+                    stakes = child;
+            ASSERT_NE(stakes, nullptr);
+            EXPECT_NEAR(stakes->GetTransform().Position().z, row.depthY, 1e-3f);
+            std::vector<engine::Drawable*> drawables;
+            stakes->GetComponentsInChildren<engine::Drawable>(drawables, true);
+            ASSERT_FALSE(drawables.empty());
+            for (const engine::Drawable* drawable : drawables)
+                EXPECT_EQ(drawable->orderInLayer, 0) << "the figures' own order, so depth decides";
+        }
 }

@@ -1,6 +1,7 @@
 #include "platform/AnimationState.h"
 
 #include "AllocationCounter.h"
+#include "LogCapture.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Skeleton.h"
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -602,4 +604,22 @@ TEST(AnimationState, UpdateApplyAndWorldTransformsAllocateNothingOnceWarm)
         frame(i);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
     EXPECT_GT(counter.events, eventsBefore) << "the loop really played animations with events";
+}
+
+TEST(AnimationState, AMissingAnimationIsReportedOnceByNameAndPlaysNothing)
+{
+    auto data = LoadTracks();
+    ASSERT_NE(data, nullptr);
+    AnimationState state(*data);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(state.SetAnimation(0, "NoSuchSwing", false), nullptr);
+        EXPECT_EQ(state.AddAnimation(1, "NoSuchSwing", false, 0.f), nullptr);
+    }
+    const auto warnings = std::count_if(log.Lines().begin(), log.Lines().end(),
+                                        [](const std::string& line)
+                                        { return line.find("\"NoSuchSwing\"") != std::string::npos; });
+    EXPECT_EQ(warnings, 1) << "a unit asking every swing must not fill the log";
+    EXPECT_EQ(state.GetCurrent(0), nullptr);
 }

@@ -1,8 +1,8 @@
-#include "KindsTestSupport.h"
-
-#include "platform/AnimationState.h"
-#include "platform/Animation.h"
 #include "units/Swordman.h"
+
+#include "KindsTestSupport.h"
+#include "platform/Animation.h"
+#include "platform/AnimationState.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +192,17 @@ TEST_F(SwordmanTest, TheComputerLeapsOnlyFromTheFrontTwoColumnsWhenAboutToReachI
         unit->RemoveWithoutKilling();
         target->RemoveWithoutKilling();
     }
+}
+
+TEST_F(SwordmanTest, ABlowPushesItsVictimBackAboutAStepNotAcrossTheField)
+{
+    LineUp(1.f);
+    services.playerUnit = foe; // its controller stands aside, so only the blow moves it
+    sword->FaceDirection(1);
+    const float startX = foe->Position().x;
+    ASSERT_EQ(sword->HitWithDamage(1.f), foe);
+    RunSeconds(2.f); // the push and the slide have run their course
+    const float pushed = foe->Position().x - startX;
+    EXPECT_GT(pushed, 0.2f) << "a blow is felt";
+    EXPECT_LT(pushed, 2.5f) << "a blow does not send its victim flying out of the fight";
 }
