@@ -3,14 +3,20 @@
 #include "battle/AssetCache.h"
 #include "platform/Assets.h"
 #include "platform/Camera.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Templates.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
-void RecordingServices::ShowTip(std::string_view key, float) { tips.emplace_back(key); }
+void RecordingServices::ShowTip(std::string_view key, float)
+{
+    tips.emplace_back(key);
+}
 
 void RecordingServices::UnlockAchievement(std::string_view name)
 {
@@ -54,7 +60,8 @@ void BattleTest::SetUp()
 
     engine::GameObject* driver = engine::GameObject::Create("GameUI");
     gameUI = driver->AddComponent<GameUI>();
-    auto makeEdge = [](const char* name, float x) {
+    auto makeEdge = [](const char* name, float x)
+    {
         engine::GameObject* edge = engine::GameObject::Create(name);
         edge->GetTransform().SetPosition({x, MIDDLE_Y, 0.f});
         edge->AddComponent<engine::BoxCollider2D>()->size = {2.f, 10.f};
@@ -66,15 +73,18 @@ void BattleTest::SetUp()
     friendlyWall->GetTransform().SetPosition({FRIENDLY_WALL_X, MIDDLE_Y, 0.f});
     engine::GameObject* enemyWall = engine::GameObject::Create("EnemyWall");
     enemyWall->GetTransform().SetPosition({ENEMY_WALL_X, MIDDLE_Y, 0.f});
-    gameUI->friendlyTeam = std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1, nullptr, TeamVariables{});
-    gameUI->enemyTeam = std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1, nullptr, TeamVariables{});
+    gameUI->friendlyTeam =
+        std::make_unique<Team>(gameUI->screenEdgeLeft, friendlyWall, 1, nullptr, TeamVariables{});
+    gameUI->enemyTeam =
+        std::make_unique<Team>(gameUI->screenEdgeRight, enemyWall, -1, nullptr, TeamVariables{});
     gameUI->friendlyTeam->SetEnemy(gameUI->enemyTeam.get());
     gameUI->friendlyTeam->Reserve(GameUI::POPULATION_LIMIT);
     gameUI->enemyTeam->Reserve(GameUI::POPULATION_LIMIT);
 
     engine::GameObject::Create("AssetCache")->AddComponent<AssetCache>();
     AssetCache::Init(false);
-    ASSERT_NE(AssetCache::GetUnitPrefab(UnitType::RURIDUZUZE), nullptr) << "the fixture swordsman did not load";
+    ASSERT_NE(AssetCache::GetUnitPrefab(UnitType::RURIDUZUZE), nullptr)
+        << "the fixture swordsman did not load";
     // Battles start well after the clock does (menus, the briefing). Guard and timer stamps start at
     // 0, so a battle in the first half second of game time would see every unit with its guard up.
     RunSeconds(1.f);
@@ -103,4 +113,18 @@ Unit* BattleTest::Spawn(Team& team, float x, float y)
     unit->Init(&team);
     unit->FaceDirection(team.direction);
     return unit;
+}
+
+void ExpectTemplateRefusedNaming(const char* file, const char* field)
+{
+    const engine::JsonResult parsed = engine::Assets::LoadJson(file);
+    ASSERT_TRUE(parsed.IsOk()) << parsed.error;
+    std::vector<std::string> errors;
+    constexpr std::string_view CALLER_KEYS[] = {"prefabType"};
+    EXPECT_EQ(engine::Templates::FromJson(parsed.value, file, "Bad", &errors, CALLER_KEYS), nullptr);
+    ASSERT_FALSE(errors.empty());
+    const bool isNamed =
+        std::any_of(errors.begin(), errors.end(),
+                    [field](const std::string& e) { return e.find(field) != std::string::npos; });
+    EXPECT_TRUE(isNamed) << errors.front();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "EngineFixture.h"
 #include "battle/BattleServices.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-
-#include "EngineFixture.h"
 
 #include <array>
 #include <memory>
@@ -18,6 +17,10 @@ class Camera;
 class GameObject;
 } // namespace engine
 
+/// Expects the unit template file `file` (in the data folder) to be refused as a template, with a
+/// message naming `field`.
+void ExpectTemplateRefusedNaming(const char* file, const char* field);
+
 /// Stand-ins for the game around the battle: records sounds, achievements, events and tips, and
 /// answers the player's selection, the winner and the equipped skins as a test sets them.
 class RecordingServices : public BattleServices
@@ -26,7 +29,7 @@ public:
     Unit* playerUnit = nullptr;
     bool hasWinner = false;
     bool hasUserInterface = true;
-    bool isRecording = true;  ///< off for allocation checks
+    bool isRecording = true; ///< off for allocation checks
     int upgradeLevel = 0;
     std::array<const Torvane::Skin*, UNIT_TYPE_COUNT> equippedSkins{};
     Unit* runHomeUnit = nullptr;
@@ -49,8 +52,8 @@ public:
     int GetUpgradeLevel(std::string_view) const override { return upgradeLevel; }
     void UnlockAchievement(std::string_view name) override;
     void ReportEvent(std::string_view name, int amount) override;
-    void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority, MIXER_GROUP group,
-                   bool onlyIfOnScreen) override;
+    void PlaySound(std::string_view sound, engine::Vec3 position, float volume, int priority,
+                   MIXER_GROUP group, bool onlyIfOnScreen) override;
     /// How many times `sound` was played.
     int CountSound(std::string_view sound) const;
     bool HasAchievement(std::string_view name) const;

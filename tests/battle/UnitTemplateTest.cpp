@@ -1,3 +1,5 @@
+#include "BattleTestSupport.h"
+#include "EngineFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/Unit.h"
 #include "platform/Assets.h"
@@ -6,8 +8,6 @@
 #include "platform/ObjectPool.h"
 #include "platform/Physics2D.h"
 #include "platform/Templates.h"
-
-#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +54,7 @@ TEST_F(UnitTemplateTest, ABrokenUnitTemplateIsRefusedWithAMessageNamingTheField)
     for (const BadTemplate& bad : BAD_TEMPLATES)
     {
         SCOPED_TRACE(bad.file);
-        const engine::JsonResult parsed = engine::Assets::LoadJson(bad.file);
-        ASSERT_TRUE(parsed.IsOk()) << parsed.error;
-        std::vector<std::string> errors;
-        constexpr std::string_view CALLER_KEYS[] = {"prefabType"};
-        EXPECT_EQ(engine::Templates::FromJson(parsed.value, bad.file, "Bad", &errors, CALLER_KEYS), nullptr);
-        ASSERT_FALSE(errors.empty());
-        bool isNamed = false;
-        for (const std::string& e : errors)
-            isNamed = isNamed || e.find(bad.field) != std::string::npos;
-        EXPECT_TRUE(isNamed) << errors.front();
+        ExpectTemplateRefusedNaming(bad.file, bad.field);
     }
 }
 

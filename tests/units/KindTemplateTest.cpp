@@ -1,3 +1,5 @@
+#include "../battle/BattleTestSupport.h"
+#include "EngineFixture.h"
 #include "battle/Unit.h"
 #include "platform/Assets.h"
 #include "platform/Json.h"
@@ -5,11 +7,9 @@
 #include "platform/SkeletonRenderer.h"
 #include "platform/Templates.h"
 
-#include <typeinfo>
-
-#include "EngineFixture.h"
-
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace
 {
@@ -61,16 +61,7 @@ TEST_F(KindTemplateTest, ABrokenKindTemplateIsRefusedWithAMessageNamingTheField)
     for (const BadTemplate& bad : BAD_TEMPLATES)
     {
         SCOPED_TRACE(bad.file);
-        const engine::JsonResult parsed = engine::Assets::LoadJson(bad.file);
-        ASSERT_TRUE(parsed.IsOk()) << parsed.error;
-        std::vector<std::string> errors;
-        constexpr std::string_view CALLER_KEYS[] = {"prefabType"};
-        EXPECT_EQ(engine::Templates::FromJson(parsed.value, bad.file, "Bad", &errors, CALLER_KEYS), nullptr);
-        ASSERT_FALSE(errors.empty());
-        bool isNamed = false;
-        for (const std::string& e : errors)
-            isNamed = isNamed || e.find(bad.field) != std::string::npos;
-        EXPECT_TRUE(isNamed) << errors.front();
+        ExpectTemplateRefusedNaming(bad.file, bad.field);
     }
 }
 
@@ -88,7 +79,8 @@ TEST_F(KindTemplateTest, TheNamedVariantsAreTheirModelsKindsRecognisableByEquipm
     const Variant variants[] = {
         {"Units/RuriduzuzeGeneral", "Units/Ruriduzuze", UnitType::RURIDUZUZE_GENERAL, "helm3", "sword4"},
         {"Units/ArcherElite", "Units/Archer", UnitType::ARCHER_ELITE, "helm2", "bow3"},
-        {"Units/RuriduzuzeEndlessDeads", "Units/Ruriduzuze", UnitType::RURIDUZUZE_ENDLESS_DEADS, "helm1", "sword2"},
+        {"Units/RuriduzuzeEndlessDeads", "Units/Ruriduzuze", UnitType::RURIDUZUZE_ENDLESS_DEADS, "helm1",
+         "sword2"},
     };
     for (const Variant& v : variants)
     {
