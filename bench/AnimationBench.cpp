@@ -2,10 +2,10 @@
 // (or an attack) laid over it on track 1, updated, applied and posed once per frame.
 
 #include "AllocationCounter.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonData.h"
 
 #include <benchmark/benchmark.h>
 

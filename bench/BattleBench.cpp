@@ -9,13 +9,13 @@
 #include "battle/BattleSimulation.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>

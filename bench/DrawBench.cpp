@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "platform/Camera.h"
+#include "platform/draw/Camera.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"

@@ -3,19 +3,19 @@
 // that discards the shapes. Reports the allocations per frame (expected 0) and the shapes drawn.
 
 #include "AllocationCounter.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Assets.h"
-#include "platform/Canvas.h"
-#include "platform/Drawable.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SkeletonAnimation.h"
-#include "platform/SkeletonData.h"
-#include "platform/SkeletonRenderer.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/animation/SkeletonRenderer.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Drawable.h"
 
-#include "platform/CountingCanvas.h"
+#include "CountingCanvas.h"
 
 #include <benchmark/benchmark.h>
 

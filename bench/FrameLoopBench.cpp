@@ -1,9 +1,9 @@
 #include "AllocationCounter.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/ObjectPool.h"
-#include "platform/Routine.h"
-#include "platform/Scheduler.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // (operator new and Box2D's own allocator; both should be 0 once warm).
 
 #include "AllocationCounter.h"
-#include "platform/PhysicsStressScene.h"
+#include "PhysicsStressScene.h"
 
 #include <benchmark/benchmark.h>
 

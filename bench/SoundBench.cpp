@@ -1,12 +1,12 @@
 #include "AllocationCounter.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/SoundManager.h"
-#include "platform/WavFile.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "shell/sound/SoundManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,12 +9,12 @@
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/Assets.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/data/Assets.h"
+#include "platform/physics/Physics2D.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 #include "AllocationCounter.h"
-#include "platform/Canvas.h"
-#include "platform/Drawable.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/UiEventSystem.h"
-#include "platform/UiRect.h"
-#include "platform/UiScrollView.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Drawable.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiScrollView.h"
+#include "platform/ui/UiWidgets.h"
 
-#include "platform/CountingCanvas.h"
+#include "CountingCanvas.h"
 
 #include <benchmark/benchmark.h>
 

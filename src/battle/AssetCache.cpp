@@ -1,13 +1,13 @@
 #include "battle/AssetCache.h"
 
 #include "battle/Unit.h"
-#include "platform/Assets.h"
-#include "platform/JsonReader.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/SkeletonAnimation.h"
-#include "platform/SkeletonData.h"
-#include "platform/Templates.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/data/Assets.h"
+#include "platform/data/JsonReader.h"
+#include "platform/data/Templates.h"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 
 #include "battle/UnitType.h"
 #include "economy/ShopData.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 #include <array>
 #include <map>

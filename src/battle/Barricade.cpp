@@ -3,10 +3,10 @@
 #include "battle/BattleServices.h"
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
-#include "platform/Drawable.h"
-#include "platform/JsonReader.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/Drawable.h"
+#include "platform/physics/Physics2D.h"
 #include "units/BaseAIController.h"
 
 #include <fmt/format.h>

@@ -9,19 +9,19 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/Camera.h"
-#include "platform/FrameLoop.h"
-#include "platform/GameObject.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Random.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/SoundManager.h"
-#include "platform/Time.h"
-#include "platform/UiLayout.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/Json.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiLayout.h"
+#include "shell/sound/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -124,7 +124,7 @@ BattleSimulation::~BattleSimulation()
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
-    engine::SoundManager::isMuted = false;
+    SoundManager::isMuted = false;
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -153,7 +153,7 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
     // Nobody listens: no sound player, no clips, no music.
-    engine::SoundManager::isMuted = true;
+    SoundManager::isMuted = true;
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 

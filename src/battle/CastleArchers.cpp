@@ -5,8 +5,8 @@
 #include "battle/HealthBar.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/Log.h"
-#include "platform/Skeleton.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/core/Log.h"
 #include "units/BaseAIController.h"
 
 #include <algorithm>

@@ -7,22 +7,22 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/Drawable.h"
-#include "platform/FrameLoop.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/SceneManager.h"
-#include "platform/Scheduler.h"
-#include "platform/SoundSettingsData.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/Drawable.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics2D.h"
+#include "shell/sound/SoundSettingsData.h"
 #include "units/Mine.h"
 
 #include <fmt/format.h>
@@ -260,7 +260,7 @@ void GameUI::SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip)
     // Music switched off stays silent through the mixer: the voice still runs, so switching music on
     // again in the pause menu brings it back at the right place.
     engine::AudioMixer& mixer = engine::AudioMixer::Main();
-    const std::string_view snapshot = engine::SoundSettingsData::GetAudioMixerSnapshotName();
+    const std::string_view snapshot = SoundSettingsData::GetAudioMixerSnapshotName();
     if (mixer.CurrentSnapshotName() != snapshot)
         mixer.TransitionTo(snapshot, 0.f);
 }

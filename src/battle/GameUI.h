@@ -1,9 +1,9 @@
 #pragma once
 
 #include "battle/BattleServices.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/draw/Camera.h"
 
 #include <memory>
 #include <string>

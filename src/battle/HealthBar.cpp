@@ -1,8 +1,8 @@
 #include "battle/HealthBar.h"
 
 #include "battle/Unit.h"
-#include "platform/ColorText.h"
-#include "platform/JsonReader.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/ColorText.h"
 
 namespace
 {

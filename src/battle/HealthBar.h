@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Drawable.h"
+#include "platform/draw/Drawable.h"
 
 #include <memory>
 

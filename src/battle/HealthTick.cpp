@@ -1,9 +1,9 @@
 #include "battle/HealthTick.h"
 
-#include "platform/ColorText.h"
-#include "platform/JsonReader.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/ColorText.h"
 
 #include <algorithm>
 #include <cstdlib>

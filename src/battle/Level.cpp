@@ -7,21 +7,21 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/Json.h"
-#include "platform/JsonEnum.h"
-#include "platform/JsonReader.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scheduler.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/SoundManager.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
-#include "platform/WavFile.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/JsonEnum.h"
+#include "platform/data/JsonReader.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "shell/sound/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -91,7 +91,7 @@ bool IsPlainClipName(std::string_view name)
 std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
 {
     const std::filesystem::path file =
-        engine::SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", name);
+        SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", name);
     std::string error;
     std::optional<engine::AudioClip> clip = engine::WavFile::Read(file, error, name);
     if (!clip)
@@ -495,7 +495,7 @@ void Level::LoadBackground()
         middlegroundMovingArea.min = {p.x - 0.05f, 0.f};
         middlegroundMovingArea.max = {p.x - 0.05f + spareWidth, 0.f};
     }
-    if (driver && !backgroundMusic.empty() && !engine::SoundManager::isMuted)
+    if (driver && !backgroundMusic.empty() && !SoundManager::isMuted)
         driver->SetBackgroundMusic(LoadMusicClip(backgroundMusic));
 }
 

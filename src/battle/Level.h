@@ -2,9 +2,9 @@
 
 #include "battle/LevelRecords.h"
 #include "battle/UnitType.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/draw/Camera.h"
 
 #include <memory>
 #include <span>

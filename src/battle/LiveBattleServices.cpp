@@ -8,12 +8,12 @@
 #include "control/UnitControls.h"
 #include "control/UserInterface.h"
 #include "economy/AchievementsData.h"
-#include "platform/GameServices.h"
-#include "platform/JsonEnum.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Scheduler.h"
-#include "platform/SoundManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
+#include "platform/data/JsonEnum.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/services/GameServices.h"
+#include "shell/sound/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -176,8 +176,8 @@ void LiveBattleServices::PlaySound(std::string_view sound, engine::Vec3 position
                                    MIXER_GROUP group, bool onlyIfOnScreen)
 {
     // The two enumerations list the same five groups in the same order.
-    engine::SoundManager::PlayRandomSound(sound, position, volume, onlyIfOnScreen, priority,
-                                          static_cast<engine::SoundManager::MIXER_GROUP>(group));
+    SoundManager::PlayRandomSound(sound, position, volume, onlyIfOnScreen, priority,
+                                          static_cast<SoundManager::MIXER_GROUP>(group));
 }
 
 bool LiveBattleServices::HasStoneParticleSystem() const

@@ -4,7 +4,7 @@
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 
 #include <algorithm>
 #include <cmath>

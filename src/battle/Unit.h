@@ -3,9 +3,9 @@
 #include "battle/BattleServices.h"
 #include "battle/HealthTick.h"
 #include "battle/UnitType.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <cstdint>

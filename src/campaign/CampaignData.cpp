@@ -1,14 +1,14 @@
 #include "campaign/CampaignData.h"
 
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Json.h"
-#include "platform/JsonReader.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
-#include "platform/RecordSerializer.h"
-#include "platform/SoundManager.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/JsonReader.h"
+#include "platform/data/Localization.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordSerializer.h"
+#include "platform/draw/Camera.h"
+#include "shell/sound/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -213,8 +213,8 @@ void PlayUiSound(std::string_view soundName)
         return;
     }
     const engine::Vec3 at = engine::Camera::main ? engine::Camera::main->Position() : engine::Vec3{};
-    engine::SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1,
-                                          engine::SoundManager::MIXER_GROUP::UI);
+    SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1,
+                                          SoundManager::MIXER_GROUP::UI);
 }
 
 void ReadModifierSet(engine::JsonReader& root, std::string_view name, CampaignData::DifficultyModifiers& out)

@@ -2,12 +2,12 @@
 
 #include "battle/GameUI.h"
 #include "battle/Unit.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/LineRenderer.h"
-#include "platform/UiLayout.h"
-#include "platform/UiRect.h"
-#include "platform/UiWidgets.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/LineRenderer.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiWidgets.h"
 #include "units/Archer.h"
 
 

@@ -8,8 +8,8 @@
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "control/DefeatMenu.h"
 
 #include "battle/GameUI.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
 
 void DefeatMenu::Awake()
 {

@@ -2,7 +2,7 @@
 
 #include "battle/BattleServices.h"
 #include "battle/UnitType.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 #include <array>
 #include <string_view>

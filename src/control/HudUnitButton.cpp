@@ -3,9 +3,9 @@
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/Camera.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "platform/draw/Camera.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
 
 void HudUnitButton::Awake()
 {

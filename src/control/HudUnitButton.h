@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/UnitType.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace engine
 {

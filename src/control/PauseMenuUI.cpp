@@ -4,12 +4,12 @@
 #include "battle/Level.h"
 #include "control/Hud.h"
 #include "control/StartOfGameScroll.h"
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
-#include "platform/SoundSettingsData.h"
-#include "platform/Time.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
+#include "shell/sound/SoundSettingsData.h"
 
 namespace
 {
@@ -61,9 +61,9 @@ void PauseMenuUI::OnEnable()
     Awake();
     engine::Time::SetTimeScale(0.f);
     if (toggleMusic)
-        toggleMusic->SetIsOnWithoutNotify(engine::SoundSettingsData::IsMusicEnabled());
+        toggleMusic->SetIsOnWithoutNotify(SoundSettingsData::IsMusicEnabled());
     if (toggleSound)
-        toggleSound->SetIsOnWithoutNotify(engine::SoundSettingsData::IsSoundEnabled());
+        toggleSound->SetIsOnWithoutNotify(SoundSettingsData::IsSoundEnabled());
     if (const Level* level = Level::instance)
     {
         const Level::GAME_TYPE mode = level->GetGameType();
@@ -106,8 +106,8 @@ void PauseMenuUI::MusicToggle()
 {
     if (!toggleMusic)
         return;
-    engine::SoundSettingsData::SetMusicEnabled(toggleMusic->IsOn());
-    engine::AudioMixer::Main().TransitionTo(engine::SoundSettingsData::GetAudioMixerSnapshotName(),
+    SoundSettingsData::SetMusicEnabled(toggleMusic->IsOn());
+    engine::AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(),
                                             SNAPSHOT_SECONDS);
 }
 
@@ -115,7 +115,7 @@ void PauseMenuUI::SoundToggle()
 {
     if (!toggleSound)
         return;
-    engine::SoundSettingsData::SetEffectsEnabled(toggleSound->IsOn());
-    engine::AudioMixer::Main().TransitionTo(engine::SoundSettingsData::GetAudioMixerSnapshotName(),
+    SoundSettingsData::SetEffectsEnabled(toggleSound->IsOn());
+    engine::AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(),
                                             SNAPSHOT_SECONDS);
 }

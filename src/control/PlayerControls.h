@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Math.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/input/Input.h"
 
 #include <cstdint>
 

@@ -3,12 +3,12 @@
 #include "battle/BattleServices.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
-#include "platform/Camera.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/data/Localization.h"
+#include "platform/draw/Camera.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
 
 namespace
 {

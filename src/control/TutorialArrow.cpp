@@ -1,8 +1,8 @@
 #include "control/TutorialArrow.h"
 
-#include "platform/Time.h"
-#include "platform/UiRect.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiWidgets.h"
 
 #include <array>
 #include <cmath>

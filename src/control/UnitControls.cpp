@@ -2,10 +2,10 @@
 
 #include "control/ArcherPlayerControls.h"
 #include "control/PlayerControls.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Templates.h"
-#include "platform/UiLayout.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/data/Templates.h"
+#include "platform/ui/UiLayout.h"
 
 #include <fmt/format.h>
 

@@ -8,13 +8,13 @@
 #include "control/ArcherPlayerControls.h"
 #include "control/PlayerControls.h"
 #include "control/UnitControls.h"
-#include "platform/Camera.h"
-#include "platform/Drawable.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h" // AssetCache.h needs the pool complete
-#include "platform/Time.h"
-#include "platform/UiGraphic.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h" // AssetCache.h needs the pool complete
+#include "platform/core/Time.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/Drawable.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiGraphic.h"
 
 #include <fmt/format.h>
 

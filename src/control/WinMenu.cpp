@@ -2,8 +2,8 @@
 
 #include "battle/GameUI.h"
 #include "battle/Level.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
 
 void WinMenu::Awake()
 {

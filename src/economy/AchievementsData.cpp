@@ -1,9 +1,9 @@
 #include "economy/AchievementsData.h"
 
-#include "platform/GameServices.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/PreferenceStore.h"
+#include "platform/core/Log.h"
+#include "platform/data/Json.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/services/GameServices.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonEnum.h"
+#include "platform/data/JsonEnum.h"
 
 #include <array>
 

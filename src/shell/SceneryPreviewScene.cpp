@@ -1,12 +1,12 @@
 // Scenery previews: one scene per battlefield theme with its three layers laid out as a battle lays
 // them out, and a few stand-in figures in the depth band, for judging the look without a battle.
 
-#include "platform/Camera.h"
-#include "platform/Drawable.h"
-#include "platform/GameObject.h"
-#include "platform/SceneManager.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/Templates.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/Drawable.h"
+#include "platform/draw/ShapeRenderer.h"
 
 #include <fmt/format.h>
 

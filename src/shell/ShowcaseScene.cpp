@@ -2,13 +2,13 @@
 // mine, a barricade) on a theme, with every effect replayed in a row, for judging the art.
 
 #include "battle/Unit.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/ObjectPool.h"
-#include "platform/SceneManager.h"
-#include "platform/Scheduler.h"
-#include "platform/Templates.h"
-#include "platform/UiLayout.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Scheduler.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/ui/UiLayout.h"
 
 #include <fmt/format.h>
 

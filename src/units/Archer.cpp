@@ -3,18 +3,19 @@
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/JsonReader.h"
-#include "platform/ObjectPool.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Physics2D.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/ParticleEmitter.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "units/Arrow.h"
+#include "units/KindSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,23 +31,19 @@
 // angle θ solves d = v² sin 2θ / -g; tan θ = (v² ± √(v⁴ - g²d²)) / (g d) with the flatter root
 // written as atan2(g d, v² + √r), r = v⁴ - g (g d²). r < 0 means the target is out of reach.
 
+using kinds::DEG_TO_RAD;
+using kinds::IsFriendlyTeam;
+using kinds::Now;
+using kinds::SignOf;
 using engine::Vec3;
 using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-int SignOf(float v) { return v < 0.f ? -1 : 1; }
-
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
 
 constexpr int TRACK_LEGS = 0;
 constexpr int TRACK_BOW = 1;
-constexpr float DEG_TO_RAD = 0.01745329252f;
 constexpr std::string_view HOLD = "Dudidari-Hold";
 constexpr std::string_view RUN = "Dudidari-Run";
 constexpr std::string_view WALK = "Dudidari-Walk";

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "battle/Unit.h"
-#include "platform/Math.h"
-#include "platform/SkeletonAnimation.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/core/Math.h"
 #include "units/BaseAIController.h"
 
 #include <string>

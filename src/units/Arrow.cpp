@@ -3,12 +3,12 @@
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/JsonReader.h"
-#include "platform/ObjectPool.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Physics2D.h"
-#include "platform/Scheduler.h"
-#include "platform/SkeletonHost.h"
+#include "platform/animation/SkeletonHost.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Scheduler.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/ParticleEmitter.h"
+#include "platform/physics/Physics2D.h"
 #include "units/BaseAIController.h"
 
 #include <cmath>

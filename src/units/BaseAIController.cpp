@@ -4,9 +4,10 @@
 #include "battle/GameUI.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics2D.h"
+#include "units/KindSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -20,20 +21,14 @@
 // front, or go to the waypoint. Distances in x are mirrored by the team direction `dir`, so "ahead"
 // always means toward the enemy.
 
+using kinds::Distance3;
+using kinds::Now;
+using kinds::SignOf;
 using engine::Vec2;
 using engine::Vec3;
 
 namespace
 {
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-int SignOf(float v)
-{
-    return v < 0.f ? -1 : 1;
-}
-
 constexpr float ATTACK_SPOT_LEAD = 0.8f;       // seconds of a runner's x-velocity the spot leads by
 constexpr float ATTACK_SPOT_DISTANCE = 0.7f;   // fraction of the reach the spot keeps from the target
 constexpr float LANE_APPROACH_DISTANCE = 7.f;  // within this in x a unit slides into its lane
@@ -48,12 +43,6 @@ constexpr float FOLLOW_CATCH_UP_DISTANCE = 4.f;
 constexpr float FOLLOW_HOLD_DISTANCE = 0.7f;
 constexpr float FOLLOW_REORDER_SECONDS = 5.f;
 constexpr float PRO_DRIFT_MAX_SECONDS = 7.f;
-
-float Distance3(Vec3 a, Vec3 b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 float VelocityX(const Unit& u)
 {

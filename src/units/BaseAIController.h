@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/Unit.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 #include <cstddef>
 

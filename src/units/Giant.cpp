@@ -4,13 +4,14 @@
 #include "battle/HealthBar.h"
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/SkeletonHost.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/SkeletonHost.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/data/JsonReader.h"
+#include "platform/physics/Physics2D.h"
+#include "units/KindSupport.h"
 
 #include <fmt/format.h>
 
@@ -25,26 +26,11 @@
 // Knock-back: attackPushPower x 2 x (2 + 2.5 r), r uniform in [0, 1], along x away from the giant;
 // a unit already falling is not pushed again, but it is still struck and stunned.
 
+using kinds::IsFriendlyTeam;
+using kinds::PlaysOneOf;
+using kinds::TRACK_BODY;
 using engine::Vec3;
 using MIXER_GROUP = BattleServices::MIXER_GROUP;
-
-namespace
-{
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
-
-bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
-            return true;
-    return false;
-}
-
-constexpr int TRACK_BODY = 0;
-} // namespace
 
 Giant::Giant() = default;
 

@@ -2,11 +2,11 @@
 
 #include "battle/HealthBar.h"
 #include "battle/Team.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/SkeletonHost.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/SkeletonHost.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics2D.h"
 
 namespace
 {

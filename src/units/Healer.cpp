@@ -2,18 +2,23 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Drawable.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/Drawable.h"
+#include "units/KindSupport.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
+
+using kinds::Now;
+using kinds::PlaysOneOf;
+using kinds::TRACK_BODY;
 
 // The heal is the attack: the base swing plays one of `attackAnimations`, and its "Hit" heals the
 // controller's target instead of striking anyone. The controller keeps the target on the healer's
@@ -22,19 +27,6 @@
 
 namespace
 {
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-
-bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
-            return true;
-    return false;
-}
-
 bool IsAtFullHealth(const Unit& u)
 {
     return u.health >= u.maxHealth;
@@ -45,7 +37,6 @@ float HealthRatio(const Unit& u)
     return u.health / u.maxHealth;
 }
 
-constexpr int TRACK_BODY = 0;
 } // namespace
 
 Healer::Healer() = default;

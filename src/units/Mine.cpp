@@ -2,8 +2,8 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Drawable.h"
-#include "platform/JsonReader.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/Drawable.h"
 #include "units/Miner.h"
 
 #include <fmt/format.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "battle/Unit.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 #include <array>
 #include <memory>

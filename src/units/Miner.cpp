@@ -2,15 +2,16 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/SkeletonHost.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/SkeletonHost.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/physics/Physics2D.h"
 #include "units/Mine.h"
+#include "units/KindSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,34 +21,13 @@
 // wall, walk back. Capacity and swing speed grow under Miner Gold Rush; the bag gauge is drawn against
 // the capacity of the moment.
 
+using kinds::Distance3;
+using kinds::IsFriendlyTeam;
+using kinds::Now;
+using kinds::SignOf;
+using kinds::TRACK_BODY;
 using engine::Vec3;
 using MIXER_GROUP = BattleServices::MIXER_GROUP;
-
-namespace
-{
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
-
-int SignOf(float v)
-{
-    return v < 0.f ? -1 : 1;
-}
-
-float Distance3(Vec3 a, Vec3 b)
-{
-    const Vec3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
-constexpr int TRACK_BODY = 0;
-} // namespace
 
 // ---- Miner
 

@@ -1,19 +1,13 @@
 #include "units/Minion.h"
 
-#include "platform/AnimationState.h"
-#include "platform/JsonReader.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "units/KindSupport.h"
 
-namespace
-{
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-
-constexpr int TRACK_BODY = 0;
-} // namespace
+using kinds::Now;
+using kinds::TRACK_BODY;
 
 Minion::Minion() = default;
 

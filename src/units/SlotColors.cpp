@@ -1,8 +1,8 @@
 #include "units/SlotColors.h"
 
-#include "platform/ColorText.h"
-#include "platform/JsonReader.h"
-#include "platform/Skeleton.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/ColorText.h"
 
 #include <fmt/format.h>
 

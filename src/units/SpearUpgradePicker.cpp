@@ -1,6 +1,6 @@
 #include "units/SpearUpgradePicker.h"
 
-#include "platform/JsonReader.h"
+#include "platform/data/JsonReader.h"
 
 #include <algorithm>
 

@@ -4,19 +4,20 @@
 #include "battle/GameUI.h"
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Scheduler.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/physics/Physics2D.h"
 #include "units/Arrow.h"
 #include "units/SpearUpgradePicker.h"
+#include "units/KindSupport.h"
 
 #include <fmt/format.h>
 
@@ -33,40 +34,14 @@
 // The weapon slot is switched by attachment name index (looked up once per life), so the step never
 // looks up a name.
 
+using kinds::ByLevel;
+using kinds::DEG_TO_RAD;
+using kinds::IsFriendlyTeam;
+using kinds::Now;
+using kinds::PlaysOneOf;
+using kinds::TRACK_BODY;
 using engine::Vec3;
 using MIXER_GROUP = BattleServices::MIXER_GROUP;
-
-namespace
-{
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
-
-bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
-            return true;
-    return false;
-}
-
-/// The entry of `list` for `level`, the last one for a higher level; empty for an empty list.
-std::string_view ByLevel(const std::vector<std::string>& list, int level)
-{
-    if (list.empty())
-        return {};
-    return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
-}
-
-constexpr int TRACK_BODY = 0;
-constexpr float DEG_TO_RAD = 0.01745329252f;
-} // namespace
 
 Spearman::Spearman() = default;
 

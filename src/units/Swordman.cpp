@@ -2,40 +2,26 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/physics/Physics2D.h"
+#include "units/KindSupport.h"
 
 #include <cmath>
+
+using kinds::IsFriendlyTeam;
+using kinds::Now;
+using kinds::PlaysOneOf;
+using kinds::TRACK_BODY;
 
 // A jump attack is an ordinary track-0 animation from `jumpAttackAnimations`: while it is before 80 %
 // of its end the swordsman counts as attacking, cannot turn, and every physics step is pushed forward
 // by its run power (at running drag until the blow lands, so the leap carries). Its one "Hit" deals
 // `jumpAttackDamage`.
-
-namespace
-{
-float Now() { return static_cast<float>(engine::Time::GameTime()); }
-
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
-
-bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
-            return true;
-    return false;
-}
-
-constexpr int TRACK_BODY = 0;
-} // namespace
 
 Swordman::Swordman() = default;
 

@@ -4,20 +4,30 @@
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "campaign/CampaignData.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Drawable.h"
-#include "platform/GameObject.h"
-#include "platform/JsonReader.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/JsonReader.h"
+#include "platform/draw/Drawable.h"
+#include "platform/physics/Physics2D.h"
+#include "units/KindSupport.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+
+using kinds::ByLevel;
+using kinds::Distance3;
+using kinds::IsBefore;
+using kinds::IsFriendlyTeam;
+using kinds::Now;
+using kinds::PlaysOneOf;
+using kinds::SignOf;
+using kinds::TRACK_BODY;
 
 // Both spells are ordinary track-0 animations with one "Hit" each: `stunAnimation` goes off at its
 // "Hit" (StunOpponents), `summonAnimation` brings its minion at its "Hit" (SpawnMinion). While either
@@ -33,48 +43,6 @@
 
 namespace
 {
-float Now()
-{
-    return static_cast<float>(engine::Time::GameTime());
-}
-
-int SignOf(float v)
-{
-    return v < 0.f ? -1 : 1;
-}
-
-bool IsFriendlyTeam(const Team* team)
-{
-    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
-}
-
-bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
-            return true;
-    return false;
-}
-
-bool IsBefore(const engine::TrackEntry& entry, float fraction)
-{
-    return entry.AnimationTime() < fraction * entry.AnimationEnd();
-}
-
-std::string_view ByLevel(const std::vector<std::string>& list, int level)
-{
-    if (list.empty())
-        return {};
-    return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
-}
-
-float Distance3(engine::Vec3 a, engine::Vec3 b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-constexpr int TRACK_BODY = 0;
 // Room for the minions of one life: the largest cap (2 + 3 upgrade levels) and a double summon.
 constexpr std::size_t MINION_CAPACITY = 8;
 } // namespace

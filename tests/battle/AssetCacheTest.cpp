@@ -1,13 +1,13 @@
 #include "battle/AssetCache.h"
 
-#include "EngineFixture.h"
 #include "battle/Unit.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/SceneManager.h"
-#include "platform/SkeletonData.h"
-#include "platform/Templates.h"
+#include "EngineFixture.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/SceneManager.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "TeamTestSupport.h"
 #include "battle/AssetCache.h"
 #include "battle/HealthBar.h"
-#include "platform/ObjectPool.h"
+#include "platform/core/ObjectPool.h"
+#include "TeamTestSupport.h"
 
 #include <gtest/gtest.h>
 

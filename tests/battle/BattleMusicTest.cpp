@@ -1,30 +1,30 @@
 // The battle's music: the level names its clip, the driver's music voice plays it once the briefing
 // closes, holds it while the clock is stopped and goes on after, and stays silent with music off.
 
-#include "EngineFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
-#include "battle/Team.h"
 #include "battle/LiveBattleServices.h"
+#include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/SoundManager.h"
-#include "platform/SoundSettingsData.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
-#include "platform/UiLayout.h"
-#include "platform/WavFile.h"
+#include "EngineFixture.h"
 #include "LogCapture.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiLayout.h"
+#include "shell/sound/SoundManager.h"
+#include "shell/sound/SoundSettingsData.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ protected:
         RegisterBattleBehaviours();
         engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
         engine::AudioMixer::Main().Reset();
-        engine::SoundSettingsData::ResetClassState();
-        engine::SoundSettingsData::SetStore(nullptr);
+        SoundSettingsData::ResetClassState();
+        SoundSettingsData::SetStore(nullptr);
         CampaignData::isCampaignFinished = false;
         CampaignData::hasShownAttackTip = true;
         CampaignData::hasShownDefendTip = true;
@@ -84,8 +84,8 @@ protected:
                                            engine::AudioClip::FromFloat("GrasslandBattle", 22050, 2, samples),
                                            error))
             << error;
-        previousSoundsFolder = engine::SoundManager::SoundsFolder();
-        engine::SoundManager::SetSoundsFolder(soundsFolder);
+        previousSoundsFolder = SoundManager::SoundsFolder();
+        SoundManager::SetSoundsFolder(soundsFolder);
 
         camera = std::make_unique<engine::Camera>();
         camera->MakeMain();
@@ -117,8 +117,8 @@ protected:
         EngineTest::TearDown();
         engine::Physics2D::Reset();
         camera.reset();
-        engine::SoundManager::SetSoundsFolder(previousSoundsFolder);
-        engine::SoundSettingsData::ResetClassState();
+        SoundManager::SetSoundsFolder(previousSoundsFolder);
+        SoundSettingsData::ResetClassState();
         engine::AudioMixer::Main().Reset();
         engine::Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
@@ -186,7 +186,7 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 
 TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
 {
-    engine::SoundSettingsData::SetMusicEnabled(false);
+    SoundSettingsData::SetMusicEnabled(false);
     Build("Level1");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
@@ -196,8 +196,8 @@ TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
     EXPECT_EQ(RenderPeak(4410), 0.f);
 
     // Switched on again from the pause menu, the music is there at once.
-    engine::SoundSettingsData::SetMusicEnabled(true);
-    engine::AudioMixer::Main().TransitionTo(engine::SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+    SoundSettingsData::SetMusicEnabled(true);
+    engine::AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
     EXPECT_GT(RenderPeak(2048), 0.1f);
 }
 

@@ -8,10 +8,10 @@
 #include "battle/GameUI.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Scheduler.h"
+#include "platform/data/Assets.h"
 #include "units/Arrow.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "BattleTestSupport.h"
 
 #include "battle/AssetCache.h"
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/Templates.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/physics/Physics2D.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // as its gold runs down; the barricade's broken look below half health; stone chips where statues
 // and barricades are hit.
 
-#include "TeamTestSupport.h"
 #include "battle/AssetCache.h"
 #include "battle/Barricade.h"
 #include "battle/LiveBattleServices.h"
-#include "platform/Assets.h"
-#include "platform/Drawable.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/ParticleEmitter.h"
-#include "platform/Physics2D.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Drawable.h"
+#include "platform/draw/ParticleEmitter.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "TeamTestSupport.h"
 #include "units/Mine.h"
 
 #include <gtest/gtest.h>

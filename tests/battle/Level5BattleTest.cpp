@@ -1,6 +1,5 @@
 // The dusk level of the wizards, played whole and headless from its level file by two commanders.
 
-#include "LevelBattleFixture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -9,16 +8,17 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
-#include "platform/UiLayout.h"
+#include "LevelBattleFixture.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Reading level files: every field of a good file, and a clear message naming the file and the field
 // for each broken one (tests/fixtures/levels, one fault per file).
 
-#include "EngineFixture.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "platform/Assets.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/Templates.h"
-#include "platform/UiLayout.h"
+#include "EngineFixture.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/ui/UiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "battle/LiveBattleServices.h"
 
 #include "AllocationCounter.h"
-#include "LogCapture.h"
 #include "campaign/CampaignData.h"
-#include "platform/Assets.h"
-#include "platform/PreferenceStore.h"
+#include "LogCapture.h"
+#include "platform/data/Assets.h"
+#include "platform/data/PreferenceStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // equipment slots) are checked against the generated sound set, the effect templates and the
 // skeletons' skins. A missing one fails with its name and where it is asked for.
 
-#include "platform/Json.h"
+#include "platform/data/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TeamTestSupport.h"
 #include "battle/AssetCache.h"
-#include "platform/ObjectPool.h"
+#include "platform/core/ObjectPool.h"
+#include "TeamTestSupport.h"
 
 #include <gtest/gtest.h>
 

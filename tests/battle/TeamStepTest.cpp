@@ -1,8 +1,8 @@
 #include "AllocationCounter.h"
+#include "platform/draw/Drawable.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/ui/UiRect.h"
 #include "TeamTestSupport.h"
-#include "platform/Drawable.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/UiRect.h"
 
 #include <gtest/gtest.h>
 

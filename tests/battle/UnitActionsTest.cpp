@@ -1,13 +1,13 @@
 #include "BattleTestSupport.h"
 
-#include "platform/SkeletonAnimation.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics2D.h"
 #include "units/BaseAIController.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Physics2D.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
-#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 

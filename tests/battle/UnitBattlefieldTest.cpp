@@ -1,9 +1,9 @@
 #include "BattleTestSupport.h"
 
 #include "battle/AssetCache.h"
-#include "platform/SkeletonAnimation.h"
-#include "platform/Camera.h"
-#include "platform/ObjectPool.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/draw/Camera.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "battle/AssetCache.h"
 #include "battle/HealthTick.h"
-#include "platform/ObjectPool.h"
+#include "platform/core/ObjectPool.h"
 
 #include <gtest/gtest.h>
 

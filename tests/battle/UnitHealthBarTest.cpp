@@ -3,9 +3,9 @@
 #include "battle/AssetCache.h"
 #include "battle/HealthBar.h"
 #include "battle/HealthTick.h"
-#include "platform/ObjectPool.h"
-#include "platform/RecordingCanvas.h"
-#include "platform/Time.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Time.h"
+#include "RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

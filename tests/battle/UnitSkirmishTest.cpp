@@ -2,9 +2,9 @@
 
 #include "AllocationCounter.h"
 
+#include "platform/core/FrameLoop.h"
+#include "platform/physics/Physics2D.h"
 #include "units/BaseAIController.h"
-#include "platform/FrameLoop.h"
-#include "platform/Physics2D.h"
 
 #include <gtest/gtest.h>
 

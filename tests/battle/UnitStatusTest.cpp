@@ -2,11 +2,11 @@
 
 #include "battle/AssetCache.h"
 #include "battle/HealthTick.h"
-#include "platform/AnimationState.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/PreferenceStore.h"
-#include "platform/Time.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Time.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/physics/Physics2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "campaign/CampaignData.h"
 
-#include "platform/Assets.h"
-#include "platform/Json.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ServicesTestSupport.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/PreferenceStore.h"
+#include "ServicesTestSupport.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 
 #include "control/ArcherPlayerControls.h"
 #include "control/UserInterface.h"
-#include "platform/Camera.h"
-#include "platform/LineRenderer.h"
-#include "platform/Time.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/Time.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/LineRenderer.h"
+#include "platform/ui/UiWidgets.h"
 #include "units/Archer.h"
 #include "units/Arrow.h"
 

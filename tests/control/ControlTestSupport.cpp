@@ -2,13 +2,13 @@
 
 #include "control/ArcherPlayerControls.h"
 #include "control/UserInterface.h"
-#include "platform/Camera.h"
-#include "platform/Physics2D.h"
-#include "platform/Time.h"
-#include "platform/UiEventSystem.h"
-#include "platform/UiLayout.h"
-#include "platform/UiRect.h"
-#include "platform/UiScrollView.h"
+#include "platform/core/Time.h"
+#include "platform/draw/Camera.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiScrollView.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "../units/KindsTestSupport.h"
 #include "control/UnitControls.h"
-#include "platform/Input.h"
-#include "platform/InputScript.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 
 #include <memory>
 #include <string_view>

@@ -5,8 +5,6 @@
 #include "control/Hud.h"
 
 #include "AllocationCounter.h"
-#include "EngineFixture.h"
-#include "LogCapture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -21,21 +19,23 @@
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
-#include "platform/Assets.h"
-#include "platform/AudioMixer.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/SoundSettingsData.h"
-#include "platform/Templates.h"
-#include "platform/Time.h"
-#include "platform/UiAnimator.h"
-#include "platform/UiLayout.h"
-#include "platform/UiWidgets.h"
+#include "EngineFixture.h"
+#include "LogCapture.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/core/Time.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Localization.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/ShapeRenderer.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/UiAnimator.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWidgets.h"
+#include "shell/sound/SoundSettingsData.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@
 namespace
 {
 /// Sound switches kept in memory.
-class MemorySettings final : public engine::SettingsStore
+class MemorySettings final : public SettingsStore
 {
 public:
     int GetInt(std::string_view key, int defaultValue) override
@@ -73,8 +73,8 @@ protected:
         engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
         ASSERT_TRUE(texts.Load(TORVANE_ASSETS_DIR, "English"));
         engine::Localization::instance = &texts;
-        engine::SoundSettingsData::SetStore(&settings);
-        engine::SoundSettingsData::ResetClassState();
+        SoundSettingsData::SetStore(&settings);
+        SoundSettingsData::ResetClassState();
         SetBattleServices(&services);
         GameUI::SetScreens(&screens);
         CampaignData::isCampaignFinished = false;
@@ -118,8 +118,8 @@ protected:
         camera.reset();
         engine::Input::current = nullptr;
         engine::Localization::instance = nullptr;
-        engine::SoundSettingsData::SetStore(nullptr);
-        engine::SoundSettingsData::ResetClassState();
+        SoundSettingsData::SetStore(nullptr);
+        SoundSettingsData::ResetClassState();
         engine::Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
     }
@@ -507,16 +507,16 @@ TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
     ASSERT_TRUE(menu.toggleMusic->IsOn()) << "shows the saved setting: on by default";
     EXPECT_TRUE(menu.restartButton->Object().IsActiveInHierarchy()) << "a campaign level can be restarted";
     Tap(*menu.toggleMusic);
-    EXPECT_FALSE(engine::SoundSettingsData::IsMusicEnabled());
+    EXPECT_FALSE(SoundSettingsData::IsMusicEnabled());
     EXPECT_EQ(settings.values["isMusicEnabled"], 0);
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
     Tap(*menu.toggleSound);
-    EXPECT_FALSE(engine::SoundSettingsData::IsSoundEnabled());
+    EXPECT_FALSE(SoundSettingsData::IsSoundEnabled());
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "NoMusicNoEffects");
 
     // Shown again, the switches read the saved settings.
     Tap(*menu.resumeButton);
-    engine::SoundSettingsData::SetMusicEnabled(true);
+    SoundSettingsData::SetMusicEnabled(true);
     Tap(*hud->pauseButton);
     EXPECT_TRUE(menu.toggleMusic->IsOn());
     EXPECT_FALSE(menu.toggleSound->IsOn());

@@ -2,8 +2,8 @@
 
 #include "control/PlayerControls.h"
 #include "control/UserInterface.h"
-#include "platform/Time.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/Time.h"
+#include "platform/ui/UiWidgets.h"
 
 #include <cmath>
 #include <memory>

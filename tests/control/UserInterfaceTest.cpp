@@ -5,10 +5,10 @@
 #include "control/ArcherPlayerControls.h"
 #include "control/PlayerControls.h"
 #include "control/UserInterface.h"
-#include "platform/Camera.h"
-#include "platform/Time.h"
-#include "platform/UiRect.h"
-#include "platform/UiWidgets.h"
+#include "platform/core/Time.h"
+#include "platform/draw/Camera.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiWidgets.h"
 #include "units/Archer.h"
 
 #include <fmt/format.h>

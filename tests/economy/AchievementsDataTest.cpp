@@ -1,8 +1,8 @@
 #include "economy/AchievementsData.h"
 
-#include "platform/GameServices.h"
-#include "platform/PreferenceStore.h"
-#include "platform/ServicesTestSupport.h"
+#include "platform/data/PreferenceStore.h"
+#include "platform/services/GameServices.h"
+#include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 

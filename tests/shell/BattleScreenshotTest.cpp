@@ -6,7 +6,7 @@
 #include "shell/App.h"
 
 #include "LogCapture.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FrameLoop.h"
-#include "platform/Random.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "units/Giant.h"
 
-#include "KindsTestSupport.h"
-#include "UpgradeServices.h"
 #include "battle/HealthBar.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/ObjectPool.h"
-#include "platform/SkeletonHost.h"
+#include "KindsTestSupport.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/SkeletonHost.h"
+#include "platform/core/ObjectPool.h"
 #include "units/GiantBoss.h"
+#include "UpgradeServices.h"
 
 #include <gtest/gtest.h>
 

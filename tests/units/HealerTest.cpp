@@ -1,10 +1,10 @@
 #include "units/Healer.h"
 
 #include "KindsTestSupport.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Drawable.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/core/Time.h"
+#include "platform/draw/Drawable.h"
 
 #include <gtest/gtest.h>
 

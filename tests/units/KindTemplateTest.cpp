@@ -1,11 +1,11 @@
 #include "../battle/BattleTestSupport.h"
-#include "EngineFixture.h"
 #include "battle/Unit.h"
-#include "platform/Assets.h"
-#include "platform/Json.h"
-#include "platform/Log.h"
-#include "platform/SkeletonRenderer.h"
-#include "platform/Templates.h"
+#include "EngineFixture.h"
+#include "platform/animation/SkeletonRenderer.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Json.h"
+#include "platform/data/Templates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "KindsTestSupport.h"
 
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/Physics2D.h"
-#include "platform/Templates.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/physics/Physics2D.h"
 #include "units/BaseAIController.h"
 #include "units/Mine.h"
 

@@ -2,9 +2,9 @@
 
 #include "../battle/BattleTestSupport.h"
 #include "battle/AssetCache.h"
-#include "platform/GameObject.h"
-#include "platform/ObjectPool.h"
-#include "platform/Physics2D.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/physics/Physics2D.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "units/Miner.h"
 
 #include "KindsTestSupport.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
 #include "units/Mine.h"
 
 #include <gtest/gtest.h>

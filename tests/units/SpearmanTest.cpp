@@ -2,14 +2,14 @@
 
 #include "AllocationCounter.h"
 #include "KindsTestSupport.h"
-#include "UpgradeServices.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
-#include "platform/Skeleton.h"
-#include "platform/SkeletonData.h"
-#include "platform/Time.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+#include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonData.h"
+#include "platform/core/Time.h"
 #include "units/Arrow.h"
 #include "units/SpearUpgradePicker.h"
+#include "UpgradeServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "units/Swordman.h"
 
 #include "KindsTestSupport.h"
-#include "platform/Animation.h"
-#include "platform/AnimationState.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
 
 #include <gtest/gtest.h>
 

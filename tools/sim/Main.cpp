@@ -7,8 +7,8 @@
 // Exit codes: 0 the battle ran, 2 bad arguments, 3 a missing or malformed asset.
 
 #include "battle/BattleSimulation.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

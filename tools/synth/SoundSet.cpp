@@ -1,9 +1,9 @@
 #include "SoundSet.h"
 
 #include "MusicComposer.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavFile.h"
 #include "SoundRecipes.h"
-#include "platform/AudioClip.h"
-#include "platform/WavFile.h"
 
 #include <fmt/format.h>
 

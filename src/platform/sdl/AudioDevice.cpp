@@ -1,7 +1,7 @@
 #include "platform/sdl/AudioDevice.h"
 
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Log.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "platform/sdl/EventPump.h"
 
-#include "platform/Camera.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/draw/Camera.h"
 #include "platform/sdl/Window.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "platform/sdl/Image.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <fmt/format.h>
 #include <png.h>

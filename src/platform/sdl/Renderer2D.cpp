@@ -1,7 +1,7 @@
 #include "platform/sdl/Renderer2D.h"
 
-#include "platform/Camera.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/draw/Camera.h"
 #include "platform/sdl/Image.h"
 #include "platform/sdl/Window.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/draw/Canvas.h"
 #include "platform/sdl/Texture.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/sdl/TextRenderer.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/Texture.h"
 

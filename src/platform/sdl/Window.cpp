@@ -1,6 +1,6 @@
 #include "platform/sdl/Window.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

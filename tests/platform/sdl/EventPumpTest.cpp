@@ -1,6 +1,6 @@
 #include "platform/sdl/EventPump.h"
 
-#include "platform/Camera.h"
+#include "platform/draw/Camera.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Camera.h"
+#include "platform/draw/Camera.h"
 #include "platform/sdl/Image.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/Window.h"

@@ -2,7 +2,7 @@
 
 #include "AllocationCounter.h"
 #include "OffscreenFixture.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "OffscreenFixture.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
 
 #include <gtest/gtest.h>

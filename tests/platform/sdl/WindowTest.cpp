@@ -1,6 +1,6 @@
 #include "platform/sdl/Window.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
 #include "platform/sdl/Renderer2D.h"
 

@@ -1,0 +1,73 @@
+#include "shell/sound/SoundSettingsData.h"
+
+namespace
+{
+constexpr std::string_view MUSIC_KEY = "isMusicEnabled";
+constexpr std::string_view EFFECTS_KEY = "isEffectsEnabled";
+} // namespace
+
+void SoundSettingsData::SetStore(SettingsStore* newStore)
+{
+    store = newStore;
+    isLoaded = false;
+}
+
+bool SoundSettingsData::IsMusicEnabled()
+{
+    Load();
+    return isMusicEnabled;
+}
+
+bool SoundSettingsData::IsSoundEnabled()
+{
+    Load();
+    return isEffectsEnabled;
+}
+
+void SoundSettingsData::SetMusicEnabled(bool value)
+{
+    Load(); // so a later getter cannot overwrite the new value with the stored one
+    isMusicEnabled = value;
+    Save();
+}
+
+void SoundSettingsData::SetEffectsEnabled(bool value)
+{
+    Load();
+    isEffectsEnabled = value;
+    Save();
+}
+
+void SoundSettingsData::Load()
+{
+    if (isLoaded)
+        return;
+    isLoaded = true;
+    isMusicEnabled = store == nullptr || store->GetInt(MUSIC_KEY, 1) == 1;
+    isEffectsEnabled = store == nullptr || store->GetInt(EFFECTS_KEY, 1) == 1;
+}
+
+void SoundSettingsData::Save()
+{
+    if (store == nullptr)
+        return;
+    store->SetInt(EFFECTS_KEY, isEffectsEnabled ? 1 : 0);
+    store->SetInt(MUSIC_KEY, isMusicEnabled ? 1 : 0);
+    store->Flush();
+}
+
+std::string_view SoundSettingsData::GetAudioMixerSnapshotName()
+{
+    Load();
+    if (isMusicEnabled)
+        return isEffectsEnabled ? "MusicWithEffects" : "MusicWithNoEffects";
+    return isEffectsEnabled ? "EffectsWithNoMusic" : "NoMusicNoEffects";
+}
+
+void SoundSettingsData::ResetClassState()
+{
+    isMusicEnabled = true;
+    isEffectsEnabled = true;
+    isLoaded = false;
+}
+

@@ -1,0 +1,36 @@
+#include "units/KindSupport.h"
+
+#include "battle/GameUI.h"
+#include "battle/Team.h"
+#include "platform/animation/Animation.h"
+#include "platform/animation/AnimationState.h"
+
+#include <algorithm>
+
+namespace kinds
+{
+bool IsFriendlyTeam(const Team* team)
+{
+    return team && GameUI::instance && GameUI::instance->friendlyTeam.get() == team;
+}
+
+bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (entry.GetAnimation().Name() == name)
+            return true;
+    return false;
+}
+
+bool IsBefore(const engine::TrackEntry& entry, float fraction)
+{
+    return entry.AnimationTime() < fraction * entry.AnimationEnd();
+}
+
+std::string_view ByLevel(const std::vector<std::string>& list, int level)
+{
+    if (list.empty())
+        return {};
+    return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
+}
+} // namespace kinds

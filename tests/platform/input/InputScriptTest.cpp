@@ -1,0 +1,187 @@
+#include "platform/input/InputScript.h"
+
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::Input;
+using engine::InputScript;
+using engine::Key;
+using engine::TouchPhase;
+using engine::Vec2;
+
+TEST(InputScriptParse, ReadsEveryActionAndSkipsCommentsAndBlankLines)
+{
+    const char* text = "# opening moves\n"
+                       "\n"
+                       "0 tap 10 20\n"
+                       "0.5 down 1 2   # finger on the field\n"
+                       "0.5 move 3.5 4\n"
+                       "1 up 5 6\n"
+                       "2 drag 100 200 400 250 0.5\n"
+                       "3 key Escape\n"
+                       "3 keydown d\r\n"
+                       "4.25 keyup D\n";
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, "opening.txt", error)) << error;
+    const std::vector<InputScript::Event>& events = script.Events();
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events[0].action, InputScript::Action::TAP);
+    EXPECT_EQ(events[0].fromPx, Vec2(10.f, 20.f));
+    EXPECT_EQ(events[0].line, 3);
+    EXPECT_EQ(events[2].fromPx, Vec2(3.5f, 4.f));
+    EXPECT_EQ(events[4].action, InputScript::Action::DRAG);
+    EXPECT_EQ(events[4].toPx, Vec2(400.f, 250.f));
+    EXPECT_FLOAT_EQ(events[4].durationSeconds, 0.5f);
+    EXPECT_EQ(events[5].key, Key::ESCAPE);
+    EXPECT_EQ(events[6].action, InputScript::Action::KEY_DOWN);
+    EXPECT_EQ(events[6].key, Key::D);
+    EXPECT_FLOAT_EQ(events[7].timeSeconds, 4.25f);
+}
+
+TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
+{
+    const struct
+    {
+        const char* text;
+        const char* expectedError;
+    } cases[] = {
+        {"0 tap 1\n", "s.txt:1: \"tap\" takes 2 numbers, found 1"},
+        {"0 tap 1 2 3\n", "s.txt:1: \"tap\" takes 2 numbers, found 3"},
+        {"\n\nsoon tap 1 2\n", "s.txt:3: expected a game time in seconds (>= 0) first, found \"soon\""},
+        {"-1 tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"-1\""},
+        {"nan tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"nan\""},
+        {"0 swipe 1 2\n",
+         "s.txt:1: unknown action \"swipe\" (expected tap, down, move, up, drag, key, keydown or keyup)"},
+        {"0\n",
+         "s.txt:1: expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)"},
+        {"0 move 1 x\n", "s.txt:1: expected a number for argument 2 of \"move\", found \"x\""},
+        {"0 drag 1 2 3 4 -1\n", "s.txt:1: drag duration must be >= 0 seconds, found -1"},
+        {"0 key Spacebar\n", "s.txt:1: unknown key name \"Spacebar\""},
+        {"0 keydown\n", "s.txt:1: \"keydown\" takes one key name, found 0 words"},
+        {"2 tap 1 2\n1 tap 1 2\n", "s.txt:2: time 1 is earlier than the line before (2)"},
+    };
+    for (const auto& c : cases)
+    {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.Parse(c.text, "s.txt", error)) << c.text;
+        EXPECT_EQ(error, c.expectedError);
+        EXPECT_TRUE(script.Events().empty());
+    }
+}
+
+TEST(InputScriptParse, LoadFileReportsTheFixturesBadLineAndAMissingFile)
+{
+    InputScript script;
+    std::string error;
+    const std::string path = std::string(TORVANE_FIXTURES_DIR) + "/input_script_drag_without_duration.txt";
+    EXPECT_FALSE(script.LoadFile(path, error));
+    EXPECT_EQ(error, path + ":3: \"drag\" takes 5 numbers, found 4");
+
+    EXPECT_FALSE(script.LoadFile("/no/such/script.txt", error));
+    EXPECT_EQ(error, "/no/such/script.txt: cannot read the input script");
+}
+
+namespace
+{
+
+struct Frame
+{
+    int touchCount;
+    TouchPhase phase;
+    Vec2 position;
+};
+
+// Runs the script at 10 frames per game second and records finger 1 in each frame.
+std::vector<Frame> Play(InputScript& script, int frameCount)
+{
+    Input input;
+    std::vector<Frame> frames;
+    for (int i = 0; i < frameCount; ++i)
+    {
+        input.BeginFrame(0.1f);
+        script.Feed(input, i * 0.1f + 1e-4f);
+        if (input.TouchCount() == 0)
+            frames.push_back({0, TouchPhase::CANCELED, {}});
+        else
+            frames.push_back({input.TouchCount(), input.GetTouch(0).phase, input.GetTouch(0).position});
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(InputScriptFeed, DragBeginsMovesAlongItsPathAndEndsAtItsEndPoint)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.2 drag 100 50 500 50 0.4\n", "drag.txt", error)) << error;
+    const std::vector<Frame> frames = Play(script, 9);
+    const Frame expected[] = {
+        {0, TouchPhase::CANCELED, {}},         {0, TouchPhase::CANCELED, {}},
+        {1, TouchPhase::BEGAN, {100.f, 50.f}}, {1, TouchPhase::MOVED, {200.f, 50.f}},
+        {1, TouchPhase::MOVED, {300.f, 50.f}}, {1, TouchPhase::MOVED, {400.f, 50.f}},
+        {1, TouchPhase::ENDED, {500.f, 50.f}}, {0, TouchPhase::CANCELED, {}},
+        {0, TouchPhase::CANCELED, {}},
+    };
+    ASSERT_EQ(frames.size(), std::size(expected));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].touchCount, expected[i].touchCount);
+        if (expected[i].touchCount == 0)
+            continue;
+        EXPECT_EQ(frames[i].phase, expected[i].phase);
+        EXPECT_NEAR(frames[i].position.x, expected[i].position.x, 0.5f);
+        EXPECT_NEAR(frames[i].position.y, expected[i].position.y, 0.5f);
+    }
+    EXPECT_TRUE(script.IsFinished());
+}
+
+TEST(InputScriptFeed, TapIsDownOneFrameUpTheNextAndKeyIsReleasedTheNextFrame)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 tap 30 40\n0 key Space\n0.1 tap 60 40\n", "tap.txt", error)) << error;
+    Input input;
+    input.BeginFrame(0.f);
+    script.Feed(input, 0.f);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
+    EXPECT_TRUE(input.GetKeyDown(Key::SPACE));
+
+    input.BeginFrame(0.1f);
+    script.Feed(input, 0.1f); // the second tap waits: the finger is lifting this frame
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::ENDED);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(30.f, 40.f));
+    EXPECT_TRUE(input.GetKeyUp(Key::SPACE));
+    EXPECT_FALSE(script.IsFinished());
+
+    input.BeginFrame(0.1f);
+    script.Feed(input, 0.2f);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
+    EXPECT_EQ(input.GetTouch(0).position, Vec2(60.f, 40.f));
+}
+
+TEST(InputScriptFeed, FeedingAllocatesNothing)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0 drag 0 0 100 100 1\n1.5 tap 5 5\n1.6 key J\n1.7 keydown K\n1.8 keyup K\n",
+                             "a.txt", error));
+    Input input;
+    alloc_counter::Start();
+    for (int i = 0; i < 40; ++i)
+    {
+        input.BeginFrame(0.05f);
+        script.Feed(input, i * 0.05f);
+    }
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    EXPECT_TRUE(script.IsFinished());
+}
