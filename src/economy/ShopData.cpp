@@ -9,6 +9,7 @@
 #include "platform/data/Json.h"
 #include "platform/data/JsonReader.h"
 #include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordClamp.h"
 #include "platform/data/RecordSerializer.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/GameServices.h"
@@ -23,7 +24,7 @@
 // inventory in name order. Reading, member by member:
 //   - text that is no JSON object, or has no "gems", or a "gems" that is not a number: the whole
 //     record is untrustworthy and reads as no gems and an empty inventory;
-//   - "gems" below 0 reads as 0;
+//   - "gems" below 0 reads as 0 (RecordClamp says so in the log);
 //   - "inventory" that is not an object reads as empty (the gems are kept);
 //   - an entry that is not a number is dropped, a count below 0 reads as 0; the others are kept.
 // Numbers are truncated toward zero. A damaged record is never overwritten: the next save first moves
@@ -247,11 +248,9 @@ bool ShopData::ReadItemsRecord()
         return false;
     }
 
-    int storedGems = 0;
-    TruncateToInt(*gemsMember, storedGems);
-    if (storedGems < 0)
-        engine::LogWarning(fmt::format("{}: field 'gems': {} is below 0; reads as 0", ITEMS_KEY, storedGems));
-    gems = std::max(0, storedGems);
+    engine::RecordClamp clamp(ITEMS_KEY);
+    TruncateToInt(*gemsMember, gems);
+    clamp.AtLeast("gems", gems, 0);
     gemsToDisplay = static_cast<float>(gems);
 
     if (const engine::Json* stock = parsed.value.Find("inventory"))
@@ -272,10 +271,8 @@ bool ShopData::ReadItemsRecord()
                                                    member.key, member.value.TypeName()));
                     continue;
                 }
-                if (count < 0)
-                    engine::LogWarning(fmt::format("{}: field 'inventory.{}': {} is below 0; reads as 0",
-                                                   ITEMS_KEY, member.key, count));
-                inventory.insert_or_assign(member.key, std::max(0, count));
+                clamp.AtLeast(fmt::format("inventory.{}", member.key), count, 0);
+                inventory.insert_or_assign(member.key, count);
             }
     }
     return true;

@@ -210,7 +210,7 @@ TEST_F(ShopDataTest, BadMembersAreReadOneByOneKeepingTheRest)
     const Case cases[] = {
         {"items_entry_is_text.json", 12, 0, 3, "field 'inventory.RURIDUZUZE_RAGE'"},
         {"items_inventory_is_array.json", 12, 0, 0, "field 'inventory'"},
-        {"items_negative.json", 0, 0, 3, "below 0"},
+        {"items_negative.json", 0, 0, 3, "'inventory.RURIDUZUZE_RAGE' was -2"},
         {"items_unknown_name_and_floats.json", 12, 0, 3, ""},
     };
     for (const Case& c : cases)
