@@ -14,6 +14,8 @@ namespace engine
 {
 class GameObject;
 class Json;
+class Routine;
+struct WebResponse;
 } // namespace engine
 
 /// Gems, the item inventory, the item catalogue and the pending reward redemption.
@@ -167,6 +169,8 @@ public:
     static constexpr int WELCOME_GIFT_GEMS = 40;
     /// The game-services event of a won battle's gems.
     static constexpr std::string_view BATTLE_WON_EVENT = "BattleWonGems";
+    /// Seconds a redemption request may take, connection included.
+    static inline double redemptionTimeoutSeconds = 20.0;
 
     // state ------------------------------------------------------------------------------------------
 
@@ -263,6 +267,19 @@ public:
     static void IntensifySetEmail(std::string_view email);
     /// Marks the pending redemption redeemed and saves; nothing without one.
     static void IntensifyFinalizeRequest();
+    /// Sends the pending redemption to the rewards service and waits for the reply without blocking
+    /// a frame (start it with `engine::Routines::Start`). An HTTPS POST of {"authtoken", "email",
+    /// "transaction_id", "transaction_platform"} as ASCII JSON to the service's "/reward/add", through
+    /// `engine::WebRequest::instance` (certificates checked; the body, which holds the token, is never
+    /// logged). A reply with a 2xx status and a "confirmation_id" marks the redemption redeemed; any
+    /// other outcome (no reply, a bad status line, another status, no JSON, no id) leaves it pending
+    /// and is logged. Nothing is sent without a pending redemption, a requester, or a usable service
+    /// setting (`RewardsService`). The reply is handled when it arrives, even if the routine has been
+    /// stopped by then.
+    static engine::Routine ItensifyRequest();
+    /// Handles the service's reply to a redemption (the second half of `ItensifyRequest`). Returns
+    /// whether the redemption was confirmed.
+    static bool HandleRedemptionReply(const engine::WebResponse& response);
     /// Whether a redemption waits (exists and is not redeemed).
     static bool HasPendingRedemption();
     /// The platform name sent with a redemption.
