@@ -282,8 +282,9 @@ TEST_F(MinerTest, ADropOffShowsThePlayerItsAmountAndThePlayersMinerUnlocksTheAch
     EXPECT_EQ(shownPopups(), std::vector<std::string>{"+75"});
     for (engine::GameObject* o : AssetCache::GetEffectPool("GoldIncome")->Objects())
     {
-        if (o->IsActiveSelf())
-            EXPECT_GT(o->GetComponentInChildren<HealthTick>()->text.color.a, 0.9f);
+        if (!o->IsActiveSelf())
+            continue;
+        EXPECT_GT(o->GetComponentInChildren<HealthTick>()->text.color.a, 0.9f);
     }
 }
 
