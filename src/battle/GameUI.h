@@ -53,6 +53,11 @@ public:
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
     virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and

@@ -37,6 +37,9 @@
 #include "units/SpearUpgradePicker.h"
 #include "units/Swordman.h"
 #include "units/Zavazezo.h"
+#include "endless_deads/ConversionChannel.h"
+#include "endless_deads/NightScenery.h"
+#include "endless_deads/Zombie.h"
 
 #include <fmt/format.h>
 
@@ -1093,8 +1096,11 @@ void RegisterBattleBehaviours()
         {"Zavazezo", &Zavazezo::FromJson},
         {"Minion", &Minion::FromJson},
         {"Healer", &Healer::FromJson},
+        {"Zombie", &Zombie::FromJson},
+        {"ConversionChannel", &ConversionChannel::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
             engine::BehaviourRegistry::Register(kind.name, kind.factory);
+    RegisterNightSceneryBehaviours();
 }

@@ -873,6 +873,8 @@ def main():
         ("EnemyStar", selection_star("EnemyStar", "#e8342a", "#ff9f90", "#6a0a06")),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":
