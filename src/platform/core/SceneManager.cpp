@@ -90,6 +90,11 @@ SceneLoad* SceneManager::LoadAsync(std::string_view name)
     return s.asyncLoad.get();
 }
 
+SceneLoad* SceneManager::CurrentAsyncLoad()
+{
+    return State().asyncLoad.get();
+}
+
 const std::string& SceneManager::ActiveSceneName()
 {
     return State().activeName;

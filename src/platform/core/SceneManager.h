@@ -38,6 +38,9 @@ public:
     /// Returns null (and logs) for an unknown name. The record is owned by the manager and valid
     /// until the next LoadAsync.
     static SceneLoad* LoadAsync(std::string_view name);
+    /// The record of the last LoadAsync (in progress or done), or null when there was none since the
+    /// last Reset. Owned by the manager.
+    static SceneLoad* CurrentAsyncLoad();
 
     /// Name of the scene built last ("" before any).
     static const std::string& ActiveSceneName();
