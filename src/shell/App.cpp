@@ -2,6 +2,7 @@
 
 #include "battle/GameUI.h"
 #include "battle/LiveBattleServices.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
@@ -17,6 +18,7 @@
 #include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/services/RemoteSettings.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/Renderer2D.h"
@@ -145,9 +147,9 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     RegisterPlatformBehaviours();
     RegisterScenes();
     SetGameSceneAutoplay(options.isAutoplay);
-    if (!SceneManager::IsRegistered(options.sceneName))
+    if (!SceneManager::IsRegistered(FirstSceneName(options)))
     {
-        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
+        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", FirstSceneName(options),
                              fmt::join(SceneManager::Names(), ", ")));
         return false;
     }
@@ -185,7 +187,8 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     Input input;
     input.MakeCurrent();
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
-    SceneManager::Load(options.sceneName);
+    SkeletonAnimation::SetFiguresDrawn(false); // nothing looks: figures pose only what the rules read
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 600;
     int frame = 0;
     for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
@@ -197,6 +200,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     }
     Log(fmt::format("Ran {} frames headless", frame));
     FrameLoop::Reset();
+    SkeletonAnimation::SetFiguresDrawn(true);
     return 0;
 }
 
@@ -242,7 +246,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     Input& input = presenter.input;
 
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 60;
     for (int i = 0; i < frames; ++i)
     {
@@ -304,7 +308,7 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         },
         &audio);
 
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame)
@@ -326,6 +330,13 @@ int RunWindowed(const AppOptions& options, InputScript& script)
 }
 } // namespace
 
+std::string FirstSceneName(const AppOptions& options)
+{
+    if (!options.sceneName.empty())
+        return options.sceneName;
+    return options.levelName.empty() && !options.isAutoplay ? "MainMenu" : "Game";
+}
+
 int ParseAppOptions(int argc, char** argv, AppOptions& o)
 {
     CLI::App app{"Torvane: a side-view real-time strategy game for phones and desktops"};
@@ -333,7 +344,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     app.add_option("--data", o.dataFolder, "Data folder with the game's templates and levels")
         ->check(CLI::ExistingDirectory);
     app.add_option("--user-data", o.userDataFolder, "Folder for saved progress and logs");
-    app.add_option("--scene", o.sceneName, "Scene to open first")->capture_default_str();
+    app.add_option("--scene", o.sceneName,
+                   "Scene to open first (default: MainMenu, or Game with --level or --autoplay)");
     app.add_option("--level", o.levelName, "Battle level to open (e.g. Level1)");
     app.add_option("--frames", o.frames, "Run this many frames, then quit (0: until the window closes)")
         ->check(CLI::NonNegativeNumber);
@@ -376,6 +388,9 @@ int RunApp(const AppOptions& options)
     Localization texts;
     if (!StartCommon(options, store, texts))
         return 2;
+    // The remote switches come from the user data folder's settings file (nothing is fetched).
+    RemoteSettings remoteSettings;
+    RemoteSettings::instance = &remoteSettings;
     InputScript script;
     if (!LoadScript(options, script))
         return 2;
@@ -392,5 +407,6 @@ int RunApp(const AppOptions& options)
     WebRequest::instance = nullptr;
     PreferenceStore::instance = nullptr;
     Localization::instance = nullptr;
+    RemoteSettings::instance = nullptr;
     return result;
 }
