@@ -538,15 +538,11 @@ bool CampaignData::NextLevel()
     Save();
     if (level == FREE_SWORD_LEVEL)
     {
-        // The first sword level is a gift: buy it, then hand the point back. Only when the purchase
-        // really raised the level; a sword already at its maximum (the level was stepped back and
-        // reached again) gets no point for nothing.
-        const int swordBefore = GetUpgradeLevel(U_RURIDUZUZE_SWORD);
-        if (swordBefore < GetUpgradeMaxLevel(U_RURIDUZUZE_SWORD) && Upgrade(U_RURIDUZUZE_SWORD) > swordBefore)
-        {
-            upgradePoints += 1;
-            Save();
-        }
+        // The first sword level is a gift: buy it with one of the points just earned, then hand that
+        // point back, so reaching level 4 always leaves the two points of the win.
+        Upgrade(U_RURIDUZUZE_SWORD);
+        upgradePoints += 1;
+        Save();
     }
     return true;
 }

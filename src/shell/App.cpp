@@ -24,6 +24,7 @@
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
+#include "platform/services/WebRequest.h"
 #include "shell/Scenes.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
@@ -418,6 +419,9 @@ int RunApp(const AppOptions& options)
     InputScript script;
     if (!LoadScript(options, script))
         return ExitCode::BAD_DATA;
+    // Web requests (the reward redemption) are polled by the routines that wait for them.
+    WebRequest requests;
+    WebRequest::instance = &requests;
     int result = ExitCode::OK;
     if (options.isHeadless)
         result = RunHeadless(options, script);
@@ -425,6 +429,7 @@ int RunApp(const AppOptions& options)
         result = RunOffscreen(options, script);
     else
         result = RunWindowed(options, script);
+    WebRequest::instance = nullptr;
     PreferenceStore::instance = nullptr;
     Localization::instance = nullptr;
     return result;

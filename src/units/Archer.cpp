@@ -632,7 +632,7 @@ void ArcherAIController::Update()
     }
     // 5. at the waypoint
     const Vec3 p = archer.Position();
-    if (reachedWaypoint || std::fabs(p.x - waypoint.x) < 0.5f)
+    if (AtWaypoint(archer, waypoint))
     {
         if (t)
             FaceDirection(SignOf(t->Position().x - p.x));

@@ -254,6 +254,8 @@ void Spearman::SpawnSpear()
             spear->Init({facing * std::cos(angle), std::sin(angle)}, 1.f, this);
             if (SpearUpgradePicker* picker = object->GetComponent<SpearUpgradePicker>())
                 picker->SetSpear(1);
+            if (IsPlayerUnit())
+                GetBattleServices().OnPlayerProjectileLaunched(*object);
         }
         else
             object->SetActive(false);

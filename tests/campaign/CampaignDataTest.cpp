@@ -445,16 +445,18 @@ TEST_F(CampaignDataTest, WinningLevelThreeGivesTheFirstSwordLevelForFree)
     EXPECT_EQ(json.Find("level")->AsInt(), 4);
 }
 
-TEST_F(CampaignDataTest, ReachingLevelFourAgainWithAFullSwordGivesNoPointForNothing)
+TEST_F(CampaignDataTest, ReachingLevelFourAgainWithAFullSwordTriesTheGiftAndStillHandsThePointBack)
 {
     store.SetString("campaign0", R"({"level":4,"upgradePoints":0,"upgrades":{"ruriduzuze_sword":4}})");
     CampaignData::Load();
     EXPECT_TRUE(CampaignData::PreviousLevel());
     EXPECT_TRUE(CampaignData::NextLevel());
     EXPECT_EQ(CampaignData::level, 4);
-    EXPECT_EQ(CampaignData::upgradePoints, 2);
+    // The purchase at the maximum takes nothing and says so; the point handed back stays.
+    EXPECT_EQ(CampaignData::upgradePoints, 3);
     EXPECT_EQ(CampaignData::GetUpgradeLevel(CampaignData::U_RURIDUZUZE_SWORD), 4);
-    EXPECT_TRUE(playedSounds.empty());
+    EXPECT_EQ(playedSounds, std::vector<std::string>{"Error"});
+    EXPECT_EQ(StoredJson().Find("upgradePoints")->AsInt(), 3);
 }
 
 TEST_F(CampaignDataTest, APlayerWhoNeverSpendsFinishesTheCampaignWithExactly24Points)

@@ -705,6 +705,29 @@ void PreferenceStore::DeleteKey(std::string_view key)
     sqlite3_reset(deleteStatement);
 }
 
+bool PreferenceStore::RenameKey(std::string_view from, std::string_view to)
+{
+    if (!HasKey(from) || !BeginIfNeeded())
+        return false;
+    if (from == to)
+        return true;
+    DeleteKey(to);
+    sqlite3_stmt* statement = nullptr;
+    bool isDone = sqlite3_prepare_v2(db, "UPDATE prefs SET key = ?2 WHERE key = ?1", -1, &statement,
+                                     nullptr) == SQLITE_OK;
+    if (isDone)
+    {
+        sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()), SQLITE_TRANSIENT);
+        isDone = sqlite3_step(statement) == SQLITE_DONE;
+    }
+    if (!isDone)
+        LogError(fmt::format("preference store '{}': cannot move key '{}' to '{}': {}", path, from, to,
+                             sqlite3_errmsg(db)));
+    sqlite3_finalize(statement);
+    return isDone;
+}
+
 void PreferenceStore::DeleteAll()
 {
     if (!BeginIfNeeded())

@@ -103,6 +103,11 @@ public:
 
     /// Removes `key` (any type); a missing key is fine.
     void DeleteKey(std::string_view key);
+    /// Moves the value of `from` (any type, as stored) to the key `to`, replacing what `to` held; a
+    /// record that failed to read is kept this way instead of being overwritten. An obscured string
+    /// moved to another key no longer reads back there (its checksum names its key), but its stored
+    /// text is kept whole. Returns false (logged) when `from` is missing or the move fails.
+    bool RenameKey(std::string_view from, std::string_view to);
     /// Removes every key. Meant for tests and a "reset progress" option.
     void DeleteAll();
 

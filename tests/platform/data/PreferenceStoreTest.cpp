@@ -193,6 +193,29 @@ TEST(PreferenceStore, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything)
         EXPECT_FALSE(store.HasKey(key)) << key;
 }
 
+TEST(PreferenceStore, RenameKeyMovesTheStoredValueWholeAndReplacesTheTarget)
+{
+    TempFolder folder;
+    {
+        PreferenceStore store(folder / "prefs.db");
+        store.SetString("record", "{\"gems\":5}");
+        store.SetInt("kept", 1);
+        store.SetObscuredString("secret", "text");
+        EXPECT_TRUE(store.RenameKey("record", "kept"));
+        EXPECT_TRUE(store.RenameKey("secret", "secret.aside"));
+        EXPECT_FALSE(store.RenameKey("never-set", "x"));
+        store.Flush();
+    }
+    PreferenceStore store(folder / "prefs.db");
+    EXPECT_FALSE(store.HasKey("record"));
+    EXPECT_EQ(store.GetString("kept"), "{\"gems\":5}");
+    EXPECT_FALSE(store.HasKey("secret"));
+    // Kept, but an obscured text names its key in its checksum: it no longer reads under another one.
+    EXPECT_TRUE(store.HasKey("secret.aside"));
+    EXPECT_EQ(store.GetObscuredString("secret.aside", "unreadable"), "unreadable");
+    EXPECT_FALSE(store.HasKey("x"));
+}
+
 TEST(PreferenceStore, KeysAreDataNotSql)
 {
     PreferenceStore store(":memory:");
