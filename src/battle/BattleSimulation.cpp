@@ -9,6 +9,7 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -125,6 +126,7 @@ BattleSimulation::~BattleSimulation()
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
+    engine::SkeletonAnimation::SetFiguresDrawn(true);
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -159,8 +161,10 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     engine::Random::Game().Seed(options.seed);
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
-    // Nobody listens: no sound player, no clips, no music.
+    // Nobody listens: no sound player, no clips, no music. Nobody looks either: figures are posed
+    // only in the bones the rules read.
     SoundManager::isMuted = true;
+    engine::SkeletonAnimation::SetFiguresDrawn(false);
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 

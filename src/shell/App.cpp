@@ -2,6 +2,7 @@
 
 #include "battle/GameUI.h"
 #include "battle/LiveBattleServices.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/FrameLoop.h"
@@ -209,6 +210,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     Input input;
     input.MakeCurrent();
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
+    SkeletonAnimation::SetFiguresDrawn(false); // nothing looks: figures pose only what the rules read
     SceneManager::Load(options.sceneName);
     const int frames = options.frames > 0 ? options.frames : 600;
     int frame = 0;
@@ -221,6 +223,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     }
     Log(fmt::format("Ran {} frames headless", frame));
     FrameLoop::Reset();
+    SkeletonAnimation::SetFiguresDrawn(true);
     return ExitCode::OK;
 }
 

@@ -86,6 +86,8 @@ int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
         }
         gameSeconds += battle.Run().gameSeconds;
         ++battles;
+        if (battles == 1)
+            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
         ++options.seed;
         const long kib = ResidentKib();
         if (battles == 1)
