@@ -19,6 +19,7 @@
 #include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/services/RemoteSettings.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/Renderer2D.h"
@@ -170,9 +171,9 @@ int StartCommon(const AppOptions& options, PreferenceStore& store, Localization&
     RegisterPlatformBehaviours();
     RegisterScenes();
     SetGameSceneAutoplay(options.isAutoplay);
-    if (!SceneManager::IsRegistered(options.sceneName))
+    if (!SceneManager::IsRegistered(FirstSceneName(options)))
     {
-        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
+        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", FirstSceneName(options),
                              fmt::join(SceneManager::Names(), ", ")));
         return ExitCode::BAD_ARGUMENTS;
     }
@@ -211,7 +212,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     input.MakeCurrent();
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
     SkeletonAnimation::SetFiguresDrawn(false); // nothing looks: figures pose only what the rules read
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 600;
     int frame = 0;
     for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
@@ -269,7 +270,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     Input& input = presenter.input;
 
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 60;
     for (int i = 0; i < frames; ++i)
     {
@@ -331,7 +332,7 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         },
         &audio);
 
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame)
@@ -353,6 +354,13 @@ int RunWindowed(const AppOptions& options, InputScript& script)
 }
 } // namespace
 
+std::string FirstSceneName(const AppOptions& options)
+{
+    if (!options.sceneName.empty())
+        return options.sceneName;
+    return options.levelName.empty() && !options.isAutoplay ? "MainMenu" : "Game";
+}
+
 int ParseAppOptions(int argc, char** argv, AppOptions& o)
 {
     // Numbers are taken as text and read strictly below: the whole value, in range, no NaN.
@@ -364,7 +372,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     app.add_option("--data", o.dataFolder, "Data folder with the game's templates and levels")
         ->check(CLI::ExistingDirectory);
     app.add_option("--user-data", o.userDataFolder, "Folder for saved progress and logs");
-    app.add_option("--scene", o.sceneName, "Scene to open first")->capture_default_str();
+    app.add_option("--scene", o.sceneName,
+                   "Scene to open first (default: MainMenu, or Game with --level or --autoplay)");
     app.add_option("--level", o.levelName, "Battle level to open (e.g. Level1)");
     std::string frames = std::to_string(o.frames);
     app.add_option("--frames", frames, "Run this many frames, then quit (0: until the window closes)");
@@ -419,6 +428,9 @@ int RunApp(const AppOptions& options)
     Localization texts;
     if (const int exitCode = StartCommon(options, store, texts); exitCode >= 0)
         return exitCode;
+    // The remote switches come from the user data folder's settings file (nothing is fetched).
+    RemoteSettings remoteSettings;
+    RemoteSettings::instance = &remoteSettings;
     InputScript script;
     if (!LoadScript(options, script))
         return ExitCode::BAD_DATA;
@@ -435,5 +447,6 @@ int RunApp(const AppOptions& options)
     WebRequest::instance = nullptr;
     PreferenceStore::instance = nullptr;
     Localization::instance = nullptr;
+    RemoteSettings::instance = nullptr;
     return result;
 }
