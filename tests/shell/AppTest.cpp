@@ -143,7 +143,7 @@ TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
 
     options.sceneName = "Sandbox";
     options.inputPath = WriteScript("0.5 tap 10\n");
-    EXPECT_EQ(RunApp(options), 2);
+    EXPECT_EQ(RunApp(options), 3) << "a malformed script is bad data";
     EXPECT_TRUE(log.Has("input.txt:1:"));
 }
 
@@ -154,7 +154,9 @@ TEST(AppOptions, SizeMustBeWidthByHeight)
         const char* size;
         int exitCode;
     };
-    const Case cases[] = {{"2400x1080", -1}, {"800X600", -1}, {"800", 2}, {"10x10", 2}, {"axb", 2}};
+    const Case cases[] = {{"2400x1080", -1}, {"800X600", -1},         {"800", 2},           {"10x10", 2},
+                          {"axb", 2},       {"640x480junk", 2},      {"4294967616x480", 2}, {" 640x480", 2},
+                          {"640x-480", 2},  {"8193x480", 2},         {"320x240", -1}};
     for (const Case& c : cases)
     {
         AppOptions o;
