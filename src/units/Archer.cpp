@@ -85,6 +85,7 @@ void Archer::Init(Team* newTeam)
             {
                 aimBone = data->FindBoneIndex("bone3");
                 handBone = data->FindBoneIndex("minerarm4");
+                poseHost->KeepBonePosed(handBone); // the arrow leaves from the hand
             }
         }
     isCastleArcher = false;
