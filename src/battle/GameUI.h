@@ -57,6 +57,11 @@ public:
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -191,7 +196,7 @@ public:
     /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
     /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
     void ShowUnlockOrQuit();
-    /// Leaves the battle: the clock stops and, with no menu scene to go back to yet, the game ends.
+    /// Leaves the battle: the clock and the music stop, and the main menu loads.
     void Quit();
     /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
     /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).

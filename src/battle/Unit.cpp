@@ -35,8 +35,12 @@
 #include "units/Minion.h"
 #include "units/Spearman.h"
 #include "units/SpearUpgradePicker.h"
+#include "units/Spell.h"
 #include "units/Swordman.h"
 #include "units/Zavazezo.h"
+#include "endless_deads/ConversionChannel.h"
+#include "endless_deads/NightScenery.h"
+#include "endless_deads/Zombie.h"
 
 #include <fmt/format.h>
 
@@ -1093,8 +1097,22 @@ void RegisterBattleBehaviours()
         {"Zavazezo", &Zavazezo::FromJson},
         {"Minion", &Minion::FromJson},
         {"Healer", &Healer::FromJson},
+        // the battle items and the statue's beam
+        {"MinerGoldRush", &spells::MinerGoldRushFromJson},
+        {"SwordmanRage", &spells::SwordmanRageFromJson},
+        {"ArrowVolley", &spells::ArrowVolleyFromJson},
+        {"SpearmanMadness", &spells::SpearmanMadnessFromJson},
+        {"SpawnZezaz", &spells::SpawnZezazFromJson},
+        {"TurretPower", &spells::TurretPowerFromJson},
+        {"SummonGoldenZovuvazi", &spells::SummonGoldenZovuvaziFromJson},
+        {"SummonElite", &spells::SummonEliteFromJson},
+        {"SummonGiant", &spells::SummonGiantFromJson},
+        {"LazerBeam", &spells::LazerBeamFromJson},
+        {"Zombie", &Zombie::FromJson},
+        {"ConversionChannel", &ConversionChannel::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
             engine::BehaviourRegistry::Register(kind.name, kind.factory);
+    RegisterNightSceneryBehaviours();
 }
