@@ -187,10 +187,9 @@ void Archer::OnAnimationsApplied(engine::SkeletonAnimation&)
 
 void Archer::UpdateDrawBack()
 {
-    engine::Skeleton* skeleton = GetSkeleton();
     const engine::TrackEntry* bow = Current(TRACK_BOW);
-    if (skeleton && bow)
-        bow->GetAnimation().Apply(*skeleton, drawPower * DRAW_TIME, false, 1.f);
+    if (poseHost && bow)
+        poseHost->ApplyOverPose(bow->GetAnimation(), drawPower * DRAW_TIME);
     shouldDrawBow = false;
 }
 

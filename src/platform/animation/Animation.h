@@ -140,6 +140,8 @@ public:
     /// whenever alpha > 0. Does not update world transforms. Allocates nothing.
     /// Precondition: the skeleton was made from this animation's SkeletonData.
     void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const;
+    /// The same for the listed bones only (ascending indices); slots as above.
+    void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha, std::span<const int> onlyBones) const;
 
     /// Builds a new animation named `newName` with the same duration, holding copies of only the
     /// bone rotate, translate and scale timelines whose bone name passes `shouldKeepBone`. Attachment,
@@ -161,10 +163,12 @@ private:
     /// Apply() for the animation state. Values `other` also keys blend by `alpha`, the rest by
     /// `alphaElsewhere` (a fading entry under the one replacing it); `other` may be null.
     /// A track that is fading out leaves attachments alone (`shouldSetAttachments` false).
-    /// With `boneMask` (one flag per bone), only the bones flagged are keyed; slots always are.
+    /// With `onlyBones` (ascending bone indices), only those bones are keyed; slots always are.
     void ApplyTimelines(Skeleton& skeleton, float animationSeconds, float alpha, float alphaElsewhere,
                         const Animation* other, bool shouldSetAttachments,
-                        const unsigned char* boneMask = nullptr) const;
+                        const std::span<const int>* onlyBones = nullptr) const;
+    void ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skeleton, float t, float alphaShared,
+                           float alphaElsewhere, const Animation* other) const;
     /// Rebuilds the keyed-bone and keyed-slot masks after the timelines change.
     void IndexKeyedParts();
     bool KeysSlotColor(int slotIndex) const;
@@ -178,6 +182,8 @@ private:
     std::vector<Event> events;
     std::vector<unsigned char> keyedBones;      // [bone] 1 when a bone timeline keys it
     std::vector<unsigned char> keyedSlotColors; // [slot] 1 when a colour timeline keys it
+    std::vector<int> timelinesByBone;           // bone timeline indices grouped by bone, in order
+    std::vector<int> firstTimelineOfBone;       // [bone] start in timelinesByBone; [bone count] its end
 };
 
 } // namespace engine

@@ -541,17 +541,14 @@ void AnimationState::Apply(Skeleton& skeleton) const
     ApplyTracks(skeleton, nullptr);
 }
 
-void AnimationState::Apply(Skeleton& skeleton, std::span<const int> boneIndices,
-                           std::span<const unsigned char> boneMask) const
+void AnimationState::Apply(Skeleton& skeleton, std::span<const int> boneIndices) const
 {
     TORVANE_ASSERT(&skeleton.Data() == data, "animation state applied to a skeleton of other data");
-    TORVANE_ASSERT(boneMask.size() == static_cast<std::size_t>(skeleton.BoneCount()),
-                   "bone mask of the wrong size");
     skeleton.SetBonesToSetupPose(boneIndices);
-    ApplyTracks(skeleton, boneMask.data());
+    ApplyTracks(skeleton, &boneIndices);
 }
 
-void AnimationState::ApplyTracks(Skeleton& skeleton, const unsigned char* boneMask) const
+void AnimationState::ApplyTracks(Skeleton& skeleton, const std::span<const int>* onlyBones) const
 {
     for (const Track& track : tracks)
     {
@@ -563,14 +560,14 @@ void AnimationState::ApplyTracks(Skeleton& skeleton, const unsigned char* boneMa
             const TrackEntry& fading = *track.fadingOut;
             const Animation* over = track.current != nullptr ? track.current->animation : nullptr;
             fading.animation->ApplyTimelines(skeleton, fading.AnimationTime(), fading.alpha,
-                                             fading.alpha * (1.f - fade), over, false, boneMask);
+                                             fading.alpha * (1.f - fade), over, false, onlyBones);
         }
         if (track.current != nullptr)
         {
             const TrackEntry& entry = *track.current;
             const float alpha = entry.alpha * (track.fadingOut != nullptr ? fade : 1.f);
             entry.animation->ApplyTimelines(skeleton, entry.AnimationTime(), alpha, alpha, nullptr, true,
-                                            boneMask);
+                                            onlyBones);
         }
     }
 }

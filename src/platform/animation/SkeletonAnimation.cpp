@@ -1,5 +1,6 @@
 #include "platform/animation/SkeletonAnimation.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonData.h"
@@ -218,14 +219,26 @@ void SkeletonAnimation::PoseKeptBones()
         return;
     // The same steps as Pose() on fewer bones: each step treats a bone on its own or after its
     // parent, so a kept bone comes out with the very numbers a full pose gives it.
-    if (keptBoneMask.empty())
-        keptBoneMask.assign(static_cast<std::size_t>(skeleton->BoneCount()), 0);
-    state->Apply(*skeleton, keptBones, keptBoneMask);
+    state->Apply(*skeleton, keptBones);
     if (poseListener)
+    {
+        isPosingKeptBonesOnly = true;
         poseListener->OnAnimationsApplied(*this);
+        isPosingKeptBonesOnly = false;
+    }
     PlaceSkeleton();
     skeleton->UpdateWorldTransform(keptBones);
     isFullyPosed = false;
+}
+
+void SkeletonAnimation::ApplyOverPose(const Animation& animation, float timeSeconds)
+{
+    if (!skeleton)
+        return;
+    if (isPosingKeptBonesOnly)
+        animation.Apply(*skeleton, timeSeconds, false, 1.f, keptBones);
+    else
+        animation.Apply(*skeleton, timeSeconds, false, 1.f);
 }
 
 void SkeletonAnimation::PlaceSkeleton()

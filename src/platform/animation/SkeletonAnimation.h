@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class Animation;
 class AnimationState;
 class Skeleton;
 class SkeletonAnimation;
@@ -99,6 +100,10 @@ public:
     /// Keeps the bone and the bones above it posed while figures are not drawn (see SkeletonHost).
     /// Ignored without a skeleton or for an index out of range. Kept for this behaviour's life.
     void KeepBonePosed(int boneIndex) override;
+    /// Lays `animation` at `timeSeconds` over the pose being made, fully (alpha 1): for a pose
+    /// listener that scrubs an animation by hand (the bow's draw). In a pose of the kept bones only,
+    /// only those are touched. Precondition: HasSkeleton() and an animation of this data.
+    void ApplyOverPose(const Animation& animation, float timeSeconds);
     /// Whether the last pose placed every bone (false after a pose of the kept bones only): the
     /// renderer's bounds are only known then.
     bool IsFullyPosed() const { return isFullyPosed; }
@@ -132,6 +137,7 @@ private:
     std::vector<int> keptBones;                   // ascending, closed under parents
     std::vector<unsigned char> keptBoneMask;      // [bone] 1 when kept
     bool isFullyPosed = false;
+    bool isPosingKeptBonesOnly = false; // inside PoseKeptBones()
 
     void PoseKeptBones();
     void PlaceSkeleton();
