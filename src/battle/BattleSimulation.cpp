@@ -22,6 +22,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
 #include "shell/sound/SoundManager.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 
@@ -104,6 +105,8 @@ std::string BattleResult::ToJson(bool isPretty) const
 {
     engine::Json json = engine::Json::Object();
     json.Set("level", level);
+    if (!opponent.empty())
+        json.Set("opponent", opponent);
     json.Set("seed", seed);
     json.Set("difficulty", difficulty);
     json.Set("winner", WinnerName(winner));
@@ -123,6 +126,9 @@ BattleSimulation::~BattleSimulation()
     // Everything the battle made goes with it, so the next battle in this process starts clean.
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
+    GameUI::personalityToLoad.reset();
+    if (isTournament)
+        CampaignData::SetSaveSlot(0);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
     engine::FrameLoop::Reset();
@@ -150,6 +156,22 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
         errors.push_back(fmt::format("the preference store '{}' could not be opened", options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (!options.tournamentOpponent.empty())
+    {
+        // A round as the tournament sets it up: its own save slot, every kind unlocked, the
+        // tournament's difficulty sets, and the opponent pending for the map to attach.
+        isTournament = true;
+        CampaignData::SetSaveSlot(CampaignData::TOURNAMENT_SAVE_SLOT);
+        CampaignData::Load();
+        CampaignData::level = static_cast<int>(CampaignData::levels.size());
+        CampaignData::difficulty = options.difficulty;
+        CampaignData::Save();
+        const Personality::Type type = Personality::TypeFromName(options.tournamentOpponent);
+        GameUI::personalityToLoad = TournamentData::GetPersonality(type);
+        if (!GameUI::personalityToLoad || Personality::TypeName(type) != options.tournamentOpponent)
+            errors.push_back(fmt::format("Personalities: there is no personality record of type '{}'",
+                                         options.tournamentOpponent));
+    }
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
     // Nobody listens: no sound player, no clips, no music.
@@ -172,6 +194,10 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     for (std::string& e : levelErrors)
         if (std::find(errors.begin() + firstError, errors.end(), e) == errors.end())
             errors.push_back(std::move(e));
+    if (level && isTournament && level->GetGameType() != Level::GAME_TYPE::TOURNAMENT)
+        errors.push_back(fmt::format("Levels/{}: a tournament opponent needs a tournament map (\"levelKind\": "
+                                     "\"TournamentLevel\" or \"SuperDeathMatchLevel\")",
+                                     options.level));
 
     engine::GameObject* driverObject = engine::GameObject::Create("GameUI");
     driverObject->SetActive(false);
@@ -233,6 +259,7 @@ BattleResult BattleSimulation::Result() const
 {
     BattleResult result;
     result.level = options.level;
+    result.opponent = options.tournamentOpponent;
     result.seed = options.seed;
     result.difficulty = options.difficulty;
     result.gameSeconds = engine::Time::GameTime() - startGameSeconds;

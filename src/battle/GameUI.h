@@ -18,6 +18,7 @@ class AudioSource;
 
 class Level;
 class Mine;
+class Personality;
 class Statue;
 class Team;
 class Unit;
@@ -53,6 +54,11 @@ public:
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
     virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+    /// Shows a line of the tournament opponent in the speech box (with its portrait), restarting the
+    /// box's display time.
+    virtual void ShowPersonalityMessage(std::string_view text) {}
+    /// The tip panel is up (an opponent waits with its first line until it is gone).
+    virtual bool IsTutorialMessageShowing() const { return false; }
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -85,6 +91,9 @@ public:
     static constexpr int STARTING_GOLD = 500;
     /// Level definition the next battle loads; menus set it before they load the battle scene.
     static inline std::string levelToLoad = "Level1";
+    /// The tournament opponent of the coming battle (a template of the tournament's table), set by the
+    /// round start; the tournament map copies it when it loads and clears it. Null: none.
+    static inline std::shared_ptr<const Personality> personalityToLoad;
     /// The running driver: set when its object is created, cleared when destroyed. Not owned.
     static inline GameUI* instance = nullptr;
 

@@ -8,6 +8,7 @@
 #include "control/DefeatMenu.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
+#include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
@@ -117,6 +118,9 @@ Hud* Hud::Create(std::string_view layoutPath)
     attach("WinScreen", static_cast<WinMenu*>(nullptr));
     attach("DefeatScreen", static_cast<DefeatMenu*>(nullptr));
     attach("TutorialArrow", static_cast<TutorialArrow*>(nullptr));
+    // The tournament opponent's speech box; a HUD without one shows no lines.
+    if (engine::GameObject* speech = engine::FindWidgetObject(*root, "PersonalityMessage"))
+        speech->AddComponent<PersonalityMessage>();
     if (!isComplete || !hud->FindPieces())
     {
         engine::LogError(fmt::format("The battle HUD layout '{}' lacks the pieces named above", layoutPath));
@@ -167,6 +171,8 @@ bool Hud::FindPieces()
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
+    if (engine::GameObject* speech = engine::FindWidgetObject(root, "PersonalityMessage"))
+        personalityMessage = speech->GetComponent<PersonalityMessage>();
     if (!selectedUnit || !tutorialMessage)
     {
         engine::LogError(
@@ -182,7 +188,7 @@ void Hud::Awake()
     for (engine::GameObject* screen :
          {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
           unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
-          tapPrompt, tutorialMessage, selectedUnit})
+          tapPrompt, tutorialMessage, selectedUnit, personalityMessage ? &personalityMessage->Object() : nullptr})
         if (screen)
             screen->SetActive(false);
     FindControlSets();

@@ -20,6 +20,7 @@ class UiToggle;
 class DefeatMenu;
 class HudUnitButton;
 class PauseMenuUI;
+class PersonalityMessage;
 class StartOfGameScroll;
 class Team;
 class Unit;
@@ -161,6 +162,7 @@ public:
     engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
+    PersonalityMessage* personalityMessage = nullptr; ///< "PersonalityMessage": the opponent's speech box; optional
 
 private:
     bool FindPieces();

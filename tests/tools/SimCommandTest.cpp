@@ -49,6 +49,18 @@ TEST(SimCommand, PrintsOneResultObjectWithBothTeams)
         EXPECT_TRUE(Has(run.output, field)) << field << " missing from " << run.output;
 }
 
+TEST(SimCommand, ATournamentOpponentPlaysItsMapAndIsNamedInTheResult)
+{
+    const CommandRun run = RunSim("--level Meadow --tournament-opponent goth --seed 2 --max-seconds 60");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"level\":\"Tournament/Meadow\"")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"opponent\":\"GOTH\"")) << run.output;
+    // The opponent's record shows: its extra statue health.
+    EXPECT_TRUE(Has(run.output, "\"statueMaxHealth\":3100")) << run.output;
+    const CommandRun plain = RunSim("--level Level1 --seed 2 --max-seconds 5");
+    EXPECT_FALSE(Has(plain.output, "\"opponent\"")) << "an ordinary battle names none";
+}
+
 TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 {
     const CommandRun run = RunSim(std::string("--level ArchersOnly --max-seconds 240 --data ") +
@@ -75,6 +87,9 @@ TEST(SimCommand, BadArgumentsAndBadAssetsExitWithTheirCodesAndSayWhy)
         {"--level NoSuchLevel", 3, "Levels/NoSuchLevel.json"},
         {std::string("--level Level1 --data ") + TORVANE_FIXTURES_DIR + "/sim/malformed", 3,
          "Levels/Level1.json"},
+        {"--level Meadow --tournament-opponent NOBODY", 2, "--tournament-opponent"},
+        {"--level Meadow --tournament-opponent PLAYER", 2, "--tournament-opponent"},
+        {"--level Level1 --tournament-opponent GOTH", 3, "needs a tournament map"},
     };
     for (const Case& c : cases)
     {

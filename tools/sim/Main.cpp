@@ -2,17 +2,19 @@
 // balance work and benchmarks. Prints one JSON object with the result.
 //
 //     torvane-sim --level Level1 [--seed N] [--difficulty 0|1|2] [--max-seconds S] [--player idle|ai]
-//                 [--data DIR] [--store FILE] [--pretty] [--verbose]
+//                 [--tournament-opponent TYPE] [--data DIR] [--store FILE] [--pretty] [--verbose]
 //
 // Exit codes: 0 the battle ran, 2 bad arguments, 3 a missing or malformed asset.
 
 #include "battle/BattleSimulation.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "tournament/Personality.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
     app.add_option("--player", player, "ai: the friendly side has a commander; idle: only its starting units")
         ->check(CLI::IsMember({"idle", "ai"}))
         ->capture_default_str();
+    app.add_option("--tournament-opponent", options.tournamentOpponent,
+                   "A tournament battle against this personality (GOTH, PRO, ...); the level is a map under "
+                   "Levels/Tournament/ (Tournament/Meadow, or just Meadow)");
     app.add_option("--data", overlay, "Folder laid over the data folder: its files are found first")
         ->check(CLI::ExistingDirectory);
     app.add_option("--store", options.storePath,
@@ -76,12 +81,29 @@ int main(int argc, char** argv)
         return EXIT_BAD_ARGUMENTS;
     }
     options.isFriendlyAi = player == "ai";
+    if (!options.tournamentOpponent.empty())
+    {
+        std::string typeName = options.tournamentOpponent;
+        for (char& c : typeName)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (Personality::TypeName(Personality::TypeFromName(typeName)) != typeName || typeName == "PLAYER")
+        {
+            std::fprintf(stderr, "--tournament-opponent: '%s' is not a personality type (GRANDMA, GOTH, PRO, ...)\n",
+                         options.tournamentOpponent.c_str());
+            return EXIT_BAD_ARGUMENTS;
+        }
+        options.tournamentOpponent = typeName;
+    }
 
     engine::SetLogQuiet(!isVerbose);
     if (!isVerbose)
         engine::SetLogSink(&WarningsToStandardError, nullptr);
     if (!overlay.empty())
         engine::Assets::SetOverlayFolder(std::filesystem::absolute(overlay).string());
+    // A tournament map may be named without its folder.
+    if (!options.tournamentOpponent.empty() && !engine::Assets::Exists("Levels/" + options.level + ".json") &&
+        engine::Assets::Exists("Levels/Tournament/" + options.level + ".json"))
+        options.level = "Tournament/" + options.level;
 
     std::vector<std::string> errors;
     BattleSimulation battle;
