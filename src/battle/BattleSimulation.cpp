@@ -9,6 +9,7 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -131,6 +132,7 @@ BattleSimulation::~BattleSimulation()
         CampaignData::SetSaveSlot(0);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
+    engine::SkeletonAnimation::SetFiguresDrawn(true);
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -174,8 +176,10 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     }
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
-    // Nobody listens: no sound player, no clips, no music.
+    // Nobody listens: no sound player, no clips, no music. Nobody looks either: figures are posed
+    // only in the bones the rules read.
     SoundManager::isMuted = true;
+    engine::SkeletonAnimation::SetFiguresDrawn(false);
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 

@@ -14,6 +14,7 @@ namespace engine
 {
 class AudioClip;
 class AudioSource;
+class UiRect;
 } // namespace engine
 
 class Level;
@@ -59,6 +60,9 @@ public:
     virtual void ShowPersonalityMessage(std::string_view text) {}
     /// The tip panel is up (an opponent waits with its first line until it is gone).
     virtual bool IsTutorialMessageShowing() const { return false; }
+    /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
+    /// their natural height). Not owned.
+    virtual const engine::UiRect* HudBoundary() const { return nullptr; }
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -246,6 +250,9 @@ public:
     float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
     float pixelsToUnits = 0.f;                  // world width of one screen pixel, measured at set-up
     engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
+    /// World y of the lower edge of the HUD's boundary rectangle (`BattleScreens::HudBoundary`)
+    /// through the main camera; false when the screens have none.
+    bool HudBoundaryWorldY(float& worldY) const;
     /// The battle scene's music voice: an AudioSource on the driver's own object (made when the driver
     /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
     engine::AudioSource* backgroundMusic = nullptr;

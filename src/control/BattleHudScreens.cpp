@@ -128,3 +128,8 @@ bool BattleHudScreens::IsTutorialMessageShowing() const
     const Hud* hud = Hud::instance;
     return hud && hud->tutorialMessage && hud->tutorialMessage->IsActiveInHierarchy();
 }
+
+const engine::UiRect* BattleHudScreens::HudBoundary() const
+{
+    return Hud::instance ? Hud::instance->hudBoundary : nullptr;
+}

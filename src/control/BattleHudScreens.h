@@ -34,4 +34,6 @@ public:
     void ShowPersonalityMessage(std::string_view text) override;
     /// The HUD's tip panel is up.
     bool IsTutorialMessageShowing() const override;
+    /// The HUD's "HudBoundary" rectangle: the band along the top that the HUD's controls occupy.
+    const engine::UiRect* HudBoundary() const override;
 };

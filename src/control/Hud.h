@@ -13,6 +13,7 @@ namespace engine
 {
 class UiAnimator;
 class UiButton;
+class UiRect;
 class UiScrollView;
 class UiText;
 class UiToggle;
@@ -163,6 +164,7 @@ public:
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
     PersonalityMessage* personalityMessage = nullptr; ///< "PersonalityMessage": the opponent's speech box; optional
+    engine::UiRect* hudBoundary = nullptr;         ///< "HudBoundary": the band the top controls take; optional
 
 private:
     bool FindPieces();

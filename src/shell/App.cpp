@@ -2,6 +2,7 @@
 
 #include "battle/GameUI.h"
 #include "battle/LiveBattleServices.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
@@ -23,6 +24,7 @@
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
+#include "platform/services/WebRequest.h"
 #include "shell/Scenes.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
@@ -184,6 +186,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     Input input;
     input.MakeCurrent();
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
+    SkeletonAnimation::SetFiguresDrawn(false); // nothing looks: figures pose only what the rules read
     SceneManager::Load(options.sceneName);
     const int frames = options.frames > 0 ? options.frames : 600;
     int frame = 0;
@@ -196,6 +199,7 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     }
     Log(fmt::format("Ran {} frames headless", frame));
     FrameLoop::Reset();
+    SkeletonAnimation::SetFiguresDrawn(true);
     return 0;
 }
 
@@ -378,6 +382,9 @@ int RunApp(const AppOptions& options)
     InputScript script;
     if (!LoadScript(options, script))
         return 2;
+    // Web requests (the reward redemption) are polled by the routines that wait for them.
+    WebRequest requests;
+    WebRequest::instance = &requests;
     int result = 0;
     if (options.isHeadless)
         result = RunHeadless(options, script);
@@ -385,6 +392,7 @@ int RunApp(const AppOptions& options)
         result = RunOffscreen(options, script);
     else
         result = RunWindowed(options, script);
+    WebRequest::instance = nullptr;
     PreferenceStore::instance = nullptr;
     Localization::instance = nullptr;
     return result;
