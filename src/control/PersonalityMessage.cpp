@@ -33,6 +33,8 @@ void PersonalityMessage::FindPieces()
     personalityImages = engine::FindWidgetObject(Object(), "PersonalityImages");
     contents = engine::FindWidgetObject(Object(), "Contents");
     text = engine::FindWidget<engine::UiText>(Object(), "PersonalityMessageText");
+    if (engine::GameObject* name = engine::FindWidgetObject(Object(), "PersonalityName"))
+        nameText = name->GetComponent<engine::UiText>();
 }
 
 void PersonalityMessage::Awake()
@@ -44,9 +46,11 @@ void PersonalityMessage::OnEnable()
 {
     FindPieces();
     t = 0.f;
+    const Level* level = Level::instance;
+    if (nameText)
+        nameText->SetText(level && level->personality ? level->personality->name : std::string());
     if (!personalityImages)
         return;
-    const Level* level = Level::instance;
     const std::string wanted = level && level->personality ? Lower(Personality::TypeName(level->personality->type)) : "";
     bool hasPortrait = false;
     for (engine::GameObject* child : personalityImages->Children())

@@ -11,7 +11,8 @@ class UiText;
 
 /// The battle HUD's speech box for the tournament opponent ("PersonalityMessage" in the HUD layout):
 /// the opponent's portrait ("PersonalityImages", whose children are named after the personality types
-/// in lower case) and the line ("Contents" with "PersonalityMessageText"). A line stays 5 s of game
+/// in lower case) and the line ("Contents" with "PersonalityMessageText" and, optionally, the
+/// opponent's name in "PersonalityName"). A line stays 5 s of game
 /// time, counted only while the tip panel is down; the line itself hides while a tip is up.
 class PersonalityMessage final : public engine::BehaviourOf<PersonalityMessage>
 {
@@ -21,8 +22,9 @@ public:
 
     /// Finds its pieces.
     void Awake() override;
-    /// The portrait of the level's opponent (made from "Tournament/Profiles/<Name>" the first time),
-    /// every other one hidden; the display time starts at 0.
+    /// The portrait and name of the level's opponent (the portrait made from
+    /// "Tournament/Profiles/<Name>" the first time), every other portrait hidden; the display time
+    /// starts at 0.
     void OnEnable() override;
     /// Counts the display time and hides the box after 5 s; the line shows while no tip is up.
     void Update() override;
@@ -32,6 +34,7 @@ public:
     engine::GameObject* personalityImages = nullptr; ///< "PersonalityImages"
     engine::GameObject* contents = nullptr;          ///< "Contents"
     engine::UiText* text = nullptr;                  ///< "PersonalityMessageText"
+    engine::UiText* nameText = nullptr;              ///< "PersonalityName"; optional
     float t = 0.f;                                   ///< seconds shown
 
 private:

@@ -9,7 +9,11 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "battle/LevelBattleFixture.h"
+#include "control/BattleHudScreens.h"
+#include "control/Hud.h"
+#include "control/PersonalityMessage.h"
 #include "platform/core/Time.h"
+#include "platform/ui/UiWidgets.h"
 #include "tournament/Personality.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLevel.h"
@@ -364,4 +368,75 @@ TEST_F(PersonalityBattleTest, AnOpponentWithoutLinesOrItemsStillSetsUpAndTakesCo
     EXPECT_NE(Enemy().unitSelected, nullptr);
     gameUI->Lose();
     EXPECT_TRUE(screens.lines.empty());
+}
+
+// ---- the HUD's speech box
+
+namespace
+{
+class SpeechBoxTest : public LevelBattleTest
+{
+protected:
+    void SetUp() override
+    {
+        screensToInstall = &hudScreens;
+        LevelBattleTest::SetUp();
+        TournamentData::ResetToProgramStart();
+        hud = Hud::Create("Layouts/BattleHud");
+        ASSERT_NE(hud, nullptr);
+        ASSERT_NE(hud->personalityMessage, nullptr);
+    }
+    void TearDown() override
+    {
+        GameUI::personalityToLoad.reset();
+        TournamentData::ResetToProgramStart();
+        LevelBattleTest::TearDown();
+    }
+    engine::GameObject& Box() const { return hud->personalityMessage->Object(); }
+
+    BattleHudScreens hudScreens;
+    Hud* hud = nullptr;
+};
+} // namespace
+
+TEST_F(SpeechBoxTest, ALineShowsWithTheOpponentsPortraitForFiveSecondsAndHidesBehindATip)
+{
+    GameUI::personalityToLoad = MakeOpponent(Personality::UserControlSkill::LIMITED);
+    Build("Tournament/Meadow");
+    EXPECT_FALSE(Box().IsActiveSelf()) << "hidden until the opponent speaks";
+    StartPlay();
+    RunSeconds(0.1f);
+    ASSERT_TRUE(Box().IsActiveSelf()) << "the start line";
+    PersonalityMessage& box = *hud->personalityMessage;
+    EXPECT_EQ(box.text->Text(), "start");
+    ASSERT_NE(box.nameText, nullptr);
+    EXPECT_EQ(box.nameText->Text(), "Test Goth");
+    ASSERT_NE(box.personalityImages, nullptr);
+    int shown = 0;
+    for (const engine::GameObject* portrait : box.personalityImages->Children())
+        if (portrait->IsActiveSelf())
+        {
+            ++shown;
+            EXPECT_EQ(portrait->Name(), "goth");
+        }
+    EXPECT_EQ(shown, 1) << "the opponent's portrait alone";
+
+    // A tip stops the clock of the line and hides the words; the portrait stays.
+    hud->ShowTutorialMessage("tip_attack");
+    RunSeconds(6.f);
+    EXPECT_TRUE(Box().IsActiveSelf());
+    EXPECT_FALSE(box.contents->IsActiveSelf());
+    hud->HideTutorialMessage();
+    RunSeconds(0.1f);
+    EXPECT_TRUE(box.contents->IsActiveSelf());
+    RunSeconds(4.f);
+    EXPECT_TRUE(Box().IsActiveSelf());
+    RunSeconds(1.f);
+    EXPECT_FALSE(Box().IsActiveSelf()) << "five seconds of the line shown";
+
+    // A new line starts the five seconds again.
+    CurrentLevel().personality->Say(std::vector<std::string>{"again"});
+    EXPECT_TRUE(Box().IsActiveSelf());
+    EXPECT_EQ(box.text->Text(), "again");
+    EXPECT_FLOAT_EQ(box.t, 0.f);
 }
