@@ -144,6 +144,19 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
 {
     options = battleOptions;
     const std::size_t firstError = errors.size();
+
+    // The store opens outside the error collector: as in the game, a damaged store is moved aside and
+    // a fresh one made, and a store that cannot be opened keeps the run in memory. Damaged records
+    // read as their defaults later, with warnings. The battle runs either way; only the level and the
+    // templates (errors in the log) can stop it.
+    store = std::make_unique<engine::PreferenceStore>();
+    if (!store->Open(options.storePath.empty() ? std::string_view(":memory:") : options.storePath))
+        engine::LogWarning(fmt::format("the preference store '{}' could not be opened; the battle runs with "
+                                       "one in memory",
+                                       options.storePath));
+    engine::PreferenceStore::instance = store.get();
+    CampaignData::SetDifficulty(options.difficulty);
+
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
     engine::SetLogSink(&SetUpErrors::Sink, &collector);
@@ -152,12 +165,6 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     // One frame per physics step: nothing draws, so frames between steps would only cost time.
     engine::FrameLoop::SetDeterministicFrameTime(engine::Time::FIXED_STEP_SECONDS);
     engine::Random::Game().Seed(options.seed);
-
-    store = std::make_unique<engine::PreferenceStore>();
-    if (!store->Open(options.storePath.empty() ? std::string_view(":memory:") : options.storePath))
-        errors.push_back(fmt::format("the preference store '{}' could not be opened", options.storePath));
-    engine::PreferenceStore::instance = store.get();
-    CampaignData::SetDifficulty(options.difficulty);
     if (!options.tournamentOpponent.empty())
     {
         // A round as the tournament sets it up: its own save slot, every kind unlocked, the

@@ -23,6 +23,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiRect.h"
+#include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
 #include "units/Mine.h"
 
@@ -577,9 +578,14 @@ void GameUI::Quit()
 {
     Screens().ReportEvent("QUIT", levelToLoad);
     engine::Time::SetTimeScale(0.f);
-    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
+    if (backgroundMusic)
+    {
+        backgroundMusic->Stop();
+        backgroundMusic->SetEnabled(false);
+    }
     engine::Log("Quit the battle");
-    engine::FrameLoop::RequestQuit();
+    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
+    LoadingScreen::LoadLevel("MainMenu");
 }
 
 std::string GameUI::NextLevelName(std::string_view levelName)

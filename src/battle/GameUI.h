@@ -200,7 +200,7 @@ public:
     /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
     /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
     void ShowUnlockOrQuit();
-    /// Leaves the battle: the clock stops and, with no menu scene to go back to yet, the game ends.
+    /// Leaves the battle: the clock and the music stop, and the main menu loads.
     void Quit();
     /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
     /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).

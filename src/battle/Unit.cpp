@@ -35,6 +35,7 @@
 #include "units/Minion.h"
 #include "units/Spearman.h"
 #include "units/SpearUpgradePicker.h"
+#include "units/Spell.h"
 #include "units/Swordman.h"
 #include "units/Zavazezo.h"
 
@@ -1093,6 +1094,17 @@ void RegisterBattleBehaviours()
         {"Zavazezo", &Zavazezo::FromJson},
         {"Minion", &Minion::FromJson},
         {"Healer", &Healer::FromJson},
+        // the battle items and the statue's beam
+        {"MinerGoldRush", &spells::MinerGoldRushFromJson},
+        {"SwordmanRage", &spells::SwordmanRageFromJson},
+        {"ArrowVolley", &spells::ArrowVolleyFromJson},
+        {"SpearmanMadness", &spells::SpearmanMadnessFromJson},
+        {"SpawnZezaz", &spells::SpawnZezazFromJson},
+        {"TurretPower", &spells::TurretPowerFromJson},
+        {"SummonGoldenZovuvazi", &spells::SummonGoldenZovuvaziFromJson},
+        {"SummonElite", &spells::SummonEliteFromJson},
+        {"SummonGiant", &spells::SummonGiantFromJson},
+        {"LazerBeam", &spells::LazerBeamFromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))

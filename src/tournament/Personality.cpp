@@ -136,6 +136,15 @@ bool Personality::ReadFromJson(const engine::Json& document, std::string_view fi
         engine::JsonReader group = reader.Object("desperationSpawnGroup");
         p.desperationSpawnGroup = ReadSpawnGroup(group, false);
     }
+    std::size_t addedUnits = p.startingUnits.size() + p.desperationSpawnGroup.units.size();
+    for (const SpawnGroup& group : p.spawnGroups)
+        addedUnits += group.units.size();
+    if (addedUnits > static_cast<std::size_t>(MAX_ADDED_UNITS))
+        reader.AddError(fmt::format("{} units in its starting units and spawn groups; an opponent adds at most {}",
+                                    addedUnits, MAX_ADDED_UNITS));
+    if (p.spawnGroups.size() > static_cast<std::size_t>(MAX_ADDED_SPAWN_GROUPS))
+        reader.AddError("spawnGroups", fmt::format("{} spawn groups; an opponent adds at most {}",
+                                                   p.spawnGroups.size(), MAX_ADDED_SPAWN_GROUPS));
     p.startOfBattle = reader.StringArray("startOfBattle");
     p.whenUsingGlobalSpells = reader.StringArray("whenUsingGlobalSpells");
     p.aiHasAdvantage = reader.StringArray("aiHasAdvantage");
@@ -175,12 +184,28 @@ void Personality::Init(Level& level)
     enemy.statueHealth += statueHealth;
     enemy.startingGold += startingGold;
     enemy.aiAttackMilitaryPopulationTarget = aiAttackMilitaryPopulationTarget;
-    enemy.startingUnits.insert(enemy.startingUnits.end(), startingUnits.begin(), startingUnits.end());
     enemy.customUnits = customUnits;
     enemy.buildTargets = buildTargets;
-    enemy.spawnGroups.insert(enemy.spawnGroups.end(), spawnGroups.begin(), spawnGroups.end());
-    std::vector<UnitType>& desperate = level.desperationSpawnGroup.units;
-    desperate.insert(desperate.end(), desperationSpawnGroup.units.begin(), desperationSpawnGroup.units.end());
+    // A battle is built for so many units a side (the pools are reserved from the level): a map already
+    // near it keeps the opponent's numbers but not its extra units.
+    std::size_t units = enemy.startingUnits.size() + startingUnits.size() + level.desperationSpawnGroup.units.size() +
+                        desperationSpawnGroup.units.size();
+    for (const SpawnGroup& group : enemy.spawnGroups)
+        units += group.units.size();
+    for (const SpawnGroup& group : spawnGroups)
+        units += group.units.size();
+    if (units > static_cast<std::size_t>(Level::MAX_UNITS_PER_TEAM) ||
+        enemy.spawnGroups.size() + spawnGroups.size() > static_cast<std::size_t>(Level::MAX_SPAWN_GROUPS))
+        engine::LogWarning(fmt::format("{}: the map with {}'s units would place more than {} units; the opponent "
+                                       "brings none of its own",
+                                       level.Object().Name(), name, Level::MAX_UNITS_PER_TEAM));
+    else
+    {
+        enemy.startingUnits.insert(enemy.startingUnits.end(), startingUnits.begin(), startingUnits.end());
+        enemy.spawnGroups.insert(enemy.spawnGroups.end(), spawnGroups.begin(), spawnGroups.end());
+        std::vector<UnitType>& desperate = level.desperationSpawnGroup.units;
+        desperate.insert(desperate.end(), desperationSpawnGroup.units.begin(), desperationSpawnGroup.units.end());
+    }
 
     // No item is cast before its first full wait.
     const float now = Now();

@@ -109,6 +109,10 @@ public:
     static constexpr std::array<float, 3> SELECTION_INTERVALS = {60.f, 30.f, 10.f};
     /// A unit is worth driving only this near (world x) to its team's most forward unit.
     static constexpr float ATTACK_PICK_RANGE = 7.f;
+    /// The most units (starting units, spawn groups and desperation group together) and spawn groups a
+    /// record may add to a map.
+    static constexpr int MAX_ADDED_UNITS = 40;
+    static constexpr int MAX_ADDED_SPAWN_GROUPS = 20;
     /// Statue health fraction under which the statue lines are said (strictly below).
     static constexpr float STATUE_LINE_FRACTION = 0.4f;
 

@@ -24,8 +24,10 @@
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Localization.h"
@@ -33,6 +35,7 @@
 #include "platform/draw/Camera.h"
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/input/Input.h"
+#include "shell/flow/LoadingScreen.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiAnimator.h"
 #include "platform/ui/UiLayout.h"
@@ -461,15 +464,18 @@ TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 }
 
-TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndLeavesTheGame)
+TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndGoesBackToTheMenus)
 {
+    engine::SceneManager::Register("MainMenu", [] {});
     Build("Level1");
     CloseBriefing();
     Tap(*hud->pauseButton);
-    ASSERT_FALSE(engine::FrameLoop::IsQuitRequested());
     Tap(*hud->pauseMenu->quitButton);
-    EXPECT_TRUE(engine::FrameLoop::IsQuitRequested()) << "there is no menu to go back to yet";
-    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    ASSERT_TRUE(LoadingScreen::IsLoading());
+    EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "MainMenu");
+    EXPECT_FALSE(gameUI->backgroundMusic->IsPlaying());
+    Frames(30);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
 }
 
 TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)

@@ -320,6 +320,23 @@ Signal StatueTurret(int v, Rng& r)
     LowPass(s, SR, 3000.f);
     return s;
 }
+// The statue's beam: a buzzing sweep that holds for the beam's life, and the fizzle when it goes out.
+Signal LazerBeam(int v, Rng& r)
+{
+    Signal s;
+    AddTone(s, SR, 0.f, 1.3f, 220.f, 330.f, Wave::SAW, 0.25f, 0.04f, 1.2f, 0.6f, 22.f);
+    AddTone(s, SR, 0.f, 1.3f, 440.f, 660.f, Wave::SQUARE, 0.08f, 0.04f, 1.0f, 0.4f, 31.f);
+    AddNoise(s, SR, r, 0.f, 1.3f, K::BAND_PASS, 2500.f, 4000.f, 1.2f, 0.15f, 0.05f, 0.9f);
+    LowPass(s, SR, 5000.f);
+    return s;
+}
+Signal LazerBeamEnd(int v, Rng& r)
+{
+    Signal s;
+    AddNoise(s, SR, r, 0.f, 0.35f, K::HIGH_PASS, 6000.f, 1500.f, 0.8f, 0.35f, 0.005f, 0.12f);
+    AddTone(s, SR, 0.f, 0.3f, 660.f, 110.f, Wave::SINE, 0.3f, 0.005f, 0.1f);
+    return s;
+}
 Signal GoldenZovuvazi(int v, Rng& r)
 {
     Signal s;
@@ -574,6 +591,8 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"MinerGoldRush", 1, false, MinerGoldRush},
         {"ArrowVolley", 1, false, ArrowVolley},
         {"StatueTurret", 1, false, StatueTurret},
+        {"LazerBeam", 1, false, LazerBeam},
+        {"LazerBeamEnd", 1, false, LazerBeamEnd},
         {"GoldenZovuvazi", 1, false, GoldenZovuvazi},
         {"SummonElite", 1, false, SummonElite},
         {"DeadsRiseDirt", 2, false, DeadsRiseDirt},

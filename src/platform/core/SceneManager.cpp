@@ -93,6 +93,11 @@ SceneLoad* SceneManager::LoadAsync(std::string_view name)
     return s.asyncLoad.get();
 }
 
+SceneLoad* SceneManager::CurrentAsyncLoad()
+{
+    return State().asyncLoad.get();
+}
+
 void SceneManager::AddSceneBuiltListener(BuiltListener listener)
 {
     std::vector<BuiltListener>& listeners = State().builtListeners;

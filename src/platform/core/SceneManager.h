@@ -41,6 +41,9 @@ public:
     /// Returns null (and logs) for an unknown name. The record is owned by the manager and valid
     /// until the next LoadAsync.
     static SceneLoad* LoadAsync(std::string_view name);
+    /// The record of the last LoadAsync (in progress or done), or null when there was none since the
+    /// last Reset. Owned by the manager.
+    static SceneLoad* CurrentAsyncLoad();
 
     /// Adds a listener for the rest of the process; adding the same one again keeps one.
     static void AddSceneBuiltListener(BuiltListener listener);
