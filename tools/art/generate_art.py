@@ -964,6 +964,8 @@ def main():
         ("LazerBeam", lazer_beam()), ("VolleyArrow", volley_arrow()), ("SummonFlash", summon_flash()),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":
