@@ -57,6 +57,11 @@ public:
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and

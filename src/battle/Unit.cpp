@@ -39,6 +39,9 @@
 #include "units/Spell.h"
 #include "units/Swordman.h"
 #include "units/Zavazezo.h"
+#include "endless_deads/ConversionChannel.h"
+#include "endless_deads/NightScenery.h"
+#include "endless_deads/Zombie.h"
 
 #include <fmt/format.h>
 
@@ -1182,8 +1185,11 @@ void RegisterBattleBehaviours()
         {"SummonElite", &spells::SummonEliteFromJson},
         {"SummonGiant", &spells::SummonGiantFromJson},
         {"LazerBeam", &spells::LazerBeamFromJson},
+        {"Zombie", &Zombie::FromJson},
+        {"ConversionChannel", &ConversionChannel::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
             engine::BehaviourRegistry::Register(kind.name, kind.factory);
+    RegisterNightSceneryBehaviours();
 }

@@ -601,6 +601,7 @@ private:
 
 /// Registers the battle's behaviour kinds with the template loader ("Unit", "HealthBar",
 /// "HealthTick", "Statue", "MainStatue", "StatueDeath", "Barricade", and the unit kinds "Swordman",
-/// "Miner", "Archer" with "Mine" and "Arrow", "Zavazezo", "Minion", "Healer"). Safe to call more
-/// than once.
+/// "Miner", "Archer" with "Mine" and "Arrow", "Zavazezo", "Minion", "Healer", the dead's "Zombie" and
+/// "ConversionChannel", and the night's "NightVeil", "StarField" and "Spin"). Safe to call more than
+/// once.
 void RegisterBattleBehaviours();

@@ -352,7 +352,8 @@ def statue_unit_template():
         "prefabType": "STATUE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
             # Once struck, a statue's bar stays up: the siege is the battle.
             {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000, "healthBarShowTimeAfterChange": 3600,
@@ -372,7 +373,8 @@ def barricade_unit_template():
         "prefabType": "BARRICADE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
             {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
         ],
@@ -904,7 +906,7 @@ def arrow_picture():
 def arrow():
     # The archers' arrow (the Dudidari's and the castle archers').
     return obj("Arrow", tag="Arrow", behaviours=[
-        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05},
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05, "hasContactResponse": False},
         {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
         {"type": "Arrow", "projectileSpeed": 15, "doesStickIn": True, "causesHeadShotAnimation": True,
          "poisonAmount": 0, "hasReducedDamageToStatue": False},
@@ -985,6 +987,8 @@ def main():
         ("Arrow", arrow()),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":
