@@ -206,8 +206,8 @@ void Archer::UpdateAim()
         currentAim = Lerp(currentAim, targetAim, 0.1f);
     if (Now() - timeReleased > 0.5f)
         currentAim = Lerp(currentAim, targetAim, 0.05f);
-    if (engine::Skeleton* skeleton = GetSkeleton(); skeleton && aimBone >= 0)
-        skeleton->GetBone(aimBone).SetRotationDegrees(currentAim);
+    if (poseHost && aimBone >= 0)
+        poseHost->SetBoneRotationOverPose(aimBone, currentAim);
 }
 
 void Archer::Run(float x, float y, bool shouldFaceDirection)
@@ -378,6 +378,7 @@ void Archer::SpawnArrow()
     Vec3 start{p.x, p.y + 1.f, p.z};
     if (const engine::Skeleton* skeleton = GetSkeleton(); skeleton && handBone >= 0)
     {
+        GetSkeletonHost()->ReadyKeptBones();
         const engine::Bone& hand = skeleton->GetBone(handBone);
         start = {hand.WorldX(), hand.WorldY(), p.z};
     }

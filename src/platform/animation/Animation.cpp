@@ -186,13 +186,14 @@ float PlayTime(float timeSeconds, bool loop, float durationSeconds)
 
 void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const
 {
-    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, true);
+    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, SlotKeys::ALL);
 }
 
 void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha,
-                      std::span<const int> onlyBones) const
+                      std::span<const int> onlyBones, SlotKeys slots) const
 {
-    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, true, &onlyBones);
+    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, slots,
+                   &onlyBones);
 }
 
 void Animation::ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skeleton, float t, float alphaShared,
@@ -232,7 +233,7 @@ void Animation::ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skelet
 }
 
 void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, float alphaElsewhere,
-                               const Animation* other, bool shouldSetAttachments,
+                               const Animation* other, SlotKeys slots,
                                const std::span<const int>* onlyBones) const
 {
     TORVANE_ASSERT(&skeleton.Data() == skeletonData, "animation applied to a skeleton of other data");
@@ -259,6 +260,8 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
         }
     }
 
+    if (slots == SlotKeys::NONE)
+        return;
     for (const ColorTimeline& timeline : colorTimelines)
     {
         const float alpha =
@@ -275,7 +278,7 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
         slot.SetColor(Lerp(slot.GetColor(), sampled, alpha));
     }
 
-    if (!shouldSetAttachments || alphaShared <= 0.f)
+    if (slots != SlotKeys::ALL || alphaShared <= 0.f)
         return;
     for (const AttachmentTimeline& timeline : attachmentTimelines)
     {

@@ -37,6 +37,14 @@ struct Curve
     float Evaluate(float t) const;
 };
 
+/// Which slot keys an apply lays down besides the bone keys.
+enum class SlotKeys
+{
+    NONE,    ///< bones only
+    COLORS,  ///< colours, not attachments (a track fading out)
+    ALL,     ///< colours and attachments
+};
+
 /// What a bone timeline changes. Values are relative to the bone's set-up pose:
 /// rotate adds degrees, translate adds to x/y, scale multiplies scaleX/scaleY.
 enum class BoneTimelineKind
@@ -132,6 +140,8 @@ public:
     const std::vector<Event>& Events() const { return events; }
     /// True when some timeline of this animation keys the bone.
     bool HasBoneTimeline(int boneIndex) const;
+    /// True when the animation keys a slot's attachment or colour.
+    bool KeysSlots() const { return !attachmentTimelines.empty() || !colorTimelines.empty(); }
 
     /// Poses `skeleton` at `timeSeconds` (wrapped into the duration when `loop`, else clamped to
     /// [0, duration]). Only bones and slots this animation keys are touched. Each keyed bone value
@@ -140,8 +150,9 @@ public:
     /// whenever alpha > 0. Does not update world transforms. Allocates nothing.
     /// Precondition: the skeleton was made from this animation's SkeletonData.
     void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const;
-    /// The same for the listed bones only (ascending indices); slots as above.
-    void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha, std::span<const int> onlyBones) const;
+    /// The same for the listed bones only (ascending indices) and the slot keys asked for.
+    void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha, std::span<const int> onlyBones,
+               SlotKeys slots = SlotKeys::ALL) const;
 
     /// Builds a new animation named `newName` with the same duration, holding copies of only the
     /// bone rotate, translate and scale timelines whose bone name passes `shouldKeepBone`. Attachment,
@@ -162,10 +173,10 @@ private:
 
     /// Apply() for the animation state. Values `other` also keys blend by `alpha`, the rest by
     /// `alphaElsewhere` (a fading entry under the one replacing it); `other` may be null.
-    /// A track that is fading out leaves attachments alone (`shouldSetAttachments` false).
-    /// With `onlyBones` (ascending bone indices), only those bones are keyed; slots always are.
+    /// A track that is fading out leaves attachments alone (SlotKeys::COLORS).
+    /// With `onlyBones` (ascending bone indices), only those bones are keyed.
     void ApplyTimelines(Skeleton& skeleton, float animationSeconds, float alpha, float alphaElsewhere,
-                        const Animation* other, bool shouldSetAttachments,
+                        const Animation* other, SlotKeys slots,
                         const std::span<const int>* onlyBones = nullptr) const;
     void ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skeleton, float t, float alphaShared,
                            float alphaElsewhere, const Animation* other) const;
