@@ -9,6 +9,9 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -114,6 +117,8 @@ std::string BattleResult::ToJson(bool isPretty) const
     json.Set("realtimeFactor", RealtimeFactor());
     json.Set("friendly", TeamJson(friendly));
     json.Set("enemy", TeamJson(enemy));
+    if (night)
+        json.Set("night", night->ToJson());
     return engine::ToText(json, isPretty);
 }
 
@@ -150,6 +155,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.night)
+    {
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+        EndlessDeadsData::ResetToProgramStart();
+        PrepareNight(*options.night);
+    }
 
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
@@ -179,7 +190,7 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     AssetCache::Init(false);
 
     std::vector<std::string> levelErrors;
-    Level* level = Level::Load(options.level, &levelErrors);
+    Level* level = options.night ? EndlessDeads::Load(options.level, &levelErrors) : Level::Load(options.level, &levelErrors);
     for (std::string& e : levelErrors)
         if (std::find(errors.begin() + firstError, errors.end(), e) == errors.end())
             errors.push_back(std::move(e));
@@ -214,7 +225,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     }
 
     if (options.isFriendlyAi && driver->friendlyTeam)
-        driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    {
+        if (options.night)
+            driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
+        else
+            driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();
     startSteps = engine::Time::FixedStepCount();
@@ -257,5 +273,7 @@ BattleResult BattleSimulation::Result() const
         result.winner = BattleResult::Winner::ENEMY;
     result.friendly = TeamResultOf(*driver->friendlyTeam);
     result.enemy = TeamResultOf(*driver->enemyTeam);
+    if (options.night)
+        result.night = ReportNight(*driver);
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "endless_deads/NightSimulation.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct BattleSimulationOptions
     bool isFriendlyAi = true;    ///< the friendly side gets a commander; else only its starting units
     std::string storePath;       ///< preference store file; empty: a store in memory, gone at the end
     float fieldHalfWidth = 36.f; ///< the ends of the field before the level's scenery sets them
+    /// A Zaruduz Urizu night instead of `level`: the mode's level, the run prepared in the store as
+    /// the night wants it, and (with `isFriendlyAi`) the night's army commander on the friendly side.
+    std::optional<NightOptions> night;
 };
 
 /// What one side of a finished battle has.
@@ -61,6 +66,7 @@ struct BattleResult
     double wallSeconds = 0.0;      ///< machine time the battle took
     BattleTeamResult friendly;
     BattleTeamResult enemy;
+    std::optional<NightReport> night; ///< a Zaruduz Urizu night's report
 
     /// Game seconds simulated per wall-clock second.
     double RealtimeFactor() const { return wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0; }

@@ -183,8 +183,15 @@ public:
     /// The step now running (compare with &EndlessDeads::Night, ...).
     State CurrentState() const { return state; }
 
-    /// Zombies scheduled, and arrived, by kind this night (the simulator's report).
+    /// Zombies scheduled this night, by kind.
     const std::array<int, UNIT_TYPE_COUNT>& ScheduledByKind() const { return scheduledByKind; }
+    /// Zombies that have come onto the field this night (arrivals and summoned risers), by kind.
+    const std::array<int, UNIT_TYPE_COUNT>& SpawnedByKind() const { return spawnedByKind; }
+
+    /// Reads the level file "Levels/<name>.json" onto a new scene object named `name`, tagged "Level",
+    /// as a night director: the common level fields and the night's own. Null on any fault, with one
+    /// message per fault in `errors` (when given) and the log. The scene owns the object.
+    static EndlessDeads* Load(std::string_view name, std::vector<std::string>* errors = nullptr);
 
     // ---- template state
     float nightTime = 180.f;
@@ -225,6 +232,7 @@ public:
     engine::Vec3 lightningTop;
     engine::Vec3 lightningBottom;
     std::array<int, UNIT_TYPE_COUNT> scheduledByKind{};
+    std::array<int, UNIT_TYPE_COUNT> spawnedByKind{};
 
 protected:
     void Awake() override;
