@@ -167,12 +167,12 @@ TEST_F(EndlessDeadsDataTest, ANightsKillsJoinTheCountersOnlyWhenItEnds)
     for (int i = 0; i < 6; ++i)
         Data::CountZombieKill(UnitType::ZOMBIE);
     EXPECT_EQ(Data::_zombiesKilled, 10);
-    Data::CommitNightKills();
+    Data::CommitNight();
     EXPECT_EQ(Data::_zombiesKilled, 16);
     EXPECT_EQ(Data::_totalZombiesKilled, 101);
     EXPECT_EQ(Data::nightZombiesKilled, 0);
     EXPECT_TRUE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_KILL_100));
-    Data::CommitNightKills(); // nothing doubles
+    Data::CommitNight(); // nothing doubles
     EXPECT_EQ(Data::_totalZombiesKilled, 101);
 }
 

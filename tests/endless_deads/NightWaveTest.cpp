@@ -108,6 +108,9 @@ TEST_F(NightWaveTest, TheSecondNightBringsOneKindNotYetMetAndAFewPlainZombies)
     for (int i = 0; i < 3; ++i)
     {
         const std::vector<UnitType> wave = director->StandardWave(80, 1);
+        // The night's kinds join the seen list when the night ends.
+        EXPECT_FALSE(EndlessDeadsData::nightUnitsSeen.empty());
+        EndlessDeadsData::CommitNight();
         std::set<UnitType> kinds = Kinds(wave);
         // ceil(80 x 0.1) plain zombies on top of the new kind's share
         ASSERT_GE(Count(wave, UnitType::ZOMBIE), 8);
