@@ -98,7 +98,8 @@ bool StartNight(BattleSimulation& battle)
     std::vector<std::string> errors;
     if (!battle.SetUp(options, errors))
         return false;
-    battle.Step();
+    battle.Step(); // the director's first step
+    battle.Step(); // and its wave, scheduled
     GameUI& ui = *battle.Driver();
     EndlessDeads* director = EndlessDeads::instance;
     if (!director || !ui.friendlyStatue)

@@ -180,49 +180,6 @@ void EndlessDeads::ReadKindFields(engine::JsonReader& r)
         r.AddError("nightScenery", fmt::format("'{}' is not a valid asset path: {}", nightScenery, reason));
 }
 
-EndlessDeads* EndlessDeads::Load(std::string_view name, std::vector<std::string>* errors)
-{
-    const std::string path = fmt::format("Levels/{}", name);
-    const std::string fileName = path + ".json";
-    std::vector<std::string> messages;
-    engine::JsonResult document = engine::Assets::LoadJson(path);
-    engine::GameObject* object = nullptr;
-    EndlessDeads* level = nullptr;
-    if (!document.error.empty())
-        messages.push_back(document.error);
-    else
-    {
-        object = engine::GameObject::Create(name);
-        object->SetActive(false);
-        object->SetTag("Level");
-        level = object->AddComponent<EndlessDeads>();
-        // The common fields are read from a copy without the night's own, which the common reader does
-        // not know; the night's are read from the file itself.
-        engine::Json common = document.value;
-        for (std::string_view key : {"levelKind", "nightTime", "scalingFactor", "scalingPeriod", "sunSetPositionY",
-                                     "moonPosition", "sunPositionBeforeRising", "sunPositionEnd",
-                                     "sunriseCameraPosition", "lightIntensityNormal", "lightIntensityPeak",
-                                     "endlessLevelMusic", "nightScenery", "waveUnits"})
-            common.Remove(key);
-        Level::ReadFromJson(common, fileName, *level, messages);
-        engine::JsonReader night(document.value, fileName);
-        level->ReadKindFields(night);
-        messages.insert(messages.end(), night.GetErrors().begin(), night.GetErrors().end());
-    }
-    if (messages.empty())
-    {
-        engine::Log(fmt::format("Load level: {}", name));
-        return level;
-    }
-    for (const std::string& message : messages)
-        engine::LogError(message);
-    if (errors)
-        errors->insert(errors->end(), messages.begin(), messages.end());
-    if (object)
-        engine::GameObject::Destroy(object);
-    return nullptr;
-}
-
 // ---- scenery
 
 void EndlessDeads::LoadBackground()

@@ -28,8 +28,8 @@ class Unit;
 /// the army and reports the night survived; the sun rises over the field. The night is lost when the
 /// player's statue falls. Nights are counted from 0 (`currentDay`); the screens show `currentDay` + 1.
 ///
-/// The level file is an ordinary level ("levelType": "DEFENCE": the dead have no statue, no mines, no
-/// commander that buys) with these members of its own:
+/// The level file is a level of kind "EndlessDeads" ("levelKind"; its "levelType" is "DEFENCE": the
+/// dead have no statue, no mines, no commander that buys) with these members of its own:
 ///
 ///     "nightTime": 180, "scalingFactor": 1.5, "scalingPeriod": 4,
 ///     "sunPositionBeforeRising": [x, y, z], "sunPositionEnd": [x, y, z], "sunSetPositionY": -1.85,
@@ -118,7 +118,7 @@ public:
     /// Each frame: the clocks, the current step, the base level frame, the lightning.
     void Update() override;
     /// The rest of the level file (see the class comment); faults go into `reader`.
-    void ReadKindFields(engine::JsonReader& reader);
+    void ReadKindFields(engine::JsonReader& reader) override;
 
     // the night's set-up
     /// The first frame: the night counter, the army (carried over, or the starting army and the fallen
@@ -188,10 +188,6 @@ public:
     /// Zombies that have come onto the field this night (arrivals and summoned risers), by kind.
     const std::array<int, UNIT_TYPE_COUNT>& SpawnedByKind() const { return spawnedByKind; }
 
-    /// Reads the level file "Levels/<name>.json" onto a new scene object named `name`, tagged "Level",
-    /// as a night director: the common level fields and the night's own. Null on any fault, with one
-    /// message per fault in `errors` (when given) and the log. The scene owns the object.
-    static EndlessDeads* Load(std::string_view name, std::vector<std::string>* errors = nullptr);
 
     // ---- template state
     float nightTime = 180.f;
