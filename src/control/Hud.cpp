@@ -9,6 +9,7 @@
 #include "control/DefeatMenu.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
+#include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
@@ -125,6 +126,9 @@ Hud* Hud::Create(std::string_view layoutPath)
     attach("WinScreen", static_cast<WinMenu*>(nullptr));
     attach("DefeatScreen", static_cast<DefeatMenu*>(nullptr));
     attach("TutorialArrow", static_cast<TutorialArrow*>(nullptr));
+    // The tournament opponent's speech box; a HUD without one shows no lines.
+    if (engine::GameObject* speech = engine::FindWidgetObject(*root, "PersonalityMessage"))
+        speech->AddComponent<PersonalityMessage>();
     // The map strip is optional: a HUD without one still plays.
     if (engine::GameObject* strip = engine::FindWidgetObject(*root, "BattleMap"))
         strip->AddComponent<BattleMap>();
@@ -178,6 +182,8 @@ bool Hud::FindPieces()
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
+    if (engine::GameObject* speech = engine::FindWidgetObject(root, "PersonalityMessage"))
+        personalityMessage = speech->GetComponent<PersonalityMessage>();
     if (engine::GameObject* boundary = engine::FindWidgetObject(root, "HudBoundary"))
         hudBoundary = boundary->GetComponent<engine::UiRect>();
     if (engine::GameObject* strip = engine::FindWidgetObject(root, "BattleMap"))
@@ -202,7 +208,8 @@ void Hud::Awake()
     for (engine::GameObject* screen :
          {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
           unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
-          tapPrompt, tutorialMessage, selectedUnit, controlLost})
+          tapPrompt, tutorialMessage, selectedUnit, controlLost,
+          personalityMessage ? &personalityMessage->Object() : nullptr})
         if (screen)
             screen->SetActive(false);
     FindControlSets();
