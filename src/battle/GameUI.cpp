@@ -9,6 +9,7 @@
 #include "campaign/CampaignData.h"
 #include "campaign/UnitUnlocked.h"
 #include "economy/ShopData.h"
+#include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -279,6 +280,7 @@ void GameUI::Start()
 
 void GameUI::Update()
 {
+    FollowScreenSize();
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
         Screens().TogglePauseMenu();
@@ -443,8 +445,10 @@ Mine* GameUI::InitMine(engine::Vec3 position, const Team* team)
 
 void GameUI::InitBarricades()
 {
-    // TODO: a barricade bought in the armory for a Zaruduz Urizu night sets `hasBarricades` here once
-    // that mode's record joins the battle.
+    // A barricade bought in the armory stands for one night. The record keeps it until the night is
+    // over, so a night played again after an early quit or a crash still has it.
+    if (level && level->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS && EndlessDeadsData::_hasBarricade)
+        level->hasBarricades = true;
     if (level && level->hasBarricades)
         InitBarricade(enemyTeam.get());
 }
@@ -499,7 +503,8 @@ void GameUI::Lose()
     StatueFall();
     hasEnded = true;
     GetBattleServices().FlushEvents();
-    // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
+    if (level && level->personality && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT)
+        level->personality->Say(level->personality->aiWon);
 }
 
 void GameUI::StatueFall()
@@ -847,6 +852,22 @@ void GameUI::SetUpScrollRect()
         scrollContentSizePx = {(right - left) * screenWidthPx / width, screenHeightPx};
     }
     scrollNormalizedX = 0.f;
+}
+
+void GameUI::FollowScreenSize()
+{
+    const engine::Camera* camera = engine::Camera::main;
+    if (!isSetUp || !camera || camera->ScreenWidthPx() <= 0 || camera->ScreenHeightPx() <= 0)
+        return;
+    if (scrollViewportSizePx.x == static_cast<float>(camera->ScreenWidthPx()) &&
+        scrollViewportSizePx.y == static_cast<float>(camera->ScreenHeightPx()))
+        return;
+    // The window was resized or went fullscreen: the view is wider or narrower, so the camera's range
+    // and the scroll view's content change; the camera keeps its place, within the new range.
+    const float cameraX = camera->Position().x;
+    SetUpScrollRect();
+    pixelsToUnits = camera->ScreenToWorld({1.f, 1.f}).x - camera->ScreenToWorld({0.f, 0.f}).x;
+    SetCameraPosition(cameraX, 1.f);
 }
 
 void GameUI::SetCameraPosition(float position, float lerp)

@@ -186,7 +186,7 @@ bool IsNewReport(std::string_view key, const std::string& storedText)
 void ReportDamagedRecord(std::string_view key, const std::string& storedText, const std::string& message)
 {
     if (IsNewReport(key, storedText))
-        engine::LogError(message);
+        engine::LogWarning(message);
 }
 
 /// Brings every value of a record that read cleanly into the range the game plays with: a hand edit or

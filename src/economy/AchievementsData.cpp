@@ -127,7 +127,7 @@ void ReportDamage(const std::string& storedText, const std::string& message)
     if (storedText == lastReportedDamagedText)
         return;
     lastReportedDamagedText = storedText;
-    engine::LogError(message);
+    engine::LogWarning(message);
 }
 
 } // namespace

@@ -465,7 +465,7 @@ bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& 
             fs::rename(filePath + suffix, target + suffix, error);
     fs::remove(filePath + "-shm", error);
     movedAsidePath = target;
-    LogError(
+    LogWarning(
         fmt::format("the preference store '{}' was damaged ({}); it was moved to '{}' and a fresh store was "
                     "started in its place",
                     filePath, problem, target));
