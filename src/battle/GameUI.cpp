@@ -607,14 +607,10 @@ void GameUI::OnDelayedWin()
         Screens().ShowWinResult();
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
+        // The night's record (its army, gold, kills and the night's upgrade points) was written by the
+        // night director as the night was won; the sunrise goes on behind the result.
         engine::Log("Won an zaruduz urizu day");
-        if (CanRecordProgress())
-        {
-            CampaignData::upgradePoints += 2;
-            CampaignData::Save();
-        }
         RecordEndlessDeadsNightWon();
-        engine::Time::SetTimeScale(0.f);
         GiveGemReward();
         Screens().ShowWinResult();
         break;
