@@ -6,6 +6,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "control/DefeatMenu.h"
+#include "control/HudInventory.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
 #include "control/StartOfGameScroll.h"
@@ -117,6 +118,9 @@ Hud* Hud::Create(std::string_view layoutPath)
     attach("WinScreen", static_cast<WinMenu*>(nullptr));
     attach("DefeatScreen", static_cast<DefeatMenu*>(nullptr));
     attach("TutorialArrow", static_cast<TutorialArrow*>(nullptr));
+    // The item bar is its own block of the layout; a layout without one has no items to offer.
+    if (engine::GameObject* itemBar = engine::FindWidgetObject(*root, "InventoryHud"))
+        itemBar->AddComponent<HudInventory>();
     if (!isComplete || !hud->FindPieces())
     {
         engine::LogError(fmt::format("The battle HUD layout '{}' lacks the pieces named above", layoutPath));
