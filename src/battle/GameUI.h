@@ -62,6 +62,11 @@ public:
     virtual bool OpenShop() { return false; }
     /// Takes the shop away again: the HUD takes touches and its item bar shows what is owned now.
     virtual void CloseShop() {}
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and

@@ -352,9 +352,11 @@ def statue_unit_template():
         "prefabType": "STATUE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
-            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000,
+            # Once struck, a statue's bar stays up: the siege is the battle.
+            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000, "healthBarShowTimeAfterChange": 3600,
              "passiveIncomePerSecond": 1, "passiveIncomeUpgradePerLevel": 1, "passiveIncomeAwardPeriod": 5,
              "statueHealthUpgradePercentagePerLevel": 0.1,
              "crowns": ["Crown1", "Crown2", "Crown3"], "scaleIncreasePerLevel": 0.1,
@@ -371,7 +373,8 @@ def barricade_unit_template():
         "prefabType": "BARRICADE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
             {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
         ],
@@ -889,11 +892,30 @@ def lazer_beam():
     ])
 
 
+def arrow_picture():
+    # An arrow along +x, 0.76 long: a pale shaft on a dark edge, so it reads against sky, grass and snow
+    # alike (about 6 pixels thick on a 720-pixel-high phone), a steel head and two feathers, one red.
+    tail, head, tip = -0.38, 0.22, 0.38
+    return [stroke(tail, 0, head, 0, 0.085, "#2a1c10"), stroke(tail + 0.01, 0, head, 0, 0.05, "#c89058"),
+            polygon([(head - 0.02, 0.08), (tip, 0), (head - 0.02, -0.08)], "#23232a"),
+            polygon([(head, 0.05), (tip - 0.035, 0), (head, -0.05)], "#cdd2da"),
+            polygon([(tail, 0), (tail + 0.09, 0.1), (tail + 0.2, 0.1), (tail + 0.11, 0)], "#f4eee2"),
+            polygon([(tail, 0), (tail + 0.09, -0.1), (tail + 0.2, -0.1), (tail + 0.11, 0)], "#d8483a")]
+
+
+def arrow():
+    # The archers' arrow (the Dudidari's and the castle archers').
+    return obj("Arrow", tag="Arrow", behaviours=[
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05, "hasContactResponse": False},
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
+        {"type": "Arrow", "projectileSpeed": 15, "doesStickIn": True, "causesHeadShotAnimation": True,
+         "poisonAmount": 0, "hasReducedDamageToStatue": False},
+    ], children=[picture("Shaft", arrow_picture(), EFFECT_ORDER - 10)])
+
+
 def volley_arrow():
-    # The Dudidari Rain's arrow: the archers' arrow with a picture, falling from above the screen.
-    shaft = [stroke(-0.34, 0, 0.2, 0, 0.035, WOOD), polygon([(0.2, 0.05), (0.34, 0), (0.2, -0.05)], "#5d5f66"),
-             polygon([(-0.34, 0), (-0.26, 0.07), (-0.2, 0.07), (-0.27, 0)], "#e8e0d0"),
-             polygon([(-0.34, 0), (-0.26, -0.07), (-0.2, -0.07), (-0.27, 0)], "#c9c0ae")]
+    # The Dudidari Rain's arrow: the archers' arrow, falling from above the screen.
+    shaft = arrow_picture()
     return obj("VolleyArrow", tag="Arrow", behaviours=[
         {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05},
         {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
@@ -1092,8 +1114,11 @@ def main():
         ("Star", selection_star("Star", "#ffd23a", "#fff3a8", "#8a5a00")),
         ("EnemyStar", selection_star("EnemyStar", "#e8342a", "#ff9f90", "#6a0a06")),
         ("LazerBeam", lazer_beam()), ("VolleyArrow", volley_arrow()), ("SummonFlash", summon_flash()),
+        ("Arrow", arrow()),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":
