@@ -505,7 +505,8 @@ void GameUI::Lose()
     StatueFall();
     hasEnded = true;
     GetBattleServices().FlushEvents();
-    // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
+    if (level && level->personality && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT)
+        level->personality->Say(level->personality->aiWon);
 }
 
 void GameUI::StatueFall()

@@ -10,6 +10,7 @@
 #include "control/HudInventory.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
+#include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
@@ -129,6 +130,9 @@ Hud* Hud::Create(std::string_view layoutPath)
     // The item bar is its own block of the layout; a layout without one has no items to offer.
     if (engine::GameObject* itemBar = engine::FindWidgetObject(*root, "InventoryHud"))
         itemBar->AddComponent<HudInventory>();
+    // The tournament opponent's speech box; a HUD without one shows no lines.
+    if (engine::GameObject* speech = engine::FindWidgetObject(*root, "PersonalityMessage"))
+        speech->AddComponent<PersonalityMessage>();
     // The map strip is optional: a HUD without one still plays.
     if (engine::GameObject* strip = engine::FindWidgetObject(*root, "BattleMap"))
         strip->AddComponent<BattleMap>();
@@ -182,6 +186,8 @@ bool Hud::FindPieces()
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
+    if (engine::GameObject* speech = engine::FindWidgetObject(root, "PersonalityMessage"))
+        personalityMessage = speech->GetComponent<PersonalityMessage>();
     if (engine::GameObject* boundary = engine::FindWidgetObject(root, "HudBoundary"))
         hudBoundary = boundary->GetComponent<engine::UiRect>();
     if (engine::GameObject* strip = engine::FindWidgetObject(root, "BattleMap"))
@@ -206,7 +212,8 @@ void Hud::Awake()
     for (engine::GameObject* screen :
          {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
           unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
-          tapPrompt, tutorialMessage, selectedUnit, controlLost})
+          tapPrompt, tutorialMessage, selectedUnit, controlLost,
+          personalityMessage ? &personalityMessage->Object() : nullptr})
         if (screen)
             screen->SetActive(false);
     FindControlSets();

@@ -23,6 +23,7 @@ class BattleMap;
 class DefeatMenu;
 class HudUnitButton;
 class PauseMenuUI;
+class PersonalityMessage;
 class StartOfGameScroll;
 class Team;
 class Unit;
@@ -166,6 +167,7 @@ public:
     engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
+    PersonalityMessage* personalityMessage = nullptr; ///< "PersonalityMessage": the opponent's speech box; optional
     engine::UiRect* hudBoundary = nullptr;         ///< "HudBoundary": the band the top controls take; optional
     BattleMap* battleMap = nullptr;                ///< "BattleMap": the map strip of the field; optional
     engine::UiRect* buildBar = nullptr;            ///< "BuildButtons": the bar the build buttons share

@@ -57,6 +57,18 @@ TEST(SimCommand, ItemsGivenToThePlayersCommanderAreCastAndCountedPerTeam)
     EXPECT_EQ(withoutTimes(run.output), withoutTimes(again.output));
 }
 
+TEST(SimCommand, ATournamentOpponentPlaysItsMapAndIsNamedInTheResult)
+{
+    const CommandRun run = RunSim("--level Meadow --tournament-opponent goth --seed 2 --max-seconds 60");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"level\":\"Tournament/Meadow\"")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"opponent\":\"GOTH\"")) << run.output;
+    // The opponent's record shows: its extra statue health.
+    EXPECT_TRUE(Has(run.output, "\"statueMaxHealth\":3100")) << run.output;
+    const CommandRun plain = RunSim("--level Level1 --seed 2 --max-seconds 5");
+    EXPECT_FALSE(Has(plain.output, "\"opponent\"")) << "an ordinary battle names none";
+}
+
 TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 {
     const CommandRun run = RunSim(std::string("--level ArchersOnly --max-seconds 240 --data ") +
@@ -121,6 +133,9 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--level Level1 --items THE_ELITE", 2, "--items: expected ITEM=N, got 'THE_ELITE'"},
         {"--level Level1 --items THE_ELITE=-1", 2, "--items: THE_ELITE: expected a whole number from 0 to 999"},
         {"--level Level1 --items all=2 --player idle", 2, "--items: the items are cast by the friendly commander"},
+        {"--level Meadow --tournament-opponent NOBODY", 2, "--tournament-opponent: 'NOBODY' is not a personality type"},
+        {"--level Meadow --tournament-opponent PLAYER", 2, "--tournament-opponent"},
+        {"--level Level1 --tournament-opponent GOTH", 3, "needs a tournament map"},
     };
     for (const Case& c : cases)
     {
