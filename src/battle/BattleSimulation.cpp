@@ -9,6 +9,9 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -123,6 +126,8 @@ std::string BattleResult::ToJson(bool isPretty) const
     json.Set("realtimeFactor", RealtimeFactor());
     json.Set("friendly", TeamJson(friendly));
     json.Set("enemy", TeamJson(enemy));
+    if (night)
+        json.Set("night", night->ToJson());
     return engine::ToText(json, isPretty);
 }
 
@@ -162,6 +167,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.night)
+    {
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+        EndlessDeadsData::ResetToProgramStart();
+        PrepareNight(*options.night);
+    }
 
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
@@ -247,9 +258,14 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
 
     if (options.isFriendlyAi && driver->friendlyTeam)
     {
-        auto commander = std::make_unique<TeamAIController>(*driver->friendlyTeam);
-        commander->itemStock = options.friendlyItems;
-        driver->level->friendlyAi = std::move(commander);
+        if (options.night)
+            driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
+        else
+        {
+            auto commander = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+            commander->itemStock = options.friendlyItems;
+            driver->level->friendlyAi = std::move(commander);
+        }
     }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();
@@ -294,5 +310,7 @@ BattleResult BattleSimulation::Result() const
         result.winner = BattleResult::Winner::ENEMY;
     result.friendly = TeamResultOf(*driver->friendlyTeam);
     result.enemy = TeamResultOf(*driver->enemyTeam);
+    if (options.night)
+        result.night = ReportNight(*driver);
     return result;
 }
