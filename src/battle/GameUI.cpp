@@ -283,7 +283,13 @@ void GameUI::Update()
     FollowScreenSize();
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
-        Screens().TogglePauseMenu();
+    {
+        // The shop over the battle has its own back key.
+        if (isShopOpen)
+            engine::Log("Can't use back key while shop is open");
+        else
+            Screens().TogglePauseMenu();
+    }
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {
         if (IsPaused())
@@ -778,6 +784,25 @@ void GameUI::Quit()
         }
         break;
     }
+}
+
+void GameUI::OpenShop()
+{
+    if (isShopOpen || winningTeam)
+        return;
+    if (!Screens().OpenShop())
+        return;
+    isShopOpen = true;
+    engine::Time::SetTimeScale(0.f);
+}
+
+void GameUI::CloseShop()
+{
+    if (!isShopOpen)
+        return;
+    isShopOpen = false;
+    Screens().CloseShop();
+    engine::Time::SetTimeScale(1.f);
 }
 
 void GameUI::CampaignProgressToNextScreen()

@@ -67,6 +67,11 @@ public:
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Puts the shop over the battle and holds the HUD's touches back. Returns whether a shop opened
+    /// (the defaults have none).
+    virtual bool OpenShop() { return false; }
+    /// Takes the shop away again: the HUD takes touches and its item bar shows what is owned now.
+    virtual void CloseShop() {}
     /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
     virtual void ShowNightCounter(int night) {}
     /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
@@ -237,6 +242,15 @@ public:
     static constexpr std::string_view TOURNAMENT_SCENE = "Tournament";
     static constexpr std::string_view END_OF_DEADS_SCENE = "EndOfDeads";
 
+    // the shop over the battle (the item bar's shop button)
+    /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
+    /// decided, while it is already open, or when the screens have no shop.
+    void OpenShop();
+    /// Closes it: the clock runs again. Nothing when it is not open.
+    void CloseShop();
+    /// The shop is open over the battle.
+    bool IsShopOpen() const { return isShopOpen; }
+
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
     void SetUpScrollRect();
@@ -276,6 +290,7 @@ public:
     bool isSetUp = false;
     bool hasStarted = false; // the starting units have been built
     bool hasEnded = false;   // a result has been decided
+    bool isShopOpen = false; // the shop lies over the battle
     Team* winningTeam = nullptr;
     engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
     double timeStartPlay = 0.0;                 // game time the level was loaded
