@@ -49,8 +49,12 @@ public:
     virtual void HideTutorialArrow() {}
     /// Shows or hides the pause menu (the back key).
     virtual void TogglePauseMenu() {}
-    /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`).
+    /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`); the driver's
+    /// `gemReward` holds the gems the win gave.
     virtual void ShowWinResult() {}
+    /// The campaign's unit-unlock cards (`UnitUnlocked::unitsToUnlock`) in place of the win screen;
+    /// their last card leaves the battle (`GameUI::Quit`).
+    virtual void ShowUnitUnlockedMenu() {}
     /// The defeat result, 3 s after the loss (`GameUI::DelayedLose`).
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
@@ -63,6 +67,11 @@ public:
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Puts the shop over the battle and holds the HUD's touches back. Returns whether a shop opened
+    /// (the defaults have none).
+    virtual bool OpenShop() { return false; }
+    /// Takes the shop away again: the HUD takes touches and its item bar shows what is owned now.
+    virtual void CloseShop() {}
     /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
     virtual void ShowNightCounter(int night) {}
     /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
@@ -145,8 +154,9 @@ public:
     void OnDestroy() override;
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
-    /// Each frame: the back key toggles the pause menu until there is a winner; the music holds while
-    /// the clock is stopped (time scale 0) and goes on where it was once the clock runs again.
+    /// Each frame: the view follows a change of the screen's size (`FollowScreenSize`); the back key
+    /// toggles the pause menu until there is a winner; the music holds while the clock is stopped (time
+    /// scale 0) and goes on where it was once the clock runs again.
     void Update() override;
 
     // music
@@ -194,26 +204,60 @@ public:
     /// The loser's statue topples under a "StatueDeath" effect. Nothing without a winner or a losing
     /// statue, or after a lost Zaruduz Urizu night.
     void StatueFall();
-    /// Shows the win result (`BattleScreens::ShowWinResult`).
+    /// Shows the win result (`OnDelayedWin`).
     void DelayedWin();
-    /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`).
+    /// The win's result by mode. Campaign: the campaign advances (`CampaignData::NextLevel`, when this
+    /// battle is the campaign's next one), the play time is added, the gems are given and the win
+    /// screen shows; the win that completes the campaign unlocks its achievements and loads
+    /// "EndOfGame" instead. Tournament and Zaruduz Urizu: their records' steps, the gems, the win screen.
+    void OnDelayedWin();
+    /// Stops the clock and shows the result of a loss by mode: the campaign's defeat screen (the battle's
+    /// time goes to the slot's total play time); a tournament or Zaruduz Urizu loss leaves at once.
     void DelayedLose();
 
     // leaving the battle (the result screens' and the pause menu's buttons)
-    /// Plays the same level again: time scale 1, the battle scene "Game" reloaded with `levelToLoad`.
+    /// Plays the same level again (`OnRestart`).
     void Restart();
-    /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
-    /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
+    /// Campaign: the time played goes to the total (once), then the battle scene "Game" reloads with
+    /// `levelToLoad`, without the loading screen. Tournament: the run ends, back to the tournament.
+    void OnRestart();
+    /// The win screen's continue button: after the wins that bring new units (reaching levels 2, 4, 5,
+    /// 7 and 10) the unit-unlock cards, else `Quit`.
     void ShowUnlockOrQuit();
-    /// Leaves the battle: the clock and the music stop, and the main menu loads.
+    /// Leaves the battle: the clock and the music stop, and the mode's next screen loads (the campaign:
+    /// `CampaignProgressToNextScreen`).
     void Quit();
-    /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
-    /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
-    static std::string NextLevelName(std::string_view levelName);
+    /// "Armory" after a won battle, "Map" after a loss, a battle left unfinished or in a finished campaign.
+    void CampaignProgressToNextScreen();
+    /// Back to the main menu.
+    void MainMenu();
+    /// Whether this battle is the one the campaign plays next ("Level" + `CampaignData::level`, or the
+    /// level chosen on the finished campaign's map): only that battle moves the campaign on. False
+    /// without a preference store (a test or simulated battle records nothing).
+    bool IsCampaignsNextBattle() const;
+    /// Whether results can be kept: a preference store is open.
+    static bool CanRecordProgress();
+
+    /// The scenes of the other modes a battle leads to.
+    static constexpr std::string_view TOURNAMENT_SCENE = "Tournament";
+    static constexpr std::string_view END_OF_DEADS_SCENE = "EndOfDeads";
+
+    // the shop over the battle (the item bar's shop button)
+    /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
+    /// decided, while it is already open, or when the screens have no shop.
+    void OpenShop();
+    /// Closes it: the clock runs again. Nothing when it is not open.
+    void CloseShop();
+    /// The shop is open over the battle.
+    bool IsShopOpen() const { return isShopOpen; }
 
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
     void SetUpScrollRect();
+    /// After the screen changed size (a resized window, fullscreen): the camera's range and the scroll
+    /// view's sizes again, the camera kept where it was within the new range. Called each frame;
+    /// nothing happens while the size is unchanged.
+    void FollowScreenSize();
     /// Moves the camera `lerp` (0..1) of the way toward `position`, kept inside `cameraBounds`.
     void SetCameraPosition(float position, float lerp);
     /// The scroll view moved to `position` (normalised); ignored under direct control or once decided.
@@ -246,6 +290,7 @@ public:
     bool isSetUp = false;
     bool hasStarted = false; // the starting units have been built
     bool hasEnded = false;   // a result has been decided
+    bool isShopOpen = false; // the shop lies over the battle
     Team* winningTeam = nullptr;
     engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
     double timeStartPlay = 0.0;                 // game time the level was loaded
@@ -262,4 +307,20 @@ public:
     /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
     engine::AudioSource* backgroundMusic = nullptr;
     std::shared_ptr<const engine::AudioClip> backgroundMusicClip; // owns the clip the music voice plays
+    int gemReward = 0;                                            // gems the win just shown gave
+    bool hasAdvancedCampaign = false;                             // this battle's win moved the campaign on
+    bool wasCampaignFinished = false;                             // the campaign was finished before this win
+
+private:
+    void OnCampaignWin();
+    /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
+    void GiveGemReward();
+    float SecondsSinceLoad() const;
+    /// Loads `sceneName` through the loading screen, or the main menu when the scene is not in this build.
+    void LeaveFor(std::string_view sceneName);
+    // the other modes' records take a battle's result in these steps
+    void RecordTournamentWin();
+    void RecordTournamentLoss();
+    void RecordEndlessDeadsNightWon();
+    void RecordEndlessDeadsNightLost();
 };

@@ -37,6 +37,7 @@ using namespace engine;
 namespace
 {
 bool isAutoplay = false;
+bool isPlayerAi = false;
 BattleHudScreens hudScreens; // the screens of every battle this process plays
 UnitControls unitControls;   // the control sets of the battle now on screen (objects owned by the scene)
 
@@ -99,10 +100,11 @@ public:
         UiScrollView* scroll = Hud::instance ? Hud::instance->battlefield : nullptr;
         if (!ui || !ui->isSetUp || !scroll || !scroll->IsActiveAndEnabled())
             return;
-        if (!hasSized)
+        // Sized once the battle has measured the field, and again whenever the screen changed size.
+        if (sizedContentWidthPx != ui->scrollContentSizePx.x)
         {
             scroll->SetContentWidthPx(ui->scrollContentSizePx.x);
-            hasSized = true;
+            sizedContentWidthPx = ui->scrollContentSizePx.x;
         }
         const bool isMovedByPlayer = scroll->IsDragging() || scroll->VelocityPointsPerSecond() != 0.f;
         if (!isMovedByPlayer && std::fabs(scroll->NormalizedPosition() - ui->scrollNormalizedX) > 1e-4f)
@@ -110,7 +112,30 @@ public:
     }
 
 private:
-    bool hasSized = false;
+    float sizedContentWidthPx = -1.f;
+};
+
+/// The computer commands the player's side of a battle played with its HUD (the --player-ai option):
+/// the briefing is skipped, the player's team gets a commander and taps select no unit; the result
+/// screens come as in any battle. For watching a level through and for tests of the whole game.
+class PlayerCommander final : public BehaviourOf<PlayerCommander>
+{
+public:
+    void Update() override
+    {
+        GameUI* ui = GameUI::instance;
+        if (!ui || !ui->isSetUp || ui->hasStarted)
+            return;
+        if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
+        {
+            ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+            Log("Player AI: the computer commands the player's side");
+        }
+        GameUI::Screens().HideBriefing();
+        ui->DelayedStartGame();
+        if (UserInterface::instance)
+            UserInterface::instance->isUnitSelectionEnabled = false;
+    }
 };
 
 void BuildGame()
@@ -161,6 +186,8 @@ void BuildGame()
     }
     else
         GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
+    if (hud && isPlayerAi)
+        GameObject::Create("PlayerCommander")->AddComponent<PlayerCommander>();
     driver->SetActive(true);
     // The player comes straight here with no menu before: the sound player is made now, so the HUD's
     // first sounds are heard.
@@ -171,6 +198,11 @@ void BuildGame()
 void SetGameSceneAutoplay(bool shouldAutoplay)
 {
     isAutoplay = shouldAutoplay;
+}
+
+void SetGameScenePlayerAi(bool shouldCommandPlayer)
+{
+    isPlayerAi = shouldCommandPlayer;
 }
 
 void RegisterGameScene()

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -98,6 +100,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         for (int x = w / 3; x < w * 2 / 3; ++x)
             whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
         EXPECT_GT(whitePixels, 10);
+        // Nothing is being built yet: no gauge and no count stand on the left (the stray "0").
+        EXPECT_EQ(countNear(0, 200 * h / 720, h * 40 / 100, h * 60 / 100, Color::White()), 0);
     }
 }
 
@@ -267,6 +271,36 @@ TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
     EXPECT_FALSE(log.Has("Queued a"));
 }
 
+TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
+{
+    // The window opens fullscreen on the display (the offscreen video driver's, in tests): the frame,
+    // the interface and the taps all use the display's size, not the asked window size.
+    options.isHeadless = false;
+    options.isFullscreen = true;
+    options.levelName = "Level1";
+    options.frames = 2;
+    const int firstCode = RunApp(options);
+    if (log.Has("Cannot open the game window"))
+        GTEST_SKIP() << "no window on this machine";
+    ASSERT_EQ(firstCode, 0);
+    int widthPx = 0, heightPx = 0;
+    for (const std::string& line : log.Lines())
+        if (const auto at = line.find("Drawing at "); at != std::string::npos &&
+                                                      line.find("(fullscreen)") != std::string::npos)
+            std::sscanf(line.c_str() + at, "Drawing at %dx%d", &widthPx, &heightPx);
+    ASSERT_GT(widthPx, 0) << "the run did not say at what size it draws";
+    ASSERT_NE(widthPx, options.widthPx) << "the test needs a display unlike the asked window";
+
+    // A player's first tap, at the display's size, closes the briefing, and the back key pauses.
+    options.frames = 90;
+    const std::string script = PlayerScript(widthPx, heightPx);
+    const std::size_t firstTwo = script.find('\n', script.find('\n') + 1) + 1;
+    options.inputPath = WriteScript(script.substr(0, firstTwo));
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Briefing closed: the battle starts")) << "the tap at the display's size reached the button";
+    EXPECT_TRUE(log.Has("Pause menu shown"));
+}
+
 TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCornersClear)
 {
     struct Case
@@ -307,8 +341,8 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         // with its white name.
         EXPECT_TRUE(IsNear(image.At(w / 2 - p(56) - p(40), p(150)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
         EXPECT_GT(CountNear(image, w / 2 - p(100), w / 2 - p(12), p(74), p(98), Color::White(), 0.08f), p(10));
-        // The held stance (defend) is lit.
-        EXPECT_TRUE(IsNear(image.At(p(124), p(124)), goldText, 0.08f));
+        // The held stance (defend, the second of the three under the read-outs) is lit.
+        EXPECT_TRUE(IsNear(image.At(p(22), p(170)), goldText, 0.08f));
         // The field is the battle's: the sky in the middle, and no HUD in the bottom corners, where the
         // control sets put their joystick and attack buttons.
         const Color sky = image.At(w / 2, h * 40 / 100);
