@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -28,7 +29,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(getpid())); // other checkouts run the same tests at the same time
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;

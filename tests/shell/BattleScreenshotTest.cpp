@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -70,7 +71,9 @@ class BattleScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() / ("torvane-shot-" + ShotName(GetParam()));
+        // Other checkouts run the same tests at the same time: a folder of this process's own.
+        folder = std::filesystem::temp_directory_path() /
+                 ("torvane-shot-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(ScreenshotFolder());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -23,7 +24,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(getpid())); // other checkouts run the same tests at the same time
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
