@@ -26,6 +26,7 @@
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentRound.h"
 #include "units/Mine.h"
 
 #include <fmt/format.h>
@@ -543,8 +544,15 @@ void GameUI::StatueFall()
     topple->fallDirection = statue.Object().GetTransform().LocalScale().x < 0.f ? -1.f : 1.f;
 }
 
+bool GameUI::IsTournamentBattle() const
+{
+    return level && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT;
+}
+
 void GameUI::DelayedWin()
 {
+    if (IsTournamentBattle())
+        TournamentRound::OnRoundWon(static_cast<int>(engine::Time::GameTime() - timeStartPlay));
     // TODO: the full-screen advert with placement "Win" comes first once adverts join the battle.
     Screens().ShowWinResult();
 }
@@ -552,6 +560,12 @@ void GameUI::DelayedWin()
 void GameUI::DelayedLose()
 {
     engine::Time::SetTimeScale(0.f);
+    // A lost round ends the tournament; its hub tells the player and offers the round again.
+    if (IsTournamentBattle())
+    {
+        Quit();
+        return;
+    }
     Screens().ShowLoseResult();
 }
 
@@ -559,6 +573,13 @@ void GameUI::Restart()
 {
     Screens().ReportEvent("RESTART", levelToLoad);
     engine::Time::SetTimeScale(1.f);
+    if (IsTournamentBattle())
+    {
+        // A round is not played again for free: starting it over ends the tournament.
+        TournamentRound::OnRoundLost();
+        LoadingScreen::LoadLevel(TournamentRound::NEXT_SCENE);
+        return;
+    }
     engine::SceneManager::Load("Game");
 }
 
@@ -587,6 +608,14 @@ void GameUI::Quit()
         backgroundMusic->SetEnabled(false);
     }
     engine::Log("Quit the battle");
+    if (IsTournamentBattle())
+    {
+        // Leaving a round that was not won (lost, or abandoned from the pause menu) ends the tournament.
+        if (winningTeam != friendlyTeam.get())
+            TournamentRound::OnRoundLost();
+        LoadingScreen::LoadLevel(TournamentRound::NEXT_SCENE);
+        return;
+    }
     // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
     LoadingScreen::LoadLevel("MainMenu");
 }

@@ -196,8 +196,11 @@ public:
     void StatueFall();
     /// Shows the win result (`BattleScreens::ShowWinResult`).
     void DelayedWin();
-    /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`).
+    /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`); a tournament
+    /// round goes back to the tournament instead.
     void DelayedLose();
+    /// The level is a tournament map.
+    bool IsTournamentBattle() const;
 
     // leaving the battle (the result screens' and the pause menu's buttons)
     /// Plays the same level again: time scale 1, the battle scene "Game" reloaded with `levelToLoad`.

@@ -4,6 +4,7 @@
 #include "battle/Level.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+#include "tournament/TournamentRound.h"
 
 void WinMenu::Awake()
 {
@@ -41,7 +42,14 @@ void WinMenu::Fill(const Level& level, int playSeconds)
 {
     FindPieces();
     if (winMessageText)
-        winMessageText->SetKey(level.winMessage);
+    {
+        // A beaten tournament opponent has the last word.
+        const std::string line = TournamentRound::WinMessage(level);
+        if (!line.empty())
+            winMessageText->SetText(line);
+        else
+            winMessageText->SetKey(level.winMessage);
+    }
     if (timeText)
         timeText->SetText(GameUI::FormatTime(playSeconds));
 }
