@@ -9,6 +9,9 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -60,6 +63,7 @@ BattleTeamResult TeamResultOf(const Team& team)
     result.population = team.population;
     result.militaryPopulation = team.militaryPopulation;
     result.unitsBuilt = team.unitsBuilt;
+    result.itemsCast = team.itemsCast;
     result.unitsLost = team.unitsLost;
     if (team.statue)
     {
@@ -80,6 +84,11 @@ engine::Json TeamJson(const BattleTeamResult& team)
         if (const int count = team.unitsBuilt[static_cast<std::size_t>(kind.value)]; count > 0)
             built.Set(kind.name, count);
     json.Set("unitsBuilt", std::move(built));
+    engine::Json cast = engine::Json::Object();
+    for (const auto& item : ShopData::ITEM_NAMES)
+        if (const int count = team.itemsCast[static_cast<std::size_t>(item.value)]; count > 0)
+            cast.Set(item.name, count);
+    json.Set("itemsCast", std::move(cast));
     json.Set("unitsLost", team.unitsLost);
     json.Set("statueHealth", team.statueHealth);
     json.Set("statueMaxHealth", team.statueMaxHealth);
@@ -117,6 +126,8 @@ std::string BattleResult::ToJson(bool isPretty) const
     json.Set("realtimeFactor", RealtimeFactor());
     json.Set("friendly", TeamJson(friendly));
     json.Set("enemy", TeamJson(enemy));
+    if (night)
+        json.Set("night", night->ToJson());
     return engine::ToText(json, isPretty);
 }
 
@@ -156,6 +167,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.night)
+    {
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+        EndlessDeadsData::ResetToProgramStart();
+        PrepareNight(*options.night);
+    }
 
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
@@ -240,7 +257,16 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     }
 
     if (options.isFriendlyAi && driver->friendlyTeam)
-        driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    {
+        if (options.night)
+            driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
+        else
+        {
+            auto commander = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+            commander->itemStock = options.friendlyItems;
+            driver->level->friendlyAi = std::move(commander);
+        }
+    }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();
     startSteps = engine::Time::FixedStepCount();
@@ -284,5 +310,7 @@ BattleResult BattleSimulation::Result() const
         result.winner = BattleResult::Winner::ENEMY;
     result.friendly = TeamResultOf(*driver->friendlyTeam);
     result.enemy = TeamResultOf(*driver->enemyTeam);
+    if (options.night)
+        result.night = ReportNight(*driver);
     return result;
 }
