@@ -6,6 +6,8 @@
 #include "platform/ui/UiWidgets.h"
 #include "tournament/TournamentRound.h"
 
+#include <fmt/format.h>
+
 void WinMenu::Awake()
 {
     FindPieces();
@@ -20,6 +22,8 @@ void WinMenu::FindPieces()
     titleText = engine::FindWidget<engine::UiText>(root, "TitleText");
     winMessageText = engine::FindWidget<engine::UiText>(root, "WinMessageText");
     timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
+    if (engine::GameObject* gems = engine::FindWidgetObject(root, "GemsText"))
+        gemsText = gems->GetComponent<engine::UiText>();
     continueButton = engine::FindWidget<engine::UiButton>(root, "ContinueButton");
     restartButton = engine::FindWidget<engine::UiButton>(root, "RestartButton");
     if (continueButton)
@@ -38,9 +42,11 @@ void WinMenu::FindPieces()
             });
 }
 
-void WinMenu::Fill(const Level& level, int playSeconds)
+void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
 {
     FindPieces();
+    if (gemsText)
+        gemsText->SetText(fmt::format("+{}", gemReward));
     if (winMessageText)
     {
         // A beaten tournament opponent has the last word.

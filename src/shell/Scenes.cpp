@@ -1,5 +1,6 @@
 #include "shell/Scenes.h"
 
+#include "campaign/CampaignScreens.h"
 #include "tournament/TournamentScene.h"
 
 void RegisterSandboxScene();
@@ -21,5 +22,6 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterCampaignScenes();
     RegisterTournamentScene();
 }

@@ -1,21 +1,15 @@
 #include "tournament/TournamentRound.h"
 
 #include "battle/Level.h"
-#include "economy/ShopData.h"
-#include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/data/PreferenceStore.h"
 #include "tournament/TournamentData.h"
 
-int TournamentRound::OnRoundWon(int playSeconds)
+void TournamentRound::OnRoundWon()
 {
-    engine::Log("Won a tournament level");
     TournamentData::Load();
     TournamentData::ProgressToNextRound();
-    // TODO: the loot-box stars of a round (more for the final) join here with the chests.
-    if (!engine::PreferenceStore::instance)
-        return 0;
-    return ShopData::GenerateGems(playSeconds, TournamentData::difficulty);
+    // TODO: the loot-box stars of a round (more for the one that wins the tournament) join here with
+    // the chests.
 }
 
 void TournamentRound::OnRoundLost()
