@@ -72,8 +72,11 @@ TEST_F(TournamentAppTest, AFirstRoundStartedFromTheHubIsPlayedToAResultThatMoves
     options.isHeadless = true;
     options.isAutoplay = true; // the computer commands the player's side too
     options.frames = 18000;    // five minutes of play: well past any first round's result
-    // Normal difficulty on the start panel, then the ladder's play button.
-    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f));
+    // Normal difficulty on the start panel and the ladder's play button; when the round's map gives
+    // upgrade points the armory comes first: its continue and, past the points-left notice, go on (on a
+    // map without points these taps land on the battlefield, harmless).
+    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f) + Tap(8.f, 164.f, 660.f) +
+                                    "9 tap 779 441\n");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load scene: Game"));
     EXPECT_TRUE(log.Has("Load personality: ")) << "the round's opponent joins the battle";
