@@ -281,6 +281,14 @@ TEST_F(HudTest, SixBuildButtonsTheirCancelButtonsAndDoneFitEveryScreenWithoutTou
         };
         ASSERT_NE(hud->battleMap, nullptr);
         rest.emplace_back("map", hud->battleMap->ScreenRect());
+        // The item bar's column down the right side: its toggle, cards and shop button.
+        if (hud->inventoryHud)
+        {
+            std::vector<engine::UiButton*> itemButtons;
+            hud->inventoryHud->GetComponentsInChildren<engine::UiButton>(itemButtons, false);
+            for (const engine::UiButton* item : itemButtons)
+                rest.emplace_back("item bar", item->ScreenRect());
+        }
         std::vector<engine::UiScreenRect> placed;
         for (const HudUnitButton* button : hud->unitBuildButtons)
         {
