@@ -1,5 +1,7 @@
 #include "shell/Scenes.h"
 
+#include "campaign/CampaignScreens.h"
+
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
 void RegisterShowcaseScene();
@@ -20,5 +22,6 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterCampaignScenes();
     RegisterEndlessDeadsScenes();
 }
