@@ -11,6 +11,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
 {
@@ -23,5 +24,6 @@ void RegisterScenes()
     RegisterCreditsScene();
     RegisterGameGuideScene();
     RegisterCampaignScenes();
+    RegisterEndlessDeadsScenes();
     RegisterTournamentScene();
 }
