@@ -11,10 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -71,7 +72,7 @@ class BattleScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        // Other checkouts run the same tests at the same time: a folder of this process's own.
+        // The process id keeps runs of other checkouts on this machine out of each other's folders.
         folder = std::filesystem::temp_directory_path() /
                  ("torvane-shot-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
