@@ -30,7 +30,7 @@ public:
     void SetLocalScale(Vec3 s) { localScale = s; }
 
     // world values (through every parent)
-    Vec3 Position() const;
+    Vec3 Position() const; // inline below: a root object's is its local position
     /// Moves the object so that its world position is `p`, whatever its parents.
     void SetPosition(Vec3 p);
     float RotationDegrees() const;
@@ -47,6 +47,17 @@ public:
 private:
     friend class GameObject;
     explicit Transform(GameObject* o) : owner(o) {}
+
+    /// Where this object's frame sits in the world: position, rotation and lossy scale, worked out
+    /// in one walk up the parents.
+    struct Frame
+    {
+        Vec3 position;
+        float rotationDegrees;
+        Vec3 scale;
+    };
+    Frame WorldFrame() const;
+    Vec3 ChildPosition() const; // Position() of an object that has a parent
 
     GameObject* owner;
     Vec3 localPosition;
@@ -270,5 +281,10 @@ private:
     bool isKeptAcrossScenes = false; // only meaningful on roots
     bool isBeingRemoved = false;     // picked by the current FlushDestroyed
 };
+
+inline Vec3 Transform::Position() const
+{
+    return owner->parent ? ChildPosition() : localPosition;
+}
 
 } // namespace engine
