@@ -80,6 +80,9 @@ private:
 ///
 /// Instantiate copies a behaviour with Clone(). A behaviour must not keep pointers to other objects
 /// in its template state: it finds them in Awake or Start, on its own copy.
+///
+/// FixedUpdate, Update and LateUpdate left as the defaults cost nothing: the first call of a
+/// default takes the behaviour off that pass for good. So an override never calls these defaults.
 class Behaviour
 {
 public:
@@ -89,9 +92,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { isFixedUpdateUnused = true; }
+    virtual void Update() { isUpdateUnused = true; }
+    virtual void LateUpdate() { isLateUpdateUnused = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     /// The app went to the background (true) or came back (false).
@@ -128,6 +131,10 @@ private:
     bool hasStarted = false;
     bool isReceivingUpdates = false; // OnEnable delivered and OnDisable not yet
     std::uint64_t registrationIndex = 0; // order of attachment in the world, for stable passes
+    // set by the default notifications: the class has nothing for that pass
+    bool isFixedUpdateUnused = false;
+    bool isUpdateUnused = false;
+    bool isLateUpdateUnused = false;
 };
 
 /// Base that gives a behaviour kind its Clone(): `class Spinner final : public BehaviourOf<Spinner>`.
