@@ -8,6 +8,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterShopScene();
 
 void RegisterScenes()
 {
@@ -19,4 +20,5 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterShopScene();
 }
