@@ -4,6 +4,9 @@
 #include "battle/Level.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+#include "tournament/TournamentRound.h"
+
+#include <fmt/format.h>
 
 void WinMenu::Awake()
 {
@@ -19,6 +22,8 @@ void WinMenu::FindPieces()
     titleText = engine::FindWidget<engine::UiText>(root, "TitleText");
     winMessageText = engine::FindWidget<engine::UiText>(root, "WinMessageText");
     timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
+    if (engine::GameObject* gems = engine::FindWidgetObject(root, "GemsText"))
+        gemsText = gems->GetComponent<engine::UiText>();
     continueButton = engine::FindWidget<engine::UiButton>(root, "ContinueButton");
     restartButton = engine::FindWidget<engine::UiButton>(root, "RestartButton");
     if (continueButton)
@@ -37,11 +42,20 @@ void WinMenu::FindPieces()
             });
 }
 
-void WinMenu::Fill(const Level& level, int playSeconds)
+void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
 {
     FindPieces();
+    if (gemsText)
+        gemsText->SetText(fmt::format("+{}", gemReward));
     if (winMessageText)
-        winMessageText->SetKey(level.winMessage);
+    {
+        // A beaten tournament opponent has the last word.
+        const std::string line = TournamentRound::WinMessage(level);
+        if (!line.empty())
+            winMessageText->SetText(line);
+        else
+            winMessageText->SetKey(level.winMessage);
+    }
     if (timeText)
         timeText->SetText(GameUI::FormatTime(playSeconds));
 }

@@ -1,6 +1,7 @@
 #include "economy/ShopUI.h"
 
 #include "battle/GameUI.h"
+#include "campaign/ArmoryMenuUI.h"
 #include "economy/ItemPictures.h"
 #include "economy/RewardEffects.h"
 #include "platform/core/Log.h"
@@ -248,6 +249,12 @@ void ShopUI::OpenOnTheWayToMap()
 void ShopUI::Awake()
 {
     instance = this;
+    // The campaign's armory sends the player through here on the way to the map.
+    if (ArmoryMenuUI::isShopOnTheWayToMap)
+    {
+        ArmoryMenuUI::isShopOnTheWayToMap = false;
+        isBackButtonRedirectingToMap = true;
+    }
     ShopData::Load();
     FindWidgets();
     BuildItemCards();

@@ -1,5 +1,8 @@
 #include "shell/Scenes.h"
 
+#include "campaign/CampaignScreens.h"
+#include "tournament/TournamentScene.h"
+
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
 void RegisterShowcaseScene();
@@ -9,6 +12,7 @@ void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
 void RegisterShopScene();
+void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
 {
@@ -21,4 +25,7 @@ void RegisterScenes()
     RegisterCreditsScene();
     RegisterGameGuideScene();
     RegisterShopScene();
+    RegisterCampaignScenes();
+    RegisterEndlessDeadsScenes();
+    RegisterTournamentScene();
 }

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "battle/BattleServices.h"
+#include "campaign/ArmoryMenuUI.h"
 #include "economy/RewardEffects.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -274,6 +275,17 @@ TEST_F(ShopUITest, BackGoesWhereTheShopWasOpenedFrom)
         EXPECT_EQ(ShopUI::instance, nullptr);
         LoadingScreen::ResetClassState();
     }
+}
+
+TEST_F(ShopUITest, TheArmorysWayToTheMapMakesBackLeadThere)
+{
+    ArmoryMenuUI::isShopOnTheWayToMap = true;
+    Open();
+    EXPECT_FALSE(ArmoryMenuUI::isShopOnTheWayToMap) << "read and cleared";
+    EXPECT_TRUE(shop->readyButton->Object().IsActiveSelf());
+    Tap(shop->readyButton);
+    ASSERT_NE(LoadingScreen::loadingAsyncOperation(), nullptr);
+    EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "Map");
 }
 
 TEST_F(ShopUITest, OnTheWayToTheMapTheShopComesFirstWhileTheRemoteSwitchIsOn)

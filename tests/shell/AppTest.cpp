@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(getpid())); // other checkouts on this machine run the same tests
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -100,6 +103,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         for (int x = w / 3; x < w * 2 / 3; ++x)
             whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
         EXPECT_GT(whitePixels, 10);
+        // Nothing is being built yet: no gauge and no count stand on the left (the stray "0").
+        EXPECT_EQ(countNear(0, 200 * h / 720, h * 40 / 100, h * 60 / 100, Color::White()), 0);
     }
 }
 
@@ -339,8 +344,8 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         // with its white name.
         EXPECT_TRUE(IsNear(image.At(w / 2 - p(56) - p(40), p(150)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
         EXPECT_GT(CountNear(image, w / 2 - p(100), w / 2 - p(12), p(74), p(98), Color::White(), 0.08f), p(10));
-        // The held stance (defend) is lit.
-        EXPECT_TRUE(IsNear(image.At(p(124), p(124)), goldText, 0.08f));
+        // The held stance (defend, the second of the three under the read-outs) is lit.
+        EXPECT_TRUE(IsNear(image.At(p(22), p(170)), goldText, 0.08f));
         // The field is the battle's: the sky in the middle, and no HUD in the bottom corners, where the
         // control sets put their joystick and attack buttons.
         const Color sky = image.At(w / 2, h * 40 / 100);
