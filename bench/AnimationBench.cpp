@@ -22,8 +22,7 @@ constexpr float FRAME_SECONDS = 1.f / 60.f;
 
 std::string SoldierPath()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/../tests/fixtures/skeletons/soldier.json";
+    return std::string(TORVANE_BENCH_DIR) + "/../tests/fixtures/skeletons/soldier.json";
 }
 
 struct Unit

@@ -32,8 +32,7 @@ constexpr int SPARE_EFFECTS = 40;       // spare copies made ready in every effe
 
 std::string SourceFolder()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/'));
+    return std::string(TORVANE_BENCH_DIR);
 }
 
 /// The bench skirmish from bench/data over the game's data, warmed until the armies are fighting and

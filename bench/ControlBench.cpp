@@ -36,8 +36,7 @@ constexpr float MIDDLE_Y = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM
 
 std::string AssetsFolder()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/../assets";
+    return std::string(TORVANE_BENCH_DIR) + "/../assets";
 }
 
 /// The player's unit as the game answers it: the user interface's selection.

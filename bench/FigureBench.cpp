@@ -30,8 +30,7 @@ const char* const FIGURES[] = {"Humanoid", "Humanoid", "Giant", "Minion"};
 
 std::string AssetsFolder()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/../assets";
+    return std::string(TORVANE_BENCH_DIR) + "/../assets";
 }
 
 

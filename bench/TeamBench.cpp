@@ -28,8 +28,7 @@ constexpr float MIDDLE_Y = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM
 
 std::string AssetsFolder()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/../assets";
+    return std::string(TORVANE_BENCH_DIR) + "/../assets";
 }
 
 /// A battlefield with both teams at full strength; null when the templates did not load.

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
     libsdl2-dev libsdl2-ttf-dev libbox2d-dev nlohmann-json3-dev libsqlite3-dev
-    libcli11-dev libfmt-dev libcurl4-openssl-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+    libcli11-dev libfmt-dev libcurl4-openssl-dev libssl-dev libfontconfig-dev fonts-dejavu-core libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
@@ -28,4 +28,5 @@ fi
 if [ ! -f build/build.ninja ]; then
     cmake --preset release >/dev/null
 fi
-cmake --build --preset release -- -j"$(nproc)"
+# TORVANE_SETUP_TARGET builds only that target (the browser build's set-up needs the sound set alone).
+cmake --build --preset release --target "${TORVANE_SETUP_TARGET:-all}" -- -j"$(nproc)"

@@ -9,6 +9,7 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -125,6 +126,7 @@ BattleSimulation::~BattleSimulation()
     SetBattleServices(nullptr);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
+    engine::SkeletonAnimation::SetFiguresDrawn(true);
     engine::FrameLoop::Reset();
     engine::Physics2D::Reset();
     camera.reset();
@@ -136,6 +138,19 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
 {
     options = battleOptions;
     const std::size_t firstError = errors.size();
+
+    // The store opens outside the error collector: as in the game, a damaged store is moved aside and
+    // a fresh one made, and a store that cannot be opened keeps the run in memory. Damaged records
+    // read as their defaults later, with warnings. The battle runs either way; only the level and the
+    // templates (errors in the log) can stop it.
+    store = std::make_unique<engine::PreferenceStore>();
+    if (!store->Open(options.storePath.empty() ? std::string_view(":memory:") : options.storePath))
+        engine::LogWarning(fmt::format("the preference store '{}' could not be opened; the battle runs with "
+                                       "one in memory",
+                                       options.storePath));
+    engine::PreferenceStore::instance = store.get();
+    CampaignData::SetDifficulty(options.difficulty);
+
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
     engine::SetLogSink(&SetUpErrors::Sink, &collector);
@@ -144,16 +159,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     // One frame per physics step: nothing draws, so frames between steps would only cost time.
     engine::FrameLoop::SetDeterministicFrameTime(engine::Time::FIXED_STEP_SECONDS);
     engine::Random::Game().Seed(options.seed);
-
-    store = std::make_unique<engine::PreferenceStore>();
-    if (!store->Open(options.storePath.empty() ? std::string_view(":memory:") : options.storePath))
-        errors.push_back(fmt::format("the preference store '{}' could not be opened", options.storePath));
-    engine::PreferenceStore::instance = store.get();
-    CampaignData::SetDifficulty(options.difficulty);
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
-    // Nobody listens: no sound player, no clips, no music.
+    // Nobody listens: no sound player, no clips, no music. Nobody looks either: figures are posed
+    // only in the bones the rules read.
     SoundManager::isMuted = true;
+    engine::SkeletonAnimation::SetFiguresDrawn(false);
 
     RegisterBattleBehaviours(); // the engine's own kinds come with it
 

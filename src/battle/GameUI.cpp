@@ -22,6 +22,8 @@
 #include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/UiRect.h"
+#include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
 #include "units/Mine.h"
 
@@ -332,10 +334,15 @@ bool GameUI::SetUp()
         const engine::Vec3 scale = transform.LocalScale();
         transform.SetLocalScale({-std::fabs(scale.x), scale.y, scale.z});
     }
+    // A hidden statue is off the field: out of its team's units, so nobody targets it, strikes it,
+    // counts it as the team's front or watches its health.
     if (level->levelType == Level::LEVEL_TYPE::LAST_MAN_STANDING)
-        for (Statue* statue : {friendlyStatue, enemyStatue})
-            if (statue)
+        for (Team* team : {friendlyTeam.get(), enemyTeam.get()})
+            if (Statue* statue = team->statue)
+            {
                 statue->Object().SetActive(false);
+                std::erase(team->units, static_cast<Unit*>(statue));
+            }
     friendlyTeam->SetEnemy(enemyTeam.get());
     for (engine::GameObject* wall : {friendlyWall, enemyWall})
         if (wall)
@@ -570,9 +577,14 @@ void GameUI::Quit()
 {
     Screens().ReportEvent("QUIT", levelToLoad);
     engine::Time::SetTimeScale(0.f);
-    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
+    if (backgroundMusic)
+    {
+        backgroundMusic->Stop();
+        backgroundMusic->SetEnabled(false);
+    }
     engine::Log("Quit the battle");
-    engine::FrameLoop::RequestQuit();
+    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
+    LoadingScreen::LoadLevel("MainMenu");
 }
 
 std::string GameUI::NextLevelName(std::string_view levelName)
@@ -657,6 +669,17 @@ Unit* GameUI::InitBarricade(const Team* team)
     barricade->Init(nullptr);
     barricades.push_back(barricade);
     return barricade;
+}
+
+bool GameUI::HudBoundaryWorldY(float& worldY) const
+{
+    const engine::Camera* camera = engine::Camera::main;
+    const engine::UiRect* hudBoundary = Screens().HudBoundary();
+    if (!hudBoundary || !camera || camera->ScreenHeightPx() <= 0)
+        return false;
+    const engine::UiScreenRect rect = engine::UiRect::ScreenRectOf(hudBoundary->Object());
+    worldY = camera->ScreenToWorld({rect.Center().x, rect.max.y}).y;
+    return true;
 }
 
 float GameUI::FieldLeftX() const

@@ -14,6 +14,7 @@ namespace engine
 {
 class AudioClip;
 class AudioSource;
+class UiRect;
 } // namespace engine
 
 class Level;
@@ -53,6 +54,9 @@ public:
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
     virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+    /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
+    /// their natural height). Not owned.
+    virtual const engine::UiRect* HudBoundary() const { return nullptr; }
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -187,7 +191,7 @@ public:
     /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
     /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
     void ShowUnlockOrQuit();
-    /// Leaves the battle: the clock stops and, with no menu scene to go back to yet, the game ends.
+    /// Leaves the battle: the clock and the music stop, and the main menu loads.
     void Quit();
     /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
     /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
@@ -237,6 +241,9 @@ public:
     float scrollNormalizedX = 0.f;              // the scroll view's horizontal position, 0..1
     float pixelsToUnits = 0.f;                  // world width of one screen pixel, measured at set-up
     engine::GameObject* mineTemplate = nullptr; // loaded on the first mine
+    /// World y of the lower edge of the HUD's boundary rectangle (`BattleScreens::HudBoundary`)
+    /// through the main camera; false when the screens have none.
+    bool HudBoundaryWorldY(float& worldY) const;
     /// The battle scene's music voice: an AudioSource on the driver's own object (made when the driver
     /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
     engine::AudioSource* backgroundMusic = nullptr;

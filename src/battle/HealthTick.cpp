@@ -19,7 +19,9 @@ void ReadText(engine::JsonReader& r, HealthTick::Text& text)
 {
     text.Set(r.String("text", ""));
     text.color = engine::ReadColor(r, "color", text.color);
+    text.authoredColor = text.color;
     text.fontSize = r.Float("fontSize", text.fontSize);
+    text.isBold = r.Bool("isBold", text.isBold);
     text.offsetWorld = r.Vec2("offset", text.offsetWorld);
     if (text.fontSize <= 0.f)
         r.AddError("fontSize", "a text needs a positive font size");
@@ -41,6 +43,24 @@ void HealthTick::Text::Prepend(std::string_view prefix)
     std::copy_n(prefix.data(), shift, characters.data());
     length = shift + kept;
     characters[length] = '\0';
+}
+
+void HealthTick::SetText(std::string_view message)
+{
+    ForEachText([&](Text& t) { t.Set(message); });
+}
+
+void HealthTick::SetTextOn(engine::GameObject& effect, std::string_view message)
+{
+    if (HealthTick* tick = effect.GetComponentInChildren<HealthTick>())
+        tick->SetText(message);
+}
+
+void HealthTick::OnEnable()
+{
+    elapsedTime = 0.f;
+    velocity = {};
+    ForEachText([](Text& t) { t.color = t.authoredColor; });
 }
 
 void HealthTick::ForEachText(auto&& action)
@@ -181,6 +201,15 @@ void HealthTick::Draw(engine::Canvas& canvas)
         style.sizePx = canvas.Px(t.fontSize);
         style.color = t.color;
         style.isBold = t.isBold;
+        if (outlineSize > 0.f && &t == &text)
+        {
+            style.effect = engine::TextEffect::OUTLINE;
+            style.effectColor = outlineColor;
+            style.effectColor.a *= t.color.a;
+            style.effectSizePx = std::max(1.f, canvas.Px(outlineSize));
+        }
+        else
+            style.effect = engine::TextEffect::NONE;
         canvas.DrawText(t.View(), {p.x + t.offsetWorld.x, p.y + t.offsetWorld.y}, style);
     };
     for (const Text& shadow : shadowTexts)
@@ -206,6 +235,10 @@ std::unique_ptr<engine::Behaviour> HealthTick::FromJson(engine::JsonReader& read
     tick->maxSize = reader.Float("maxSize", tick->maxSize);
     tick->maxPercent = reader.Float("maxPercent", tick->maxPercent);
     tick->lifeTime = reader.Float("lifeTime", tick->lifeTime);
+    tick->outlineColor = engine::ReadColor(reader, "outlineColor", tick->outlineColor);
+    tick->outlineSize = reader.Float("outlineSize", tick->outlineSize);
+    if (tick->outlineSize < 0.f)
+        reader.AddError("outlineSize", "must not be negative");
     if (tick->maxPercent <= 0.f)
         reader.AddError("maxPercent", "must be above 0");
     if (tick->lifeTime <= 0.f)

@@ -36,6 +36,7 @@ public:
         std::array<char, CAPACITY + 1> characters{};
         std::size_t length = 0;
         engine::Color color = engine::Color::Black();
+        engine::Color authoredColor = engine::Color::Black(); ///< `color` as authored; restored each life
         float fontSize = 30.f;               ///< pixels at 1x
         bool isBold = false;
         engine::Vec2 offsetWorld;            ///< from the tick's position (shadows sit a little off)
@@ -61,6 +62,10 @@ public:
     float maxPercent = 0.5f;
     bool isFontStyleBold = false;            ///< the usual style: italic (not bold)
     float lifeTime = 0.7f;                   ///< seconds
+    /// A dark border round every letter, so a number reads over sky, grass and snow alike; it fades
+    /// with the text. Size in design points; 0 draws none.
+    engine::Color outlineColor{0.f, 0.f, 0.f, 0.85f};
+    float outlineSize = 2.f;
 
     // live state
     engine::Vec3 velocity;                   ///< world units per second
@@ -77,14 +82,20 @@ public:
     void Init(int direction, engine::Vec3 position, int amount, DisplayType type, bool isCrit, float percentOfTotal);
     /// Sizes the text: nothing when `percentOfTotal` <= 0.
     void AdjustSize(int amount, bool isCrit, float percentOfTotal);
-    /// Sets the first text alone (for word ticks such as "Resist").
-    void SetText(std::string_view message) { text.Set(message); }
+    /// Sets the first text alone (for word ticks such as "Resist"), and its shadows'.
+    void SetText(std::string_view message);
+    /// Sets the text of the first tick under `effect` (the effect's own or a child's), if it has one:
+    /// the "+25" of a gold popup, the "Block" of a block tick.
+    static void SetTextOn(engine::GameObject& effect, std::string_view message);
 
     /// The colour of a display type.
     engine::Color ColorOf(DisplayType type) const;
     /// Writes `amount` with thousands separators ("#,###": 0 gives "") into `out`; returns its length.
     static std::size_t FormatAmount(int amount, std::array<char, 16>& out);
 
+    /// Each life of the pooled effect starts afresh: no age, no drift, the authored colours (a faded
+    /// tick is not faded again when it is taken next).
+    void OnEnable() override;
     void Update() override;
     void Draw(engine::Canvas& canvas) override;
 

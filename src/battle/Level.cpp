@@ -194,9 +194,32 @@ TeamVariables ReadTeam(engine::JsonReader reader)
         target.numberOfUnit = entry.RequireInt("numberOfUnit");
         team.buildTargets.push_back(target);
     }
-    for (engine::JsonReader& entry : reader.Array("spawnGroups"))
-        team.spawnGroups.push_back(ReadSpawnGroup(entry, true));
+    std::vector<engine::JsonReader> groups = reader.Array("spawnGroups");
+    if (groups.size() > static_cast<std::size_t>(Level::MAX_SPAWN_GROUPS))
+        reader.AddError("spawnGroups", fmt::format("{} spawn groups; a team has at most {}", groups.size(),
+                                                   Level::MAX_SPAWN_GROUPS));
+    else
+        for (engine::JsonReader& entry : groups)
+            team.spawnGroups.push_back(ReadSpawnGroup(entry, true));
     return team;
+}
+
+// Refuses a team that would field more units than a battle is built for (see MAX_UNITS_PER_TEAM).
+void CheckUnitCount(engine::JsonReader& reader, std::string_view teamKey, const TeamVariables& team,
+                    const SpawnGroup* desperationGroup)
+{
+    std::size_t count = team.startingUnits.size();
+    for (const SpawnGroup& group : team.spawnGroups)
+        count += group.units.size();
+    const bool hasDesperationUnits = desperationGroup && !desperationGroup->units.empty();
+    if (hasDesperationUnits)
+        count += desperationGroup->units.size();
+    if (count > static_cast<std::size_t>(Level::MAX_UNITS_PER_TEAM))
+        reader.AddError(teamKey,
+                        fmt::format("{} units in its starting units and spawn groups{}; a level places at "
+                                    "most {} per team",
+                                    count, hasDesperationUnits ? " (with the desperation group)" : "",
+                                    Level::MAX_UNITS_PER_TEAM));
 }
 
 // A scenery layer path is checked when read so that a typo names the level file, not a later load.
@@ -261,6 +284,8 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
         engine::JsonReader group = reader.Object("desperationSpawnGroup");
         level.desperationSpawnGroup = ReadSpawnGroup(group, false);
     }
+    CheckUnitCount(reader, "friendlyTeam", level.friendlyTeam, nullptr);
+    CheckUnitCount(reader, "enemyTeam", level.enemyTeam, &level.desperationSpawnGroup);
     reader.WarnUnknownKeys();
     for (const std::string& warning : reader.GetWarnings())
         engine::LogWarning(warning);

@@ -91,6 +91,12 @@ public:
     static constexpr int ZAVAZEZO_BUILD_TARGET = 3;
     /// Seconds a named tip stays up.
     static constexpr float TIP_SECONDS = 4.f;
+    /// The most units a level file may place for one team: its starting units and every unit of its
+    /// spawn groups (the desperation group counts for the enemy). The shipped levels place at most 40;
+    /// each unit is a pooled copy of its template, so a level beyond the limit is refused with it named.
+    static constexpr int MAX_UNITS_PER_TEAM = 200;
+    /// The most spawn groups one team may have.
+    static constexpr int MAX_SPAWN_GROUPS = 100;
     /// The current level; set by LoadLevel, cleared when its object goes. Not owned.
     static inline Level* instance = nullptr;
 

@@ -4,6 +4,7 @@
 #include "battle/BattleServices.h"
 #include "battle/GameUI.h"
 #include "battle/HealthBar.h"
+#include "battle/HealthTick.h"
 #include "battle/Team.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -12,7 +13,6 @@
 #include "platform/draw/Drawable.h"
 #include "platform/draw/ParticleEmitter.h"
 #include "platform/physics/Physics2D.h"
-#include "platform/ui/UiWidgets.h"
 #include "units/BaseAIController.h"
 
 #include <fmt/format.h>
@@ -123,9 +123,19 @@ void Statue::CreateHealthBar()
     if (!bar)
         return;
     const float x = BoxBoundsFromTransform().Center().x;
-    // No HUD rectangle reaches the battle yet, so the bar keeps its natural height.
-    const float top = PictureTop(*this);
-    bar->Object().GetTransform().SetPosition({x, top + 0.65f, 0.f});
+    float y = PictureTop(*this) + 0.65f;
+    // A tall statue's bar would stand under the HUD: it comes down to the HUD's lower edge instead.
+    if (float boundaryY = 0.f; GameUI::instance && GameUI::instance->HudBoundaryWorldY(boundaryY))
+    {
+        engine::Log(fmt::format("World y: {:.3f}", boundaryY));
+        engine::Log(fmt::format("Health bar y: {:.3f}", y));
+        if (y > boundaryY)
+        {
+            y = boundaryY;
+            engine::Log(fmt::format("Adjusted bar y: {:.3f}", y));
+        }
+    }
+    bar->Object().GetTransform().SetPosition({x, y, 0.f});
     bar->Show(false);
 }
 
@@ -195,12 +205,9 @@ void Statue::ShowIncome(std::string_view effectName, int amount, float raise) co
     at.y += raise;
     engine::GameObject* effect = AssetCache::GetEffect(effectName);
     effect->GetTransform().SetPosition(at);
-    if (engine::UiText* text = effect->GetComponentInChildren<engine::UiText>())
-    {
-        char line[16];
-        const auto written = fmt::format_to_n(line, sizeof line, "+{}", amount);
-        text->SetText(std::string_view(line, std::min(written.size, sizeof line)));
-    }
+    char line[16];
+    const auto written = fmt::format_to_n(line, sizeof line, "+{}", amount);
+    HealthTick::SetTextOn(*effect, std::string_view(line, std::min(written.size, sizeof line)));
 }
 
 void Statue::ReadStatueTemplate(engine::JsonReader& r)

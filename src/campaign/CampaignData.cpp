@@ -6,6 +6,7 @@
 #include "platform/data/JsonReader.h"
 #include "platform/data/Localization.h"
 #include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordClamp.h"
 #include "platform/data/RecordSerializer.h"
 #include "platform/draw/Camera.h"
 #include "shell/sound/SoundManager.h"
@@ -173,13 +174,47 @@ std::map<std::string, int, std::less<>> ReadUpgrades(const engine::Json& object,
 // record many times a battle and would otherwise repeat the same lines.
 std::string lastReportedDamagedText;
 
-void ReportDamagedRecord(std::string_view key, const std::string& storedText, const std::string& message)
+bool IsNewReport(std::string_view key, const std::string& storedText)
 {
     std::string report = fmt::format("{}={}", key, storedText);
     if (report == lastReportedDamagedText)
-        return;
+        return false;
     lastReportedDamagedText = std::move(report);
-    engine::LogError(message);
+    return true;
+}
+
+void ReportDamagedRecord(std::string_view key, const std::string& storedText, const std::string& message)
+{
+    if (IsNewReport(key, storedText))
+        engine::LogWarning(message);
+}
+
+/// Brings every value of a record that read cleanly into the range the game plays with: a hand edit or
+/// an older build's record must not make a difficulty of 99 play as insane or an upgrade level of two
+/// billion give a statue billions of health. Logs one line per value that was outside its range, once
+/// per distinct stored text.
+void ClampRecord(std::string_view key, const std::string& storedText, CampaignRecord& record,
+                 std::map<std::string, int, std::less<>>& upgrades)
+{
+    engine::RecordClamp clamp(key, engine::RecordClamp::Logging::COLLECT);
+    clamp.Clamp("level", record.level, FIRST_LEVEL, static_cast<int>(CampaignData::levels.size()));
+    clamp.Clamp("difficulty", record.difficulty, 0, 2);
+    // Level-ups stop at MAX_UPGRADE_POINTS, but Zaruduz Urizu nights and tournament rounds add beyond it.
+    clamp.AtLeast("upgradePoints", record.upgradePoints, 0);
+    clamp.AtLeast("time", record.time, 0.f);
+    clamp.Clamp("finishedCampaignLevelSelected", record.finishedCampaignLevelSelected, FIRST_LEVEL,
+                DEFAULT_FINISHED_CAMPAIGN_LEVEL_SELECTED);
+    clamp.AtLeast("totalTime", record.totalTime, 0.f);
+    for (auto& [upgrade, upgradeLevel] : upgrades)
+    {
+        const auto maxLevel = CampaignData::upgradeMaxLevels.find(upgrade);
+        clamp.Clamp(fmt::format("upgrades.{}", upgrade), upgradeLevel, 0,
+                    maxLevel == CampaignData::upgradeMaxLevels.end() ? DEFAULT_MAX_UPGRADE_LEVEL
+                                                                     : maxLevel->second);
+    }
+    if (!clamp.IsClean() && IsNewReport(key, storedText))
+        for (const std::string& line : clamp.Lines())
+            engine::LogWarning(line);
 }
 
 /// The stored record of `slot` as a JSON object, or null when there is none or it is not an object.
@@ -398,7 +433,9 @@ bool CampaignData::Load()
         engine::JsonResult parsed = engine::ParseJson(text, key);
         std::string error;
         CampaignRecord record = RecordFromClassState();
-        if (!parsed.IsOk())
+        if (const std::string stored = engine::Prefs().StoredTypeName(key); stored != "string")
+            error = fmt::format("{}: the store holds {} under the key, not the record's text", key, stored);
+        else if (!parsed.IsOk())
             error = parsed.error;
         else if (!parsed.value.IsObject())
             error = fmt::format("{}: expected an object, got {}", key, parsed.value.TypeName());
@@ -416,9 +453,13 @@ bool CampaignData::Load()
             }
             if (error.empty() && engine::RecordFromJson(parsed.value, record, error, key))
             {
+                std::map<std::string, int, std::less<>> readUpgrades;
+                if (upgradesMember.IsObject())
+                    readUpgrades = ReadUpgrades(upgradesMember, key);
+                ClampRecord(key, text, record, readUpgrades);
                 RecordToClassState(record);
                 if (upgradesMember.IsObject())
-                    upgrades = ReadUpgrades(upgradesMember, key);
+                    upgrades = std::move(readUpgrades);
             }
         }
         if (!error.empty())
@@ -428,15 +469,6 @@ bool CampaignData::Load()
                                 fmt::format("{}; the save slot reads as a new campaign until it is "
                                             "saved again",
                                             error));
-        }
-        else if (level < FIRST_LEVEL || level > static_cast<int>(levels.size()))
-        {
-            // There is no level to load outside 1..12; keep the rest of the record.
-            const int stored = level;
-            level = std::clamp(level, FIRST_LEVEL, static_cast<int>(levels.size()));
-            ReportDamagedRecord(key, text,
-                                fmt::format("{}: field 'level': expected 1 to {}, got {}; playing level {}",
-                                            key, levels.size(), stored, level));
         }
     }
     else
@@ -506,15 +538,11 @@ bool CampaignData::NextLevel()
     Save();
     if (level == FREE_SWORD_LEVEL)
     {
-        // The first sword level is a gift: buy it, then hand the point back. Only when the purchase
-        // really raised the level; a sword already at its maximum (the level was stepped back and
-        // reached again) gets no point for nothing.
-        const int swordBefore = GetUpgradeLevel(U_RURIDUZUZE_SWORD);
-        if (swordBefore < GetUpgradeMaxLevel(U_RURIDUZUZE_SWORD) && Upgrade(U_RURIDUZUZE_SWORD) > swordBefore)
-        {
-            upgradePoints += 1;
-            Save();
-        }
+        // The first sword level is a gift: buy it with one of the points just earned, then hand that
+        // point back, so reaching level 4 always leaves the two points of the win.
+        Upgrade(U_RURIDUZUZE_SWORD);
+        upgradePoints += 1;
+        Save();
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiWidgets.h"
 #include "units/Archer.h"
+#include "units/Arrow.h"
 
 
 #include <cmath>
@@ -79,6 +80,7 @@ void ArcherPlayerControls::OnDisable()
 {
     SetPullBackLineShown(false);
     isABowDraw = false;
+    isMouseDraw = false;
     if (attackButton)
         attackButton->GetTransform().SetLocalPosition(attackButtonOrigin);
 }
@@ -86,6 +88,14 @@ void ArcherPlayerControls::OnDisable()
 engine::GameObject* ArcherPlayerControls::ArrowToFollow() const
 {
     return arrow && arrow->IsActiveInHierarchy() && arrowMouseDown ? arrow : nullptr;
+}
+
+engine::GameObject* ArcherPlayerControls::ProjectileInFlight() const
+{
+    if (!arrow || !arrow->IsActiveInHierarchy())
+        return nullptr;
+    const Arrow* projectile = arrow->GetComponent<Arrow>();
+    return projectile && !projectile->HasStopped() ? arrow : nullptr;
 }
 
 void ArcherPlayerControls::SetPullBackLineShown(bool isShown)
@@ -144,6 +154,11 @@ void ArcherPlayerControls::Update()
         const bool isInBowPad = p.x > SCREEN_DIVIDE_RATIO * screen.x && p.y > 0.1f * screen.y;
         const bool isInJoystickArea = p.x < SCREEN_DIVIDE_RATIO * screen.x && p.y > 0.5f * screen.y;
         const bool isFollowingArrow = ArrowToFollow() != nullptr;
+        if (touch.isMouse && !isInJoystickArea)
+        {
+            hasBowTouch |= DrawWithMouse(*archer, touch, isInBowPad && !isFollowingArrow);
+            continue;
+        }
         if (touch.phase == TouchPhase::BEGAN && isInBowPad && !isFollowingArrow)
         {
             isABowDraw = true;
@@ -158,6 +173,12 @@ void ArcherPlayerControls::Update()
         if (isInJoystickArea)
             DriveJoystick(touch);
     }
+    if (isMouseDraw && !hasBowTouch)
+    {
+        // The button went up somewhere the touches no longer show (the pointer left for the joystick).
+        archer->ReleaseAttack();
+        isMouseDraw = false;
+    }
     if (isABowDraw && !hasBowTouch)
     {
         // The finger lifted or left the pad: shoot, unless the player is watching an arrow.
@@ -169,6 +190,33 @@ void ArcherPlayerControls::Update()
     }
     else if (!isABowDraw && !hasBowTouch)
         archer->Aim(0.f);
+}
+
+bool ArcherPlayerControls::DrawWithMouse(Archer& archer, const Touch& touch, bool mayStart)
+{
+    // With a mouse the bow is worked as a pointer: the button held down draws gradually and aims at
+    // the pointer, letting it go shoots. A press on a control (the arrow camera, Done) is no draw.
+    if (touch.phase == TouchPhase::BEGAN && mayStart && !Input::current->IsPointerOverUi(touch.fingerId))
+        isMouseDraw = true;
+    if (!isMouseDraw)
+        return false;
+    if (touch.phase == TouchPhase::ENDED || touch.phase == TouchPhase::CANCELED)
+    {
+        archer.ReleaseAttack();
+        isMouseDraw = false;
+        return true;
+    }
+    if (!engine::Camera::main)
+        return true;
+    const Vec3 from = archer.Position();
+    Vec2 d = engine::Camera::main->ScreenToWorld(touch.position) - Vec2{from.x, from.y};
+    if (d.x != 0.f)
+        archer.FaceDirection(d.x > 0.f ? 1 : -1);
+    if (archer.directionFacing == -1)
+        d.x = -d.x;
+    archer.Aim(engine::Clamp(std::atan2(d.y, d.x) * engine::RAD_TO_DEG, -90.f, 90.f));
+    archer.DrawBowGradually(1.f);
+    return true;
 }
 
 void ArcherPlayerControls::DrawFromTouch(Archer& archer, Vec2 positionPx, Vec2 screenPx)

@@ -19,6 +19,9 @@ class Archer;
 /// A pull-back line joins the draw start to the finger. While the arrow-camera button is held, the
 /// camera follows the archer's last arrow in flight and no new draw starts.
 ///
+/// With a mouse (its left button is the one "finger"), the bow is worked as a pointer instead: holding
+/// the button down on the pad draws gradually and aims at the pointer, letting it go shoots.
+///
 /// Unlike the other sets, a controlled archer moves even behind its own wall (it may shoot from the
 /// castle).
 class ArcherPlayerControls final : public PlayerControls
@@ -63,6 +66,9 @@ public:
     engine::GameObject* ArrowToFollow() const;
     /// The player's archer (or spear-thrower) has launched `projectile`; the arrow camera follows it.
     void SetArrow(engine::GameObject* projectile) { arrow = projectile; }
+    /// The last projectile launched while it is still flying (not yet stuck or landed), whatever the
+    /// button: a controlled spearman's camera follows its spear this way until it lands.
+    engine::GameObject* ProjectileInFlight() const;
 
     // the draw
     /// Shows the pull-back line from the world point under `startPosition` to the one under
@@ -79,11 +85,15 @@ public:
     engine::GameObject* arrow = nullptr; // the last projectile of the player's unit; pooled, not owned
     bool arrowMouseDown = false;
     bool isABowDraw = false;
+    bool isMouseDraw = false; // the left mouse button is held down drawing the bow
 
 private:
     /// The controlled unit when it is an ARCHER, else null.
     static Archer* ControlledArcher();
     void DrawFromTouch(Archer& archer, engine::Vec2 positionPx, engine::Vec2 screenPx);
+    /// The mouse's finger on the bow pad; `mayStart`: a press there may begin a draw. True while it is
+    /// drawing (it counts as this frame's bow touch).
+    bool DrawWithMouse(Archer& archer, const engine::Touch& touch, bool mayStart);
     void MoveAttackButtonTo(engine::Vec2 positionPx);
     void SetPullBackLineShown(bool isShown);
     void FollowArrowCamButton();

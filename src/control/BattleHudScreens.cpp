@@ -115,3 +115,8 @@ void BattleHudScreens::ReportEvent(std::string_view eventName, std::string_view 
     engine::Log(detail.empty() ? fmt::format("Event: {}", eventName)
                                : fmt::format("Event: {} {}", eventName, detail));
 }
+
+const engine::UiRect* BattleHudScreens::HudBoundary() const
+{
+    return Hud::instance ? Hud::instance->hudBoundary : nullptr;
+}

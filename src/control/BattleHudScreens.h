@@ -30,4 +30,6 @@ public:
     void ShowLoseResult() override;
     /// Writes the event to the log (the analytics service joins later).
     void ReportEvent(std::string_view eventName, std::string_view detail) override;
+    /// The HUD's "HudBoundary" rectangle: the band along the top that the HUD's controls occupy.
+    const engine::UiRect* HudBoundary() const override;
 };

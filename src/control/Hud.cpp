@@ -63,8 +63,8 @@ std::string_view UnitNameKey(UnitType kind)
 
 // Build buttons stand side by side in the top bar, centred on it, this far apart (design points).
 constexpr float BUILD_BUTTON_PITCH_POINTS = 104.f;
-// How far short of a toggle the tip's arrow stops (design points) and how long it stays (seconds).
-constexpr float TIP_ARROW_DISTANCE_POINTS = 48.f;
+// How far short of a toggle the tip's arrow stops (world units) and how long it stays (seconds).
+constexpr float TIP_ARROW_DISTANCE = 1.5f;
 constexpr float TIP_ARROW_SECONDS = 1.f;
 
 void PlayUiSound(std::string_view sound, float volume)
@@ -167,6 +167,8 @@ bool Hud::FindPieces()
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
+    if (engine::GameObject* boundary = engine::FindWidgetObject(root, "HudBoundary"))
+        hudBoundary = boundary->GetComponent<engine::UiRect>();
     if (!selectedUnit || !tutorialMessage)
     {
         engine::LogError(
@@ -497,7 +499,9 @@ void Hud::PointTutorialArrowAt(std::string_view button)
     const engine::UiToggle* toggle = button == "attack"   ? attackButton
                                      : button == "defend" ? defendButton
                                                           : nullptr;
-    if (!toggle || !tutorialArrow)
+    if (!toggle || !tutorialArrow || !engine::Camera::main)
         return;
-    tutorialArrow->PointAt(toggle->ScreenRect().Center(), TIP_ARROW_DISTANCE_POINTS, TIP_ARROW_SECONDS);
+    // The toggle's place as a world point, as the tutorials give theirs.
+    const engine::Vec2 at = engine::Camera::main->ScreenToWorld(toggle->ScreenRect().Center());
+    tutorialArrow->PointAt({at.x, at.y, 0.f}, TIP_ARROW_DISTANCE, TIP_ARROW_SECONDS);
 }

@@ -13,6 +13,7 @@ namespace engine
 {
 class UiAnimator;
 class UiButton;
+class UiRect;
 class UiScrollView;
 class UiText;
 class UiToggle;
@@ -161,6 +162,7 @@ public:
     engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
+    engine::UiRect* hudBoundary = nullptr;         ///< "HudBoundary": the band the top controls take; optional
 
 private:
     bool FindPieces();

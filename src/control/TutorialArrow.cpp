@@ -1,6 +1,7 @@
 #include "control/TutorialArrow.h"
 
 #include "platform/core/Time.h"
+#include "platform/draw/Camera.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiWidgets.h"
 
@@ -58,12 +59,15 @@ void TutorialArrow::FixedUpdate()
         Object().SetActive(false);
 }
 
-void TutorialArrow::PointAt(engine::Vec2 targetPx, float distance, float timeToLiveSeconds)
+void TutorialArrow::PointAt(engine::Vec3 target, float distance, float timeToLiveSeconds)
 {
     timeToLive = timeToLiveSeconds;
+    timeOfLastPoint = static_cast<float>(engine::Time::GameTime());
     Object().SetActive(true);
-    if (!rectTransform)
+    const engine::Camera* camera = engine::Camera::main;
+    if (!rectTransform || !camera)
         return;
+    const engine::Vec2 targetPx = camera->WorldToScreen(target.XY());
     const engine::GameObject* parent = Object().Parent();
     const engine::UiScreenRect area =
         parent ? engine::UiRect::ScreenRectOf(*parent) : engine::UiScreenRect{{0.f, 0.f}, {1280.f, 720.f}};
@@ -76,8 +80,8 @@ void TutorialArrow::PointAt(engine::Vec2 targetPx, float distance, float timeToL
 
     // The tip stands `distance` short of the target; the arrow's square sits behind the tip.
     const float pointsToPx = parent ? engine::UiRect::ScaleOf(*parent).x : 1.f;
-    const float halfSizePoints = rectTransform->sizeDelta.x * 0.5f;
-    const engine::Vec2 centrePx = targetPx - direction * ((distance + halfSizePoints) * pointsToPx);
+    const float halfSizePx = rectTransform->sizeDelta.x * 0.5f * pointsToPx;
+    const engine::Vec2 centrePx = targetPx - direction * (distance * camera->PixelsPerUnit() + halfSizePx);
     rectTransform->anchorMin = {0.f, 0.f};
     rectTransform->anchorMax = {0.f, 0.f};
     rectTransform->pivot = {0.5f, 0.5f};
@@ -93,5 +97,4 @@ void TutorialArrow::PointAt(engine::Vec2 targetPx, float distance, float timeToL
                          0.5f + p.x * direction.y + p.y * direction.x};
         }
     }
-    timeOfLastPoint = static_cast<float>(engine::Time::GameTime());
 }

@@ -9,13 +9,15 @@ class UiImage;
 class UiRect;
 } // namespace engine
 
-/// A pointer arrow on the HUD that tutorials and tips aim at a control, reached through
-/// `TutorialArrow::instance`. It points from `originTransform` toward the target and stands
-/// `distance` short of it; it hides itself once `timeToLive` seconds of game time have passed since
-/// the last `PointAt`, so a caller that wants it to stay points it again every frame.
+/// A pointer arrow on the HUD that tutorials and tips aim at a world point (a unit, a mine, the place
+/// of a control), reached through `TutorialArrow::instance`. It points from `originTransform` toward
+/// the target and stands `distance` world units short of it; it hides itself once `timeToLive`
+/// seconds of game time have passed since the last `PointAt`, so a caller that wants it to stay
+/// points it again every frame.
 ///
-/// The HUD lives in screen space, so points are screen pixels and distances design points. The arrow
-/// is drawn as a polygon turned to the direction (widgets are not rotated by their transform).
+/// The arrow itself is a widget of the screen-space HUD: the world point and the distance are turned
+/// into screen pixels through the main camera. It is drawn as a polygon turned to the direction
+/// (widgets are not rotated by their transform).
 class TutorialArrow final : public engine::BehaviourOf<TutorialArrow>
 {
 public:
@@ -35,10 +37,10 @@ public:
     /// Each physics step: hides once more than `timeToLive` has passed since the last `PointAt`.
     void FixedUpdate() override;
 
-    /// Shows the arrow aimed from `originTransform`'s centre (the screen's centre without one) at
-    /// `targetPx` (screen pixels), its tip `distance` design points short of it, for `timeToLive`
-    /// seconds of game time. Allocates nothing.
-    void PointAt(engine::Vec2 targetPx, float distance, float timeToLive);
+    /// Shows the arrow aimed from `originTransform`'s centre (the screen's centre without one) at the
+    /// world point `target`, its tip `distance` world units short of it, for `timeToLive` seconds of
+    /// game time. Nothing is placed without a main camera. Allocates nothing.
+    void PointAt(engine::Vec3 target, float distance, float timeToLive);
     /// The angle of the last `PointAt` in degrees (atan2 of the direction, y down).
     float AngleDegrees() const { return angleDegrees; }
 

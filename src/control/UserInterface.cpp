@@ -106,9 +106,19 @@ bool UserInterface::WasJustADamnedButton(const Touch& touch)
 bool UserInterface::TapPosition(Vec2& positionPx)
 {
     const Input* input = Input::current;
-    if (!input || input->TouchCount() == 0 || input->GetTouch(0).phase != TouchPhase::ENDED)
+    if (!input || input->TouchCount() == 0)
         return false;
-    positionPx = input->GetTouch(0).position;
+    const Touch& first = input->GetTouch(0);
+    // A finger selects when it lifts; the mouse when its button goes down (its release then is only
+    // the end of the press, and a drag that follows still scrolls the field).
+    if (first.isMouse)
+    {
+        if (first.phase != TouchPhase::BEGAN || !input->GetMouseButtonDown(engine::MouseButton::LEFT))
+            return false;
+    }
+    else if (first.phase != TouchPhase::ENDED)
+        return false;
+    positionPx = first.position;
     return true;
 }
 
@@ -212,8 +222,7 @@ void UserInterface::UnitNotSelectedControlUpdates()
                 isScreenMoveSwipe = true;
         }
     }
-    if (isNonUiTouch && !isScreenMoveSwipe && input->TouchCount() > 0 &&
-        input->GetTouch(0).phase == TouchPhase::ENDED)
+    if (Vec2 tapPx; isNonUiTouch && !isScreenMoveSwipe && TapPosition(tapPx))
     {
         DeselectUnit();
         CheckForTouchOnUnit();
@@ -295,8 +304,14 @@ void UserInterface::UpdateCamera()
         return;
     float followedX = unitSelected->Position().x;
     const ArcherPlayerControls* archerControls = unitControls ? unitControls->archerControls : nullptr;
-    if (const engine::GameObject* arrow = archerControls ? archerControls->ArrowToFollow() : nullptr)
-        followedX = arrow->GetTransform().Position().x;
+    // An archer's arrow is followed while its button is held; any other unit's throw (the spear) is
+    // followed until it lands.
+    const engine::GameObject* projectile = nullptr;
+    if (archerControls)
+        projectile = unitSelected->type == UnitType::ARCHER ? archerControls->ArrowToFollow()
+                                                            : archerControls->ProjectileInFlight();
+    if (projectile)
+        followedX = projectile->GetTransform().Position().x;
     else if (unitSelected->type == UnitType::ARCHER && gameUI->friendlyTeam &&
              unitSelected->directionFacing == gameUI->friendlyTeam->direction)
         followedX += ARCHER_CAMERA_LEAD;

@@ -55,7 +55,8 @@ public:
     void SetUnitSelected(Unit* unit);
     /// Lets go of the controlled unit.
     void DeselectUnit() { SetUnitSelected(nullptr); }
-    /// During a tap (the first touch has just ended) with nothing selected and selection enabled:
+    /// During a tap (the first finger has just lifted, or the left mouse button has just gone down)
+    /// with nothing selected and selection enabled:
     /// takes the friendly unit (statues excluded) nearest the tap and closer than 2 world units, and
     /// plays its selection feedback.
     void CheckForTouchOnUnit();
@@ -109,7 +110,8 @@ public:
     int touchVelocityIndex = 0;
 
 private:
-    /// The tap point of this frame in screen pixels, when the first touch has just ended.
+    /// The tap point of this frame in screen pixels: where the first finger has just lifted, or where
+    /// the left mouse button (the mouse's finger) has just gone down.
     static bool TapPosition(engine::Vec2& positionPx);
     void TakeStars();
     void EaseKnobHome();

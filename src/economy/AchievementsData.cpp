@@ -127,7 +127,7 @@ void ReportDamage(const std::string& storedText, const std::string& message)
     if (storedText == lastReportedDamagedText)
         return;
     lastReportedDamagedText = storedText;
-    engine::LogError(message);
+    engine::LogWarning(message);
 }
 
 } // namespace
@@ -223,7 +223,9 @@ bool AchievementsData::Load()
     engine::JsonResult parsed = engine::ParseJson(text, SAVE_KEY);
     std::string error;
     const engine::Json* unlocked = nullptr;
-    if (!parsed.IsOk())
+    if (const std::string stored = engine::Prefs().StoredTypeName(SAVE_KEY); stored != "string")
+        error = fmt::format("{}: the store holds {} under the key, not the record's text", SAVE_KEY, stored);
+    else if (!parsed.IsOk())
         error = parsed.error;
     else if (!parsed.value.IsObject())
         error = fmt::format("{}: expected an object, got {}", SAVE_KEY, parsed.value.TypeName());

@@ -2,7 +2,9 @@
 
 #include "battle/GameUI.h"
 #include "battle/LiveBattleServices.h"
+#include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/CommandLine.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -17,12 +19,14 @@
 #include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/services/RemoteSettings.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
+#include "platform/services/WebRequest.h"
 #include "shell/Scenes.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
@@ -37,6 +41,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +54,7 @@ using namespace engine;
 namespace
 {
 constexpr float FRAME_SECONDS = 1.f / 60.f;
+constexpr int MIN_WIDTH_PX = 320, MIN_HEIGHT_PX = 240, MAX_SIZE_PX = 8192; // --size
 const Color CLEAR_COLOR = Color::FromRgba8(0x1b, 0x1f, 0x2a);
 
 /// The sound switches live in the preference store with the rest of the player's progress.
@@ -112,8 +118,22 @@ bool IsLevelName(const std::string& name)
     return isPlain && Assets::Exists(fmt::format("Levels/{}.json", name));
 }
 
-/// What every way of running shares: the log, the data folder, progress, texts, scenes.
-bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
+/// The folders every scene reads from. A data folder without them is no data folder of this game (an
+/// empty folder, a typo in --data, a checkout without its assets), and the run stops before a scene
+/// opens on nothing.
+bool HasTheGamesData(std::string& missing)
+{
+    std::vector<std::string> absent;
+    for (const char* folder : {"Units", "Levels", "Layouts", "Locale"})
+        if (!Assets::Exists(folder))
+            absent.push_back(fmt::format("{}/", folder));
+    missing = fmt::format("{}", fmt::join(absent, ", "));
+    return absent.empty();
+}
+
+/// What every way of running shares: the log, the data folder, progress, texts, scenes. Returns -1 to
+/// go on, or the exit code.
+int StartCommon(const AppOptions& options, PreferenceStore& store, Localization& texts)
 {
     if (!options.logPath.empty() && !SetLogFile(options.logPath))
         LogWarning(fmt::format("Cannot write the log file {}", options.logPath));
@@ -122,6 +142,13 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     if (!options.dataFolder.empty())
         Assets::SetDataFolder(options.dataFolder);
     Log(fmt::format("Torvane {} starting; data folder {}", TORVANE_VERSION, Assets::GetDataFolder()));
+    if (std::string missing; !HasTheGamesData(missing))
+    {
+        LogError(fmt::format("The data folder '{}' does not hold the game's data (no {}); give the game's "
+                             "data folder with --data DIR",
+                             Assets::GetDataFolder(), missing));
+        return ExitCode::BAD_DATA;
+    }
 
     // A store that cannot be opened on disk still works in memory: the game runs, nothing is lost
     // that was saved before, and the log says why.
@@ -146,7 +173,7 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
         {
             LogError(fmt::format("There is no level named '{}'. Levels: {}", options.levelName,
                                  fmt::join(LevelNames(), ", ")));
-            return false;
+            return ExitCode::BAD_ARGUMENTS;
         }
         GameUI::levelToLoad = options.levelName;
     }
@@ -156,13 +183,13 @@ bool StartCommon(const AppOptions& options, PreferenceStore& store, Localization
     RegisterPlatformBehaviours();
     RegisterScenes();
     SetGameSceneAutoplay(options.isAutoplay);
-    if (!SceneManager::IsRegistered(options.sceneName))
+    if (!SceneManager::IsRegistered(FirstSceneName(options)))
     {
-        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", options.sceneName,
+        LogError(fmt::format("There is no scene named '{}'. Scenes: {}", FirstSceneName(options),
                              fmt::join(SceneManager::Names(), ", ")));
-        return false;
+        return ExitCode::BAD_ARGUMENTS;
     }
-    return true;
+    return -1;
 }
 
 /// Without an audio device the voices still run their course in time, so they end and free up.
@@ -196,7 +223,8 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     Input input;
     input.MakeCurrent();
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
-    SceneManager::Load(options.sceneName);
+    SkeletonAnimation::SetFiguresDrawn(false); // nothing looks: figures pose only what the rules read
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 600;
     int frame = 0;
     for (; frame < frames && !FrameLoop::IsQuitRequested(); ++frame)
@@ -208,7 +236,8 @@ int RunHeadless(const AppOptions& options, InputScript& script)
     }
     Log(fmt::format("Ran {} frames headless", frame));
     FrameLoop::Reset();
-    return 0;
+    SkeletonAnimation::SetFiguresDrawn(true);
+    return ExitCode::OK;
 }
 
 /// What draws a frame and reads the player: the drawing surface, its canvas, the main camera and
@@ -248,13 +277,13 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     if (!window)
     {
         LogError(fmt::format("Cannot render offscreen: {}", error));
-        return 1;
+        return ExitCode::RUN_FAILED;
     }
     Presenter presenter(*window);
     Input& input = presenter.input;
 
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
-    SceneManager::Load(options.sceneName);
+    SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 60;
     for (int i = 0; i < frames; ++i)
     {
@@ -272,13 +301,13 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
         if (!presenter.renderer.SavePng(options.screenshotPath))
         {
             LogError(fmt::format("Cannot write the screenshot {}", options.screenshotPath));
-            return 1;
+            return ExitCode::RUN_FAILED;
         }
         Log(fmt::format("Saved {} ({}x{}, frame {})", options.screenshotPath, window->PixelWidth(),
                         window->PixelHeight(), frames));
     }
     FrameLoop::Reset();
-    return 0;
+    return ExitCode::OK;
 }
 #endif
 
@@ -311,7 +340,7 @@ public:
                                this);
         pump->SetResumeCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(false); },
                                 this);
-        SceneManager::Load(options.sceneName);
+        SceneManager::Load(FirstSceneName(options));
         last = Clock::now();
         return true;
     }
@@ -382,7 +411,7 @@ int RunInBrowser(const AppOptions& options, InputScript& script)
     static WindowedGame* game = nullptr;
     game = new WindowedGame(options, script); // lives as long as the page
     if (!game->Open())
-        return 1;
+        return ExitCode::RUN_FAILED;
     emscripten_set_main_loop(
         []
         {
@@ -394,7 +423,7 @@ int RunInBrowser(const AppOptions& options, InputScript& script)
             browser::NotifyStopped();
         },
         60, false);
-    return 0;
+    return ExitCode::OK;
 }
 
 #else
@@ -402,34 +431,48 @@ int RunWindowed(const AppOptions& options, InputScript& script)
 {
     WindowedGame game(options, script);
     if (!game.Open())
-        return 1;
+        return ExitCode::RUN_FAILED;
     while (game.Frame())
     {
     }
     game.Close();
-    return 0;
+    return ExitCode::OK;
 }
 #endif
 } // namespace
 
+std::string FirstSceneName(const AppOptions& options)
+{
+    if (!options.sceneName.empty())
+        return options.sceneName;
+    return options.levelName.empty() && !options.isAutoplay ? "MainMenu" : "Game";
+}
+
 int ParseAppOptions(int argc, char** argv, AppOptions& o)
 {
+    // Numbers are taken as text and read strictly below: the whole value, in range, no NaN.
     CLI::App app{"Torvane: a side-view real-time strategy game for phones and desktops"};
+    app.footer("Exit codes: 0 ok, 1 the run failed (no display, the screenshot not written), 2 bad "
+               "arguments, 3 bad data (a malformed or oversized level, template, layout or input script, "
+               "a data folder without the game's data).");
     app.set_version_flag("--version", std::string("torvane ") + TORVANE_VERSION);
     app.add_option("--data", o.dataFolder, "Data folder with the game's templates and levels")
         ->check(CLI::ExistingDirectory);
     app.add_option("--user-data", o.userDataFolder, "Folder for saved progress and logs");
-    app.add_option("--scene", o.sceneName, "Scene to open first")->capture_default_str();
+    app.add_option("--scene", o.sceneName,
+                   "Scene to open first (default: MainMenu, or Game with --level or --autoplay)");
     app.add_option("--level", o.levelName, "Battle level to open (e.g. Level1)");
-    app.add_option("--frames", o.frames, "Run this many frames, then quit (0: until the window closes)")
-        ->check(CLI::NonNegativeNumber);
+    std::string frames = std::to_string(o.frames);
+    app.add_option("--frames", frames, "Run this many frames, then quit (0: until the window closes)");
     std::string size = fmt::format("{}x{}", o.widthPx, o.heightPx);
     app.add_option("--size", size, "Window or screenshot size in pixels, WxH")->capture_default_str();
     app.add_option("--screenshot", o.screenshotPath,
                    "Render offscreen (no display needed) and save the last frame as this PNG");
     app.add_option("--input", o.inputPath, "Replay scripted touches and keys from this file")
         ->check(CLI::ExistingFile);
-    app.add_option("--seed", o.seed, "Seed of the game's random source")->capture_default_str();
+    std::string seed = std::to_string(o.seed);
+    app.add_option("--seed", seed, fmt::format("Seed of the game's random source, 0 to {}", MAX_SEED))
+        ->capture_default_str();
     app.add_flag("--headless", o.isHeadless, "No window, no drawing: run the frames and quit");
     app.add_flag("--autoplay", o.isAutoplay,
                  "Battles play themselves: the computer commands both sides, no briefing, no HUD");
@@ -439,20 +482,30 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     {
         app.parse(argc, argv);
     }
+    catch (const CLI::Success& e)
+    {
+        return app.exit(e); // --help, --version
+    }
     catch (const CLI::ParseError& e)
     {
-        return app.exit(e);
+        app.exit(e); // prints the parser's message
+        return ExitCode::BAD_ARGUMENTS;
     }
-    int w = 0, h = 0;
-    char x = 0;
-    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 320 ||
-        h < 240 || w > 8192 || h > 8192)
+    std::string error;
+    const auto refuse = [&error](std::string_view option)
     {
-        fmt::print(stderr, "--size: expected WIDTHxHEIGHT between 320x240 and 8192x8192, got '{}'\n", size);
-        return 2;
-    }
-    o.widthPx = w;
-    o.heightPx = h;
+        fmt::print(stderr, "torvane: {}: {}\n", option, error);
+        return ExitCode::BAD_ARGUMENTS;
+    };
+    std::int64_t number = 0;
+    if (!ParseWholeNumber(frames, 0, INT_MAX, number, error))
+        return refuse("--frames");
+    o.frames = static_cast<int>(number);
+    if (!ParseWholeNumber(seed, 0, MAX_SEED, number, error))
+        return refuse("--seed");
+    o.seed = static_cast<std::uint64_t>(number);
+    if (!ParseScreenSize(size, MIN_WIDTH_PX, MIN_HEIGHT_PX, MAX_SIZE_PX, o.widthPx, o.heightPx, error))
+        return refuse("--size");
     return -1;
 }
 
@@ -464,9 +517,15 @@ int RunApp(const AppOptions& options)
     static const AppOptions pageOptions = options;
     static PreferenceStore store;
     static Localization texts;
+    if (const int exitCode = StartCommon(pageOptions, store, texts); exitCode >= 0)
+        return exitCode;
+    static RemoteSettings remoteSettings;
+    RemoteSettings::instance = &remoteSettings;
     static InputScript script;
-    if (!StartCommon(pageOptions, store, texts) || !LoadScript(pageOptions, script))
-        return 2;
+    if (!LoadScript(pageOptions, script))
+        return ExitCode::BAD_DATA;
+    static WebRequest requests;
+    WebRequest::instance = &requests;
     if (pageOptions.isHeadless)
         return RunHeadless(pageOptions, script); // the frames at full speed, then the page stands still
     if (!pageOptions.screenshotPath.empty())
@@ -475,20 +534,28 @@ int RunApp(const AppOptions& options)
 #else
     PreferenceStore store;
     Localization texts;
-    if (!StartCommon(options, store, texts))
-        return 2;
+    if (const int exitCode = StartCommon(options, store, texts); exitCode >= 0)
+        return exitCode;
+    // The remote switches come from the user data folder's settings file (nothing is fetched).
+    RemoteSettings remoteSettings;
+    RemoteSettings::instance = &remoteSettings;
     InputScript script;
     if (!LoadScript(options, script))
-        return 2;
-    int result = 0;
+        return ExitCode::BAD_DATA;
+    // Web requests (the reward redemption) are polled by the routines that wait for them.
+    WebRequest requests;
+    WebRequest::instance = &requests;
+    int result = ExitCode::OK;
     if (options.isHeadless)
         result = RunHeadless(options, script);
     else if (!options.screenshotPath.empty())
         result = RunOffscreen(options, script);
     else
         result = RunWindowed(options, script);
+    WebRequest::instance = nullptr;
     PreferenceStore::instance = nullptr;
     Localization::instance = nullptr;
+    RemoteSettings::instance = nullptr;
     return result;
 #endif
 }

@@ -8,7 +8,7 @@ struct AppOptions
 {
     std::string dataFolder;            // --data: the data folder (default: data/ beside the executable)
     std::string userDataFolder;        // --user-data: where progress and logs are kept
-    std::string sceneName = "Game";    // --scene: the first scene
+    std::string sceneName;             // --scene: the first scene (empty: see FirstSceneName)
     std::string levelName;             // --level: the battle level to open
     int frames = 0;                    // --frames: stop after this many frames (0: run until closed)
     int widthPx = 1280;                // --size
@@ -21,6 +21,10 @@ struct AppOptions
     bool isAutoplay = false;    // --autoplay: the computer plays both sides of a battle
     std::string logPath;        // --log: also write the debug log to this file
 };
+
+/// The scene the program opens: --scene when given, else the battle when --level or --autoplay asks for
+/// one, else the main menu.
+std::string FirstSceneName(const AppOptions& options);
 
 /// Reads the command line into `options`. Returns -1 to go on, or the exit code when the program is
 /// done already (--help, --version, a bad option).

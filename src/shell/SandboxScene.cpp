@@ -1,5 +1,5 @@
-// The Sandbox: a small scene that shows what the engine layer can do, and the scene ./play.sh opens
-// until the menus exist. It is also the scene the screenshot and scripted-input tests drive.
+// The Sandbox: a small scene that shows what the engine layer can do (--scene Sandbox). It is also the
+// scene the screenshot and scripted-input tests drive.
 //
 // What it shows: a battlefield theme in its three layers that the player pans by dragging (the
 // invisible scroll view), a screen layout loaded from data (Layouts/Sandbox) with a title, a Play
@@ -254,7 +254,7 @@ public:
     }
 };
 
-/// The back key leaves the Sandbox (there is no menu to go back to yet).
+/// The back key leaves the Sandbox (a scene opened on its own, outside the menus).
 class BackKeyQuits final : public BehaviourOf<BackKeyQuits>
 {
 public:

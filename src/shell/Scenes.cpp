@@ -4,6 +4,10 @@ void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
 void RegisterShowcaseScene();
 void RegisterGameScene();
+void RegisterMainMenuScene();
+void RegisterPlayMenuScene();
+void RegisterCreditsScene();
+void RegisterGameGuideScene();
 
 void RegisterScenes()
 {
@@ -11,4 +15,8 @@ void RegisterScenes()
     RegisterSceneryPreviewScenes();
     RegisterShowcaseScene();
     RegisterGameScene();
+    RegisterMainMenuScene();
+    RegisterPlayMenuScene();
+    RegisterCreditsScene();
+    RegisterGameGuideScene();
 }

@@ -85,6 +85,7 @@ void Archer::Init(Team* newTeam)
             {
                 aimBone = data->FindBoneIndex("bone3");
                 handBone = data->FindBoneIndex("minerarm4");
+                poseHost->KeepBonePosed(handBone); // the arrow leaves from the hand
             }
         }
     isCastleArcher = false;
@@ -632,7 +633,7 @@ void ArcherAIController::Update()
     }
     // 5. at the waypoint
     const Vec3 p = archer.Position();
-    if (reachedWaypoint || std::fabs(p.x - waypoint.x) < 0.5f)
+    if (AtWaypoint(archer, waypoint))
     {
         if (t)
             FaceDirection(SignOf(t->Position().x - p.x));

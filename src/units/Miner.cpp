@@ -1,6 +1,7 @@
 #include "units/Miner.h"
 
 #include "battle/GameUI.h"
+#include "battle/HealthTick.h"
 #include "battle/Team.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
@@ -12,6 +13,8 @@
 #include "platform/physics/Physics2D.h"
 #include "units/Mine.h"
 #include "units/KindSupport.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +224,17 @@ void Miner::DropOffGold()
     team->gold += goldInBag;
     PlaySoundAt("CashGold", 0.4f, 128, MIXER_GROUP::DEFAULT);
     if (IsFriendlyTeam(team))
-        GameUI::SpawnEffect("GoldIncome", 0.f, RendererBounds().Center(), "UI");
+    {
+        // The player sees what the trip brought: "+N" over the miner's head.
+        const engine::WorldRect bounds = RendererBounds();
+        if (engine::GameObject* popup =
+                GameUI::SpawnEffect("GoldIncome", 0.f, {bounds.Center().x, bounds.max.y, p.z}, "Stage"))
+        {
+            char line[16];
+            const auto written = fmt::format_to_n(line, sizeof line, "+{}", goldInBag);
+            HealthTick::SetTextOn(*popup, std::string_view(line, std::min(written.size, sizeof line)));
+        }
+    }
     goldInBag = 0;
     if (IsPlayerUnit())
         GetBattleServices().UnlockAchievement("DROP_OFF_GOLD");

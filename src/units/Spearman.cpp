@@ -8,6 +8,7 @@
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonData.h"
+#include "platform/animation/SkeletonHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Random.h"
@@ -104,6 +105,8 @@ void Spearman::Init(Team* newTeam)
         ApplySlotColors(*skeleton, slotColors);
         weaponSlot = skeleton->Data().FindSlotIndex(SLOT_WEAPON);
         handBone = skeleton->Data().FindBoneIndex("minerarm4");
+        if (engine::SkeletonHost* host = GetSkeletonHost())
+            host->KeepBonePosed(handBone); // the thrown spear leaves from the hand
         if (weaponSlot >= 0 && !sword.empty())
         {
             swordToAttach = skeleton->GetAttachment(weaponSlot, sword);
@@ -254,6 +257,8 @@ void Spearman::SpawnSpear()
             spear->Init({facing * std::cos(angle), std::sin(angle)}, 1.f, this);
             if (SpearUpgradePicker* picker = object->GetComponent<SpearUpgradePicker>())
                 picker->SetSpear(1);
+            if (IsPlayerUnit())
+                GetBattleServices().OnPlayerProjectileLaunched(*object);
         }
         else
             object->SetActive(false);

@@ -23,6 +23,7 @@
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
+#include "units/BaseAIController.h"
 #include "units/Mine.h"
 
 #include <gtest/gtest.h>
@@ -265,11 +266,26 @@ TEST_F(GameUIBattleTest, GoldRushMinesComeInMirroredPairsAboutMidField)
     EXPECT_TRUE(services.IsGoldRush());
 }
 
-TEST_F(GameUIBattleTest, LastManStandingHidesBothStatuesAndDefenceTakesTheEnemyStatueAway)
+TEST_F(GameUIBattleTest, LastManStandingHidesBothStatuesAndNobodyFightsThem)
 {
     Build("LastManStanding");
     EXPECT_FALSE(gameUI->friendlyStatue->Object().IsActiveInHierarchy());
     EXPECT_FALSE(gameUI->enemyStatue->Object().IsActiveInHierarchy());
+    StartPlay();
+    EXPECT_EQ(CountKind(Friendly(), UnitType::STATUE), 0) << "a hidden statue is off the field";
+    EXPECT_EQ(CountKind(Enemy(), UnitType::STATUE), 0);
+    // The enemy's soldiers stand right where the player's hidden statue stands: they find nothing there.
+    const engine::Vec3 statueAt = gameUI->friendlyStatue->Position();
+    for (Unit* unit : Enemy().units)
+        unit->SetPosition({statueAt.x + 1.f, statueAt.y, 0.f});
+    for (int step = 0; step < 300; ++step)
+    {
+        RunSeconds(engine::Time::FIXED_STEP_SECONDS);
+        for (const Unit* unit : Enemy().units)
+            ASSERT_FALSE(unit->ai && unit->ai->GetTarget() == gameUI->friendlyStatue);
+        ASSERT_NE(Enemy().mostForwardUnit, gameUI->enemyStatue);
+    }
+    EXPECT_FLOAT_EQ(gameUI->friendlyStatue->health, gameUI->friendlyStatue->maxHealth);
 }
 
 TEST_F(GameUIBattleTest, DefenceLevelRemovesTheEnemyStatueWithoutLeavingAPointerToIt)

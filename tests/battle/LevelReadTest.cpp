@@ -139,6 +139,79 @@ TEST_F(LevelReadTest, ABrokenFileIsRefusedWithTheFileAndFieldNamed)
     }
 }
 
+TEST_F(LevelReadTest, ALevelBeyondItsUnitOrGroupLimitIsRefusedWithTheLimitNamed)
+{
+    std::ifstream file(TORVANE_FIXTURES_DIR "/levels/valid_minimal.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    const engine::Json minimal = engine::Json::Parse(text.str(), "valid_minimal.json").value;
+    const auto units = [](int count)
+    {
+        engine::Json list = engine::Json::Array();
+        for (int i = 0; i < count; ++i)
+            list.Push("MINER");
+        return list;
+    };
+    const auto groups = [&units](int count, int unitsEach)
+    {
+        engine::Json list = engine::Json::Array();
+        for (int i = 0; i < count; ++i)
+        {
+            engine::Json group = engine::Json::Object();
+            group.Set("time", 10.f * static_cast<float>(i));
+            group.Set("units", units(unitsEach));
+            list.Push(std::move(group));
+        }
+        return list;
+    };
+    struct Case
+    {
+        const char* what;
+        int friendlyStarting;
+        int enemyStarting;
+        int enemyGroups, unitsPerGroup;
+        int desperationUnits;
+        const char* message; // empty: the level is read
+    };
+    const Case cases[] = {
+        {"at the limit", 200, 100, 20, 4, 20, ""},
+        {"ten thousand starting units", 10000, 1, 0, 0, 0,
+         "field 'friendlyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
+        {"one spawn group of ten thousand", 1, 1, 1, 10000, 0, "field 'enemyTeam': 10001 units"},
+        {"the desperation group counts for the enemy", 1, 150, 0, 0, 60,
+         "210 units in its starting units and spawn groups (with the desperation group)"},
+        {"too many groups", 1, 1, 101, 1, 0, "field 'enemyTeam.spawnGroups': 101 spawn groups; a team has at most 100"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engine::Json document = minimal;
+        document.Find("friendlyTeam")->Set("startingUnits", units(c.friendlyStarting));
+        document.Find("enemyTeam")->Set("startingUnits", units(c.enemyStarting));
+        document.Find("enemyTeam")->Set("spawnGroups", groups(c.enemyGroups, c.unitsPerGroup));
+        if (c.desperationUnits > 0)
+        {
+            engine::Json desperation = engine::Json::Object();
+            desperation.Set("units", units(c.desperationUnits));
+            document.Set("desperationSpawnGroup", std::move(desperation));
+        }
+        Level level;
+        std::vector<std::string> errors;
+        const bool isRead = Level::ReadFromJson(document, "Levels/Big.json", level, errors);
+        if (std::string(c.message).empty())
+        {
+            EXPECT_TRUE(isRead) << Joined(errors);
+            for (TeamVariables* team : {&level.friendlyTeam, &level.enemyTeam})
+                if (team->statue)
+                    engine::GameObject::Destroy(team->statue);
+            continue;
+        }
+        EXPECT_FALSE(isRead);
+        EXPECT_NE(Joined(errors).find(c.message), std::string::npos) << Joined(errors);
+        EXPECT_NE(Joined(errors).find("Levels/Big.json"), std::string::npos) << Joined(errors);
+    }
+}
+
 TEST_F(LevelReadTest, ADamagedLevelFileLoadsNothingAndSaysWhere)
 {
     engine::Assets::SetDataFolder(TORVANE_FIXTURES_DIR "/levels");

@@ -1,6 +1,7 @@
 #include "battle/AssetCache.h"
 #include "battle/Barricade.h"
 #include "battle/HealthBar.h"
+#include "battle/HealthTick.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Time.h"
@@ -96,7 +97,7 @@ TEST_F(StatueRules, OnlyTheFriendlyIncomeShowsTheFloatingGoldText)
     for (engine::GameObject* effect : pool->Objects())
         if (effect->IsActiveSelf())
         {
-            EXPECT_EQ(effect->GetComponentInChildren<engine::UiText>()->Text(), "+10");
+            EXPECT_EQ(effect->GetComponentInChildren<HealthTick>()->text.View(), "+10");
             EXPECT_NEAR(effect->GetTransform().Position().x, FRIENDLY_STATUE_X + 0.3f, 1e-4f);
         }
 }

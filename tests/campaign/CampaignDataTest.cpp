@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,70 @@ TEST_F(CampaignDataTest, AStoredLevelOutsideTheCampaignIsBroughtBackIntoIt)
     EXPECT_TRUE(log.HasLineWith({"campaign0", "level", "40"}));
 }
 
+TEST_F(CampaignDataTest, EveryStoredValueOutsideItsRangeIsBroughtIntoItWithALineNamingTheKey)
+{
+    struct Case
+    {
+        const char* record;
+        const char* key;
+        const char* value;
+        const char* readAs;
+    };
+    const Case cases[] = {
+        {R"({"level":6,"difficulty":99})", "difficulty", "99", "2"},
+        {R"({"level":6,"difficulty":-5})", "difficulty", "-5", "0"},
+        {R"({"level":6,"upgradePoints":-3})", "upgradePoints", "-3", "0"},
+        {R"({"level":6,"time":-10})", "time", "-10", "0"},
+        {R"({"level":6,"totalTime":-1.5})", "totalTime", "-1.5", "0"},
+        {R"({"level":6,"finishedCampaignLevelSelected":-7})", "finishedCampaignLevelSelected", "-7", "1"},
+        {R"({"level":0})", "level", "0", "1"},
+        {R"({"level":6,"upgrades":{"statue_health":2000000000}})", "upgrades.statue_health", "2000000000", "3"},
+        {R"({"level":6,"upgrades":{"ruriduzuze_sword":9}})", "upgrades.ruriduzuze_sword", "9", "4"},
+        {R"({"level":6,"upgrades":{"miner_bag":-4}})", "upgrades.miner_bag", "-4", "0"},
+    };
+    const auto campaignLines = [this]
+    {
+        return std::count_if(log.lines.begin(), log.lines.end(),
+                             [](const std::string& line) { return line.find("campaign0") != std::string::npos; });
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.record);
+        CampaignData::ResetToProgramStart();
+        log.lines.clear();
+        store.SetString("campaign0", c.record);
+        EXPECT_TRUE(CampaignData::Load()) << "a clamped value is no damaged record";
+        EXPECT_TRUE(log.HasLineWith({"campaign0", fmt::format("'{}' was {}", c.key, c.value),
+                                     fmt::format("read as {}", c.readAs)}))
+            << (log.lines.empty() ? "no line" : log.lines.front());
+        EXPECT_EQ(campaignLines(), 1) << "one line for the one value";
+        // Reloading the same stored text (every upgrade query does) says nothing new.
+        CampaignData::GetUpgradeLevel(CampaignData::U_GIANT_HEALTH);
+        EXPECT_EQ(campaignLines(), 1);
+    }
+    // The rest of the record is kept as it was, and the clamped value is what the game plays.
+    CampaignData::ResetToProgramStart();
+    store.SetString("campaign0",
+                    R"({"level":6,"difficulty":99,"upgradePoints":4,"upgrades":{"giant_health":2,"statue_health":7}})");
+    CampaignData::Load();
+    EXPECT_EQ(CampaignData::difficulty, 2);
+    EXPECT_EQ(CampaignData::level, 6);
+    EXPECT_EQ(CampaignData::upgradePoints, 4);
+    EXPECT_EQ(CampaignData::GetUpgradeLevel(CampaignData::U_GIANT_HEALTH), 2);
+    EXPECT_EQ(CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_HEALTH), 3);
+    EXPECT_EQ(CampaignData::GetDifficultyModifier(), CampaignData::GetData().insaneModifiers);
+}
+
+TEST_F(CampaignDataTest, ARecordKeyHoldingAnotherTypeSaysWhatTheStoreHolds)
+{
+    store.SetInt("campaign0", 4);
+    EXPECT_FALSE(CampaignData::Load());
+    EXPECT_TRUE(log.HasLineWith({"campaign0", "holds int", "not the record's text"}))
+        << (log.lines.empty() ? "no line" : log.lines.back());
+    EXPECT_FALSE(log.Mentions("end of text"));
+    EXPECT_EQ(CampaignData::level, 1);
+}
+
 TEST_F(CampaignDataTest, SlotQueriesReadTheStoredRecordAndLeaveTheCurrentSlotAlone)
 {
     store.SetString("campaign2", R"({"level":6,"difficulty":2,"time":321.5,"isCampaignFinished":true})");
@@ -380,16 +445,18 @@ TEST_F(CampaignDataTest, WinningLevelThreeGivesTheFirstSwordLevelForFree)
     EXPECT_EQ(json.Find("level")->AsInt(), 4);
 }
 
-TEST_F(CampaignDataTest, ReachingLevelFourAgainWithAFullSwordGivesNoPointForNothing)
+TEST_F(CampaignDataTest, ReachingLevelFourAgainWithAFullSwordTriesTheGiftAndStillHandsThePointBack)
 {
     store.SetString("campaign0", R"({"level":4,"upgradePoints":0,"upgrades":{"ruriduzuze_sword":4}})");
     CampaignData::Load();
     EXPECT_TRUE(CampaignData::PreviousLevel());
     EXPECT_TRUE(CampaignData::NextLevel());
     EXPECT_EQ(CampaignData::level, 4);
-    EXPECT_EQ(CampaignData::upgradePoints, 2);
+    // The purchase at the maximum takes nothing and says so; the point handed back stays.
+    EXPECT_EQ(CampaignData::upgradePoints, 3);
     EXPECT_EQ(CampaignData::GetUpgradeLevel(CampaignData::U_RURIDUZUZE_SWORD), 4);
-    EXPECT_TRUE(playedSounds.empty());
+    EXPECT_EQ(playedSounds, std::vector<std::string>{"Error"});
+    EXPECT_EQ(StoredJson().Find("upgradePoints")->AsInt(), 3);
 }
 
 TEST_F(CampaignDataTest, APlayerWhoNeverSpendsFinishesTheCampaignWithExactly24Points)
@@ -419,7 +486,7 @@ TEST_F(CampaignDataTest, LevelUpsClampPointsTo99ButOtherAdditionsDoNot)
     {
         int pointsBefore;
         int pointsAfter;
-    } cases[] = {{0, 2}, {97, 99}, {98, 99}, {99, 99}, {150, 99}, {-5, 0}};
+    } cases[] = {{0, 2}, {97, 99}, {98, 99}, {99, 99}, {150, 99}, {-5, 2}}; // stored -5 reads as 0
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pointsBefore);

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 using engine::TouchAction;
 using engine::Vec2;
 using engine::Vec3;
@@ -249,4 +251,36 @@ TEST_F(ArcherPlayerControlsTest, ADrawWaitsForTheShotWhileTheArrowCameraIsHeld)
     Idle(0.5f);
     EXPECT_FALSE(set->isABowDraw);
     EXPECT_NE(controlServices.lastProjectile, first) << "letting go of the camera shoots the waiting draw";
+}
+
+TEST_F(ArcherPlayerControlsTest, WithAMouseTheHeldButtonDrawsAndAimsAtThePointerAndLettingGoShoots)
+{
+    using engine::MouseButton;
+    // The aim toward the pointer's world point now (the camera keeps moving after the archer).
+    auto aimAt = [&](Vec2 px)
+    {
+        const Vec2 d = camera->ScreenToWorld(px) - archer->Position().XY();
+        return std::atan2(d.y, std::fabs(d.x)) * engine::RAD_TO_DEG;
+    };
+    // Up and ahead of the archer, on the bow pad.
+    const Vec2 target = ScreenOf(archer->Position() + Vec3{6.f, 3.f, 0.f});
+    Frame([&](engine::Input& in) { in.OnMouseButton(MouseButton::LEFT, true, target); });
+    Idle(0.3f);
+    EXPECT_TRUE(archer->IsDrawingBowBack());
+    EXPECT_LT(archer->drawPower, 0.99f) << "the bow comes back gradually";
+    EXPECT_EQ(archer->directionFacing, 1);
+    EXPECT_NEAR(archer->targetAim, aimAt(target), 1.f);
+    EXPECT_FALSE(set->pullBackLine->Object().IsActiveSelf()) << "no slingshot line for a pointer";
+    // The pointer goes behind the archer: it turns round and aims that way (mirrored for the left).
+    const Vec2 behind = ScreenOf(archer->Position() + Vec3{-6.f, 4.f, 0.f});
+    Frame([&](engine::Input& in) { in.OnMouseMove(behind); });
+    Idle(1.f);
+    EXPECT_EQ(archer->directionFacing, -1);
+    EXPECT_NEAR(archer->targetAim, -aimAt(behind), 1.f);
+    EXPECT_GT(archer->drawPower, 0.99f);
+    Frame([&](engine::Input& in) { in.OnMouseButton(MouseButton::LEFT, false, behind); });
+    Idle(0.1f);
+    ASSERT_NE(controlServices.lastProjectile, nullptr) << "letting go shoots";
+    EXPECT_LT(controlServices.lastProjectile->GetTransform().Position().x, archer->Position().x);
+    EXPECT_FALSE(archer->IsDrawingBowBack());
 }

@@ -9,6 +9,8 @@
 #include "battle/GameUI.h"
 #include "battle/Level.h"
 #include "battle/LiveBattleServices.h"
+#include "battle/HealthBar.h"
+#include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
@@ -22,8 +24,10 @@
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Localization.h"
@@ -31,6 +35,7 @@
 #include "platform/draw/Camera.h"
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/input/Input.h"
+#include "shell/flow/LoadingScreen.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiAnimator.h"
 #include "platform/ui/UiLayout.h"
@@ -459,15 +464,18 @@ TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
     EXPECT_EQ(engine::Time::TimeScale(), 1.f);
 }
 
-TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndLeavesTheGame)
+TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndGoesBackToTheMenus)
 {
+    engine::SceneManager::Register("MainMenu", [] {});
     Build("Level1");
     CloseBriefing();
     Tap(*hud->pauseButton);
-    ASSERT_FALSE(engine::FrameLoop::IsQuitRequested());
     Tap(*hud->pauseMenu->quitButton);
-    EXPECT_TRUE(engine::FrameLoop::IsQuitRequested()) << "there is no menu to go back to yet";
-    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    ASSERT_TRUE(LoadingScreen::IsLoading());
+    EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "MainMenu");
+    EXPECT_FALSE(gameUI->backgroundMusic->IsPlaying());
+    Frames(30);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
 }
 
 TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)
@@ -647,12 +655,12 @@ TEST_F(HudTest, TheTipShowsItsTextAndTheArrowPointsAtTheToggleForASecond)
     screens.PointTutorialArrowAt("attack");
     TutorialArrow& arrow = *hud->tutorialArrow;
     ASSERT_TRUE(arrow.Object().IsActiveInHierarchy());
-    // It stands just short of the toggle, on the line from the screen's middle.
+    // Its tip stands a world unit and a half short of the toggle, on the line from the screen's middle.
     const engine::UiScreenRect target = hud->attackButton->ScreenRect();
     const engine::UiScreenRect shown = arrow.rectTransform->ScreenRect();
     const engine::Vec2 gap = target.Center() - shown.Center();
-    EXPECT_LT(gap.Length(), 120.f);
-    EXPECT_GT(gap.Length(), 20.f);
+    const float tipGapPx = gap.Length() - shown.Size().x / 2.f;
+    EXPECT_NEAR(tipGapPx, 1.5f * camera->PixelsPerUnit(), 2.f);
     EXPECT_LT(shown.Center().x, 640.f);
     EXPECT_NEAR(arrow.AngleDegrees(), std::atan2(gap.y, gap.x) * 180.f / 3.14159265f, 1.f);
     Frames(30);
@@ -661,6 +669,41 @@ TEST_F(HudTest, TheTipShowsItsTextAndTheArrowPointsAtTheToggleForASecond)
     EXPECT_FALSE(arrow.Object().IsActiveInHierarchy()) << "gone after its second";
     screens.HideTutorialMessage();
     EXPECT_FALSE(hud->tutorialMessage->IsActiveInHierarchy());
+}
+
+TEST_F(HudTest, StatueHealthBarsStayBelowTheHudsBand)
+{
+    struct Case
+    {
+        const char* what;
+        float bandPoints; // height of the HUD's boundary band, design points; 0: as authored
+        bool isLowered;
+    };
+    const Case cases[] = {{"the authored HUD leaves the bars where they stand", 0.f, false},
+                          {"a band reaching below the statues' heads", 460.f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Build("Level1",
+              [&](Level&)
+              {
+                  if (c.bandPoints > 0.f)
+                      hud->hudBoundary->sizeDelta.y = c.bandPoints;
+              });
+        float boundaryY = 0.f;
+        ASSERT_TRUE(gameUI->HudBoundaryWorldY(boundaryY));
+        for (const Statue* statue : {gameUI->friendlyStatue, gameUI->enemyStatue})
+        {
+            const float barY = statue->GetHealthBar()->Object().GetTransform().Position().y;
+            EXPECT_LE(barY, boundaryY + 1e-3f);
+            if (c.isLowered)
+                EXPECT_NEAR(barY, boundaryY, 1e-3f);
+            else
+                EXPECT_LT(barY, boundaryY - 0.2f) << "clear of the band";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 using engine::Vec2;
@@ -127,6 +128,27 @@ TEST_F(UserInterfaceTest, AFastDragScrollsWithoutSelectingAndASlowOneEndsInATap)
         unit->RemoveWithoutKilling();
         Idle(0.1f);
     }
+}
+
+TEST_F(UserInterfaceTest, TheMouseSelectsOnThePressAndItsReleaseIsNoSecondTap)
+{
+    Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f);
+    const Vec2 px = ScreenOf(*unit);
+    Frame([&](engine::Input& in) { in.OnMouseButton(engine::MouseButton::LEFT, true, px); });
+    EXPECT_EQ(ui->UnitSelected(), unit) << "taken as the button goes down";
+    Idle(0.3f);
+    Frame([&](engine::Input& in) { in.OnMouseButton(engine::MouseButton::LEFT, false, px); });
+    Idle(0.1f);
+    EXPECT_EQ(ui->UnitSelected(), unit);
+    ui->DeselectUnit();
+    Idle(0.7f);
+    // A press in the sky above it takes nothing, and lifting the button over the unit (straight
+    // down: no scroll) does not either.
+    Frame([&](engine::Input& in) { in.OnMouseButton(engine::MouseButton::LEFT, true, {px.x, 100.f}); });
+    Frame([&](engine::Input& in) { in.OnMouseMove(px); });
+    Frame([&](engine::Input& in) { in.OnMouseButton(engine::MouseButton::LEFT, false, px); });
+    Idle(0.1f);
+    EXPECT_EQ(ui->UnitSelected(), nullptr);
 }
 
 TEST_F(UserInterfaceTest, TapsDoNotSelectWhileSelectionOrCameraMovementIsSwitchedOff)
@@ -254,6 +276,37 @@ TEST_F(UserInterfaceTest, TheCameraFollowsTheControlledUnitAndLeadsAnArcherTowar
         unit->RemoveWithoutKilling();
         Idle(0.1f);
     }
+}
+
+TEST_F(UserInterfaceTest, TheCameraFollowsAControlledSpearmansSpearUntilItLands)
+{
+    gameUI->SetCameraPosition(-100.f, 1.f);
+    Unit* spearman = Spawn(UnitType::ZOVUVAZI, Friendly(), -8.f);
+    Select(*spearman);
+    Idle(2.f);
+    const float restX = camera->Position().x;
+    ASSERT_TRUE(spearman->ThrowSpear());
+    engine::GameObject* spear = nullptr;
+    for (int frame = 0; frame < 120 && !spear; ++frame)
+    {
+        Frame();
+        spear = controlServices.lastProjectile;
+    }
+    ASSERT_NE(spear, nullptr) << "the throw reports its spear";
+    ASSERT_EQ(controls.archerControls->ProjectileInFlight(), spear);
+    // It flies far ahead; the camera goes after it, not after the spearman.
+    float farthestCamera = restX;
+    while (controls.archerControls->ProjectileInFlight())
+    {
+        Frame();
+        farthestCamera = std::max(farthestCamera, camera->Position().x);
+        ASSERT_LT(engine::Time::GameTime(), 100.0);
+    }
+    EXPECT_GT(farthestCamera, restX + 1.f);
+    EXPECT_TRUE(spear->IsActiveInHierarchy()) << "it has landed and stands in the ground";
+    // Once it has landed the camera comes back to the spearman.
+    Idle(4.f);
+    EXPECT_NEAR(camera->Position().x, spearman->Position().x, 0.3f);
 }
 
 TEST_F(UserInterfaceTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithoutThem)

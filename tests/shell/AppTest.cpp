@@ -31,6 +31,7 @@ protected:
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
         options.userDataFolder = (folder / "user").string();
+        options.levelName = "Level1"; // these runs open the battle, not the menus
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -142,7 +143,7 @@ TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
 
     options.sceneName = "Sandbox";
     options.inputPath = WriteScript("0.5 tap 10\n");
-    EXPECT_EQ(RunApp(options), 2);
+    EXPECT_EQ(RunApp(options), 3) << "a malformed script is bad data";
     EXPECT_TRUE(log.Has("input.txt:1:"));
 }
 
@@ -153,7 +154,9 @@ TEST(AppOptions, SizeMustBeWidthByHeight)
         const char* size;
         int exitCode;
     };
-    const Case cases[] = {{"2400x1080", -1}, {"800X600", -1}, {"800", 2}, {"10x10", 2}, {"axb", 2}};
+    const Case cases[] = {{"2400x1080", -1}, {"800X600", -1},         {"800", 2},           {"10x10", 2},
+                          {"axb", 2},       {"640x480junk", 2},      {"4294967616x480", 2}, {" 640x480", 2},
+                          {"640x-480", 2},  {"8193x480", 2},         {"320x240", -1}};
     for (const Case& c : cases)
     {
         AppOptions o;
@@ -200,7 +203,7 @@ TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMi
     options.isHeadless = true;
     options.frames = 150;
     options.inputPath = WriteScript(PlayerScript(options.widthPx, options.heightPx));
-    ASSERT_EQ(RunApp(options), 0) << "the default scene is the battle of Level1";
+    ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load level: Level1"));
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts"));
     EXPECT_TRUE(log.Has("Pause menu shown"));
@@ -339,13 +342,19 @@ TEST_F(AppTest, AutoplayLetsTheComputerPlayBothSidesWithoutBriefingOrHud)
     EXPECT_FALSE(IsNear(image.At(640, 360), Color::FromRgba8(0xf3, 0xea, 0xd2), 0.05f)) << "no briefing";
 }
 
-TEST(AppOptions, AutoplayIsAFlagAndTheBattleIsTheDefaultScene)
+TEST(AppOptions, TheMainMenuOpensUnlessABattleOrASceneIsAskedFor)
 {
     AppOptions o;
-    EXPECT_EQ(o.sceneName, "Game");
+    EXPECT_EQ(FirstSceneName(o), "MainMenu");
     char program[] = "torvane";
     char flag[] = "--autoplay";
     char* argv[] = {program, flag};
     ASSERT_EQ(ParseAppOptions(2, argv, o), -1);
     EXPECT_TRUE(o.isAutoplay);
+    EXPECT_EQ(FirstSceneName(o), "Game");
+    AppOptions level;
+    level.levelName = "Level2";
+    EXPECT_EQ(FirstSceneName(level), "Game");
+    level.sceneName = "Credits";
+    EXPECT_EQ(FirstSceneName(level), "Credits");
 }

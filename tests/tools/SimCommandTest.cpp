@@ -1,39 +1,24 @@
 // The torvane-sim command as a player or a script uses it: its result object, its overlay folder and
 // its exit codes with their messages.
 
+#include "CommandRun.h"
+#include "platform/data/PreferenceStore.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <sys/wait.h>
+
+using test_support::CommandRun;
+using test_support::Has;
 
 namespace
 {
-struct CommandRun
-{
-    int exitCode = -1;
-    std::string output; // standard output and standard error together
-};
-
 CommandRun RunSim(const std::string& arguments)
 {
-    const std::string command = std::string(TORVANE_SIM_EXE) + " " + arguments + " 2>&1";
-    CommandRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
+    return test_support::RunCommand(TORVANE_SIM_EXE, arguments);
 }
 } // namespace
 
@@ -57,8 +42,23 @@ TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
     EXPECT_TRUE(Has(run.output, "\"winner\":\"enemy\"")) << run.output;
 }
 
-TEST(SimCommand, BadArgumentsAndBadAssetsExitWithTheirCodesAndSayWhy)
+TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
 {
+    // A level whose enemy fields ten thousand units: refused when read, never run.
+    const std::filesystem::path crowd = std::filesystem::path(::testing::TempDir()) / "torvane-sim-crowd";
+    std::filesystem::create_directories(crowd / "Levels");
+    {
+        std::ifstream minimal(std::string(TORVANE_FIXTURES_DIR) + "/levels/valid_minimal.json");
+        std::string text((std::istreambuf_iterator<char>(minimal)), std::istreambuf_iterator<char>());
+        std::string units = "\"MINER\"";
+        for (int i = 1; i < 10000; ++i)
+            units += ", \"MINER\"";
+        const std::size_t at = text.rfind("\"MINER\"");
+        text.replace(at, 7, units);
+        std::ofstream(crowd / "Levels" / "Crowd.json") << text;
+        std::ofstream(crowd / "Levels" / "Huge.json") << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+    }
+    const std::string crowdData = " --data " + crowd.string();
     struct Case
     {
         std::string arguments;
@@ -66,15 +66,33 @@ TEST(SimCommand, BadArgumentsAndBadAssetsExitWithTheirCodesAndSayWhy)
         const char* message;
     };
     const Case cases[] = {
-        {"", 2, "--level"},
-        {"--level Level1 --difficulty 3", 2, "--difficulty"},
-        {"--level Level1 --player human", 2, "--player"},
+        {"", 2, "--level is required"},
+        {"--level Level1 --bogus", 2, "--bogus"},
+        {"--level Level1 --difficulty 3", 2, "--difficulty: expected a whole number from 0 to 2, got '3'"},
+        {"--level Level1 --difficulty 1.5", 2, "--difficulty: expected a whole number from 0 to 2, got '1.5'"},
+        {"--level Level1 --seed -1", 2, "--seed: expected a whole number from 0 to 9223372036854775807, got '-1'"},
+        {"--level Level1 --seed 9223372036854775808", 2, "got '9223372036854775808' (out of range)"},
+        {"--level Level1 --seed 18446744073709551615", 2, "(out of range)"},
+        {"--level Level1 --seed 12abc", 2, "--seed: expected a whole number"},
+        {"--level Level1 --max-seconds nan", 2, "--max-seconds: expected a number from 0 to 86400, got 'nan'"},
+        {"--level Level1 --max-seconds inf", 2, "--max-seconds: expected a number"},
         {"--level Level1 --max-seconds -5", 2, "--max-seconds"},
+        {"--level Level1 --max-seconds 0", 2, "--max-seconds: expected a number above 0, got '0'"},
+        {"--level Level1 --max-seconds 1e9", 2, "got '1e9' (out of range)"},
+        {"--level Level1 --max-seconds 10s", 2, "--max-seconds"},
+        {"--level Level1 --player human", 2, "--player"},
         {"--level Level1 --data /no/such/folder", 2, "--data"},
+        {"--level Level1 --store /tmp", 2, "--store: '/tmp' is a folder"},
+        {"--soak 0", 2, "--soak: expected a number of seconds above 0"},
+        {"--soak nan", 2, "--soak"},
         {"--level ../Level1", 2, "not a level name"},
-        {"--level NoSuchLevel", 3, "Levels/NoSuchLevel.json"},
-        {std::string("--level Level1 --data ") + TORVANE_FIXTURES_DIR + "/sim/malformed", 3,
-         "Levels/Level1.json"},
+        {"--level NoSuchLevel", 2, "there is no level named 'NoSuchLevel' (no Levels/NoSuchLevel.json). Levels: "
+                                   "Defence, GoldRush"},
+        {std::string("--level Level1 --data ") + TORVANE_FIXTURES_DIR + "/sim/malformed", 3, "Levels/Level1.json"},
+        {"--level Crowd" + crowdData, 3,
+         "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
+        {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
+        {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
     };
     for (const Case& c : cases)
     {
@@ -83,4 +101,34 @@ TEST(SimCommand, BadArgumentsAndBadAssetsExitWithTheirCodesAndSayWhy)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Has(run.output, c.message)) << run.output;
     }
+    std::filesystem::remove_all(crowd);
+}
+
+TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-sim-store";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // A file that is no database: moved aside, a fresh store made.
+    const std::string store = (folder / "prefs.db").string();
+    std::ofstream(store) << "this is not a database";
+    CommandRun run = RunSim("--level Level1 --max-seconds 1 --store " + store);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "was damaged")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
+    int movedAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        movedAside += entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(movedAside, 1) << "the damaged file is kept beside the fresh store";
+
+    // A damaged campaign record reads as a new campaign.
+    {
+        engine::PreferenceStore prefs(store);
+        prefs.SetString("campaign0", R"({"level":)");
+    }
+    run = RunSim("--level Level1 --max-seconds 1 --store " + store);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "campaign0")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
+    std::filesystem::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 // The source tree's layers: every project include points down. The engine layer's folders stack
 // core < physics, input < data < audio, draw < animation, ui < services, none of them includes the
-// game, and only the shell's sound player is reachable from the game among the shell's folders.
+// game, and only the shell's sound player and scene flow are reachable from the game among the shell's
+// folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,8 +55,11 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         a["platform/web"] = engine; // the browser build's page side, beside the SDL half
         a["platform/web"].insert("platform/sdl");
         a["shell/sound"] = engine;
+        a["shell/flow"] = engine;
+        a["shell/flow"].insert("shell/sound");
         std::set<std::string> game = engine;
         game.insert("shell/sound");
+        game.insert("shell/flow");
         game.insert(GAME.begin(), GAME.end());
         for (const std::string& folder : GAME)
             a[folder] = game;

@@ -467,3 +467,28 @@ TEST_F(ArcherTest, AnArcherRunningHomeAtTheEndOfTheBattleLowersItsBow)
     EXPECT_EQ(archer->GetAnimationState()->GetCurrent(1), nullptr);
     EXPECT_LT(archer->Body()->Velocity().x, 0.f);
 }
+
+TEST_F(ArcherTest, AnArcherGoesAllTheWayToItsWaypointAndChangesLaneThere)
+{
+    struct Case
+    {
+        const char* name;
+        engine::Vec2 offset; // waypoint minus the archer's starting point
+    };
+    const Case cases[] = {
+        {"a little ahead in x", {0.3f, 0.f}},
+        {"another lane at the same x", {0.f, -0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Archer* archer = SpawnArcher(Friendly(), -5.f);
+        const engine::Vec2 start = archer->Position().XY();
+        const engine::Vec2 goal = start + c.offset;
+        archer->ai->SetWaypoint(goal);
+        RunSeconds(3.f);
+        const engine::Vec2 at = archer->Position().XY();
+        EXPECT_LT((at - goal).Length(), 0.15f) << "at " << at.x << ", " << at.y;
+        archer->RemoveWithoutKilling();
+    }
+}

@@ -1,6 +1,7 @@
 #include "units/Miner.h"
 
 #include "KindsTestSupport.h"
+#include "battle/HealthTick.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "units/Mine.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -239,8 +242,24 @@ TEST_F(MinerTest, TheTournamentMinerPerkPaysATenthOfAFullBagAtOnceToThePlayersSi
     SetBattleServices(&services);
 }
 
-TEST_F(MinerTest, ThePlayersMinerUnlocksTheDropOffAchievement)
+TEST_F(MinerTest, ADropOffShowsThePlayerItsAmountAndThePlayersMinerUnlocksTheAchievement)
 {
+    auto shownPopups = []
+    {
+        std::vector<std::string> texts;
+        for (engine::GameObject* o : AssetCache::GetEffectPool("GoldIncome")->Objects())
+            if (o->IsActiveSelf())
+                if (const HealthTick* tick = o->GetComponentInChildren<HealthTick>())
+                    texts.emplace_back(tick->text.View());
+        return texts;
+    };
+    // The enemy's drop-off is its own business: no popup.
+    Miner* enemyMiner = SpawnMiner(Enemy(), ENEMY_WALL_X - 0.5f);
+    enemyMiner->goldInBag = 40;
+    RunSeconds(0.1f);
+    EXPECT_EQ(enemyMiner->goldInBag, 0);
+    EXPECT_TRUE(shownPopups().empty());
+
     Miner* miner = SpawnMiner(Friendly(), FRIENDLY_WALL_X + 0.5f);
     services.playerUnit = miner;
     miner->goldInBag = 30;
@@ -248,6 +267,25 @@ TEST_F(MinerTest, ThePlayersMinerUnlocksTheDropOffAchievement)
     RunSeconds(0.1f);
     EXPECT_EQ(Friendly().gold, goldBefore + 30);
     EXPECT_TRUE(services.HasAchievement("DROP_OFF_GOLD"));
+    EXPECT_EQ(shownPopups(), std::vector<std::string>{"+30"});
+    // The popup stands over the miner's head.
+    for (engine::GameObject* o : AssetCache::GetEffectPool("GoldIncome")->Objects())
+        if (o->IsActiveSelf())
+        {
+            EXPECT_NEAR(o->GetTransform().Position().x, miner->Position().x, 0.5f);
+            EXPECT_GT(o->GetTransform().Position().y, miner->Position().y + 1.f);
+        }
+    // The next trip's popup reads its own amount, in full colour again.
+    RunSeconds(1.5f);
+    miner->goldInBag = 75;
+    RunSeconds(0.1f);
+    EXPECT_EQ(shownPopups(), std::vector<std::string>{"+75"});
+    for (engine::GameObject* o : AssetCache::GetEffectPool("GoldIncome")->Objects())
+    {
+        if (!o->IsActiveSelf())
+            continue;
+        EXPECT_GT(o->GetComponentInChildren<HealthTick>()->text.color.a, 0.9f);
+    }
 }
 
 TEST_F(MinerTest, TheLevelsOverridesChangeTheEnemysMinersOnlyAndNeverStopTheSwing)

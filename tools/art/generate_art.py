@@ -687,6 +687,17 @@ def coin_shape(face, rim, shine):
             ring(0, 0, 0.11, 0.025, rim), stroke(-0.07, 0.08, -0.02, 0.12, 0.035, shine)]
 
 
+# The "+N" of a gold award: the battle's floating text (HealthTick) over the coin, rising with it. Code
+# writes the amount; the text keeps its authored gold and its dark outline on every life.
+def gold_amount_text(colour):
+    return obj("Amount", position=[0, 0.34, 0], behaviours=[
+        {"type": "HealthTick", "text": {"fontSize": 26, "color": rgba(colour), "isBold": True},
+         "initialUpSpeed": 0, "lifeTime": 1.0, "outlineSize": 2.5},
+        animator([{"name": "Rise", "shouldHoldAtEnd": True, "tracks": [
+            track("POSITION", [(0, [0, 0]), (0.95, [0, 0.55])], "OUT_QUAD")]}]),
+    ])
+
+
 def gold_income(name, rim, glint, extra_ribbon=None):
     coin = coin_shape(GOLD, rim, GOLD_LIGHT)
     if extra_ribbon:
@@ -705,6 +716,7 @@ def gold_income(name, rim, glint, extra_ribbon=None):
             lifetimeMaxSeconds=0.45, speedMin=0.3, speedMax=0.9, directionDegrees=90, coneDegrees=360,
             spawnRadius=0.22, gravity=[0, 0.6], startSize=0.06, endSize=0.0,
             colors=keys((0, rgba("#ffffff")), (0.5, rgba(glint)), (1, rgba(glint, 0.0))))]),
+        gold_amount_text(GOLD if not extra_ribbon else glint),
     ])
 
 

@@ -3,25 +3,38 @@
 //
 //     torvane-sim --level Level1 [--seed N] [--difficulty 0|1|2] [--max-seconds S] [--player idle|ai]
 //                 [--data DIR] [--store FILE] [--pretty] [--verbose]
+//     torvane-sim --soak SECONDS [--level Level1] ...
 //
-// Exit codes: 0 the battle ran, 2 bad arguments, 3 a missing or malformed asset.
+// Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
+// 3 a missing or malformed asset.
 
 #include "battle/BattleSimulation.h"
+#include "platform/core/CommandLine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
+#include "platform/data/Json.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+using engine::ExitCode;
+using engine::ParseFiniteNumber;
+using engine::ParseWholeNumber;
+
 namespace
 {
-constexpr int EXIT_BAD_ARGUMENTS = 2;
-constexpr int EXIT_BAD_ASSET = 3;
+/// The longest battle a run may ask for: a day of game time (the default is half an hour).
+constexpr double MAX_GAME_SECONDS = 24 * 60 * 60;
+/// The longest soak: a week of machine time.
+constexpr double MAX_SOAK_SECONDS = 7 * 24 * 60 * 60;
 
 /// Only warnings and errors reach standard error unless --verbose: the result is what the run is for.
 void WarningsToStandardError(engine::LogLevel level, std::string_view text, void*)
@@ -29,23 +42,92 @@ void WarningsToStandardError(engine::LogLevel level, std::string_view text, void
     if (level != engine::LogLevel::INFO)
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
+
+/// The levels of the data folder and its overlay, for the message about a name that is none of them.
+std::vector<std::string> LevelNames()
+{
+    std::vector<std::string> names;
+    for (const engine::AssetDocument& document : engine::Assets::LoadFolder("Levels").documents)
+        names.push_back(document.name);
+    return names;
+}
+
+/// Resident memory of this process in KiB (Linux /proc), 0 when unknown.
+long ResidentKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+/// Plays battles of `options.level` back to back, each with the next seed, for `soakSeconds` of machine
+/// time, and reports the process's memory at the start and the end: memory that grows battle after
+/// battle is a leak the single-battle tests cannot see.
+int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    long firstKib = 0, peakKib = 0;
+    int battles = 0;
+    double gameSeconds = 0.0;
+    std::vector<std::string> errors;
+    while (std::chrono::duration<double>(Clock::now() - started).count() < soakSeconds)
+    {
+        BattleSimulation battle;
+        if (!battle.SetUp(options, errors))
+        {
+            std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "  %s\n", e.c_str());
+            return ExitCode::BAD_DATA;
+        }
+        gameSeconds += battle.Run().gameSeconds;
+        ++battles;
+        if (battles == 1)
+            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
+        ++options.seed;
+        const long kib = ResidentKib();
+        if (battles == 1)
+            firstKib = kib; // after the first battle: the pools and caches are warm
+        peakKib = std::max(peakKib, kib);
+    }
+    engine::Json report = engine::Json::Object();
+    report.Set("level", options.level);
+    report.Set("battles", battles);
+    report.Set("gameSeconds", gameSeconds);
+    report.Set("wallSeconds", std::chrono::duration<double>(Clock::now() - started).count());
+    report.Set("residentKibAfterFirstBattle", static_cast<std::int64_t>(firstKib));
+    report.Set("residentKibAtEnd", static_cast<std::int64_t>(ResidentKib()));
+    report.Set("residentKibPeak", static_cast<std::int64_t>(peakKib));
+    std::printf("%s\n", engine::ToText(report, isPretty).c_str());
+    return ExitCode::OK;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Numbers are taken as text and read strictly below: the whole value, in range, no NaN.
     CLI::App app{"Runs one Torvane battle headless and prints its result as JSON"};
+    app.footer("Exit codes: 0 the battle ran, 2 bad arguments, 3 a missing or malformed asset.");
     BattleSimulationOptions options;
     std::string player = "ai";
     std::string overlay;
+    std::string seed = std::to_string(options.seed);
+    std::string difficulty = std::to_string(options.difficulty);
+    std::string maxSeconds = fmt::format("{}", options.maxSeconds);
+    std::string soak;
     bool isPretty = false;
     bool isVerbose = false;
-    app.add_option("--level", options.level, "Level file name under Levels/ (Level1)")->required();
-    app.add_option("--seed", options.seed, "Seed of the game's random source")->capture_default_str();
-    app.add_option("--difficulty", options.difficulty, "0 normal, 1 hard, 2 insane")
-        ->check(CLI::Range(0, 2))
+    CLI::Option* level = app.add_option("--level", options.level, "Level file name under Levels/ (Level1)");
+    app.add_option("--seed", seed, fmt::format("Seed of the game's random source, 0 to {}", engine::MAX_SEED))
         ->capture_default_str();
-    app.add_option("--max-seconds", options.maxSeconds, "Game seconds before the battle is called undecided")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--difficulty", difficulty, "0 normal, 1 hard, 2 insane")->capture_default_str();
+    app.add_option("--max-seconds", maxSeconds,
+                   fmt::format("Game seconds before the battle is called undecided (above 0, at most {})",
+                               MAX_GAME_SECONDS))
         ->capture_default_str();
     app.add_option("--player", player, "ai: the friendly side has a commander; idle: only its starting units")
         ->check(CLI::IsMember({"idle", "ai"}))
@@ -54,34 +136,87 @@ int main(int argc, char** argv)
         ->check(CLI::ExistingDirectory);
     app.add_option("--store", options.storePath,
                    "Preference store file to read and write (default: a temporary store in memory)");
+    app.add_option("--soak", soak,
+                   "Play battles back to back (seeds counting up from --seed) for this many seconds of "
+                   "machine time and report memory at the start and the end (--level defaults to Level1)");
     app.add_flag("--pretty", isPretty, "Indent the JSON result");
     app.add_flag("--verbose", isVerbose, "Show the whole log on standard error");
     try
     {
         app.parse(argc, argv);
     }
-    catch (const CLI::CallForHelp& e)
+    catch (const CLI::Success& e)
     {
-        return app.exit(e);
+        return app.exit(e); // --help
     }
     catch (const CLI::ParseError& e)
     {
         app.exit(e);
-        return EXIT_BAD_ARGUMENTS;
+        return ExitCode::BAD_ARGUMENTS;
+    }
+    std::string error;
+    const auto refuse = [&error](std::string_view option)
+    {
+        std::fprintf(stderr, "torvane-sim: %.*s: %s\n", static_cast<int>(option.size()), option.data(),
+                     error.c_str());
+        return ExitCode::BAD_ARGUMENTS;
+    };
+    std::int64_t number = 0;
+    double seconds = 0.0;
+    if (!ParseWholeNumber(seed, 0, engine::MAX_SEED, number, error))
+        return refuse("--seed");
+    options.seed = static_cast<std::uint64_t>(number);
+    if (!ParseWholeNumber(difficulty, 0, 2, number, error))
+        return refuse("--difficulty");
+    options.difficulty = static_cast<int>(number);
+    if (!ParseFiniteNumber(maxSeconds, 0.0, MAX_GAME_SECONDS, seconds, error) || seconds <= 0.0)
+    {
+        if (error.empty())
+            error = fmt::format("expected a number above 0, got '{}'", maxSeconds);
+        return refuse("--max-seconds");
+    }
+    options.maxSeconds = static_cast<float>(seconds);
+    double soakSeconds = 0.0;
+    if (!soak.empty() && (!ParseFiniteNumber(soak, 0.0, MAX_SOAK_SECONDS, soakSeconds, error) || soakSeconds <= 0.0))
+    {
+        if (error.empty())
+            error = fmt::format("expected a number of seconds above 0, got '{}'", soak);
+        return refuse("--soak");
+    }
+    if (level->count() == 0)
+    {
+        if (soak.empty())
+        {
+            std::fprintf(stderr, "--level is required\nRun with --help for more information.\n");
+            return ExitCode::BAD_ARGUMENTS;
+        }
+        options.level = "Level1";
     }
     if (std::string reason; !engine::Assets::IsValidPath("Levels/" + options.level, &reason))
     {
-        std::fprintf(stderr, "--level: '%s' is not a level name: %s\n", options.level.c_str(),
-                     reason.c_str());
-        return EXIT_BAD_ARGUMENTS;
+        error = fmt::format("'{}' is not a level name: {}", options.level, reason);
+        return refuse("--level");
     }
     options.isFriendlyAi = player == "ai";
+    if (!options.storePath.empty() && std::filesystem::is_directory(options.storePath))
+    {
+        error = fmt::format("'{}' is a folder; give the store's file", options.storePath);
+        return refuse("--store");
+    }
 
     engine::SetLogQuiet(!isVerbose);
     if (!isVerbose)
         engine::SetLogSink(&WarningsToStandardError, nullptr);
     if (!overlay.empty())
         engine::Assets::SetOverlayFolder(std::filesystem::absolute(overlay).string());
+    if (!engine::Assets::Exists(fmt::format("Levels/{}.json", options.level)))
+    {
+        error = fmt::format("there is no level named '{}' (no Levels/{}.json). Levels: {}", options.level,
+                            options.level, fmt::join(LevelNames(), ", "));
+        return refuse("--level");
+    }
+    if (!soak.empty())
+        return Soak(options, soakSeconds, isPretty);
 
     std::vector<std::string> errors;
     BattleSimulation battle;
@@ -90,9 +225,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
         for (const std::string& e : errors)
             std::fprintf(stderr, "  %s\n", e.c_str());
-        return EXIT_BAD_ASSET;
+        return ExitCode::BAD_DATA;
     }
     const BattleResult result = battle.Run();
     std::printf("%s\n", result.ToJson(isPretty).c_str());
-    return 0;
+    return ExitCode::OK;
 }

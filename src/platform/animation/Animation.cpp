@@ -170,7 +170,8 @@ void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float al
 }
 
 void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, float alphaElsewhere,
-                               const Animation* other, bool shouldSetAttachments) const
+                               const Animation* other, bool shouldSetAttachments,
+                               const unsigned char* boneMask) const
 {
     TORVANE_ASSERT(&skeleton.Data() == skeletonData, "animation applied to a skeleton of other data");
     alphaShared = Clamp01(alphaShared);
@@ -180,6 +181,8 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
 
     for (const BoneTimeline& timeline : boneTimelines)
     {
+        if (boneMask != nullptr && boneMask[timeline.bone] == 0)
+            continue;
         int index = 0;
         float progress = 0.f;
         Locate(timeline.keys, t, index, progress);

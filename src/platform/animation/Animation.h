@@ -161,8 +161,10 @@ private:
     /// Apply() for the animation state. Values `other` also keys blend by `alpha`, the rest by
     /// `alphaElsewhere` (a fading entry under the one replacing it); `other` may be null.
     /// A track that is fading out leaves attachments alone (`shouldSetAttachments` false).
+    /// With `boneMask` (one flag per bone), only the bones flagged are keyed; slots always are.
     void ApplyTimelines(Skeleton& skeleton, float animationSeconds, float alpha, float alphaElsewhere,
-                        const Animation* other, bool shouldSetAttachments) const;
+                        const Animation* other, bool shouldSetAttachments,
+                        const unsigned char* boneMask = nullptr) const;
     /// Rebuilds the keyed-bone and keyed-slot masks after the timelines change.
     void IndexKeyedParts();
     bool KeysSlotColor(int slotIndex) const;

@@ -538,6 +538,21 @@ void AnimationState::Apply(Skeleton& skeleton) const
 {
     TORVANE_ASSERT(&skeleton.Data() == data, "animation state applied to a skeleton of other data");
     skeleton.SetBonesToSetupPose();
+    ApplyTracks(skeleton, nullptr);
+}
+
+void AnimationState::Apply(Skeleton& skeleton, std::span<const int> boneIndices,
+                           std::span<const unsigned char> boneMask) const
+{
+    TORVANE_ASSERT(&skeleton.Data() == data, "animation state applied to a skeleton of other data");
+    TORVANE_ASSERT(boneMask.size() == static_cast<std::size_t>(skeleton.BoneCount()),
+                   "bone mask of the wrong size");
+    skeleton.SetBonesToSetupPose(boneIndices);
+    ApplyTracks(skeleton, boneMask.data());
+}
+
+void AnimationState::ApplyTracks(Skeleton& skeleton, const unsigned char* boneMask) const
+{
     for (const Track& track : tracks)
     {
         float fade = 1.f;
@@ -548,13 +563,14 @@ void AnimationState::Apply(Skeleton& skeleton) const
             const TrackEntry& fading = *track.fadingOut;
             const Animation* over = track.current != nullptr ? track.current->animation : nullptr;
             fading.animation->ApplyTimelines(skeleton, fading.AnimationTime(), fading.alpha,
-                                             fading.alpha * (1.f - fade), over, false);
+                                             fading.alpha * (1.f - fade), over, false, boneMask);
         }
         if (track.current != nullptr)
         {
             const TrackEntry& entry = *track.current;
             const float alpha = entry.alpha * (track.fadingOut != nullptr ? fade : 1.f);
-            entry.animation->ApplyTimelines(skeleton, entry.AnimationTime(), alpha, alpha, nullptr, true);
+            entry.animation->ApplyTimelines(skeleton, entry.AnimationTime(), alpha, alpha, nullptr, true,
+                                            boneMask);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -178,6 +179,10 @@ public:
     /// Sets the skeleton's bones to the set-up pose, then lays the tracks over it, lowest first.
     /// Slots change only where an animation keys them. Does not update world transforms.
     void Apply(Skeleton& skeleton) const;
+    /// Apply() for some bones only: `boneIndices` ascending, `boneMask` one flag per bone of the
+    /// data, set exactly for the listed bones. Those bones end as Apply() would leave them; the others
+    /// keep their local poses; slots change as in Apply().
+    void Apply(Skeleton& skeleton, std::span<const int> boneIndices, std::span<const unsigned char> boneMask) const;
 
     // listeners (not owned; must outlive the state or be removed)
     /// Adds a listener for every entry's notifications; adding one twice has no effect.
@@ -223,6 +228,7 @@ private:
     double StartThreshold(const TrackEntry& previous, float delaySeconds) const;
     void Drain();
     void Deliver(const Notification& notification);
+    void ApplyTracks(Skeleton& skeleton, const unsigned char* boneMask) const;
 
     const SkeletonData* data; // not owned
     std::vector<Track> tracks;

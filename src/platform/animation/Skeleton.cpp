@@ -68,37 +68,46 @@ Skeleton::Skeleton(const SkeletonData& data_) : data(&data_), skin(&data_.Defaul
     UpdateWorldTransform();
 }
 
+void Skeleton::UpdateBoneWorldTransform(Bone& bone, float rootA, float rootD)
+{
+    const float radians = bone.rotationDegrees * DEG_TO_RAD;
+    const float cosR = std::cos(radians);
+    const float sinR = std::sin(radians);
+    const float la = cosR * bone.scaleX;
+    const float lb = -sinR * bone.scaleY;
+    const float lc = sinR * bone.scaleX;
+    const float ld = cosR * bone.scaleY;
+    float pa = rootA, pb = 0.f, pc = 0.f, pd = rootD, px = x, py = y;
+    if (bone.parent >= 0)
+    {
+        const Bone& p = bones[static_cast<std::size_t>(bone.parent)];
+        pa = p.a;
+        pb = p.b;
+        pc = p.c;
+        pd = p.d;
+        px = p.worldX;
+        py = p.worldY;
+    }
+    bone.worldX = pa * bone.x + pb * bone.y + px;
+    bone.worldY = pc * bone.x + pd * bone.y + py;
+    bone.a = pa * la + pb * lc;
+    bone.b = pa * lb + pb * ld;
+    bone.c = pc * la + pd * lc;
+    bone.d = pc * lb + pd * ld;
+}
+
 void Skeleton::UpdateWorldTransform()
 {
     const float rootA = isFlippedX ? -scaleX : scaleX;
-    const float rootD = scaleY;
     for (Bone& bone : bones)
-    {
-        const float radians = bone.rotationDegrees * DEG_TO_RAD;
-        const float cosR = std::cos(radians);
-        const float sinR = std::sin(radians);
-        const float la = cosR * bone.scaleX;
-        const float lb = -sinR * bone.scaleY;
-        const float lc = sinR * bone.scaleX;
-        const float ld = cosR * bone.scaleY;
-        float pa = rootA, pb = 0.f, pc = 0.f, pd = rootD, px = x, py = y;
-        if (bone.parent >= 0)
-        {
-            const Bone& p = bones[static_cast<std::size_t>(bone.parent)];
-            pa = p.a;
-            pb = p.b;
-            pc = p.c;
-            pd = p.d;
-            px = p.worldX;
-            py = p.worldY;
-        }
-        bone.worldX = pa * bone.x + pb * bone.y + px;
-        bone.worldY = pc * bone.x + pd * bone.y + py;
-        bone.a = pa * la + pb * lc;
-        bone.b = pa * lb + pb * ld;
-        bone.c = pc * la + pd * lc;
-        bone.d = pc * lb + pd * ld;
-    }
+        UpdateBoneWorldTransform(bone, rootA, scaleY);
+}
+
+void Skeleton::UpdateWorldTransform(std::span<const int> boneIndices)
+{
+    const float rootA = isFlippedX ? -scaleX : scaleX;
+    for (int index : boneIndices)
+        UpdateBoneWorldTransform(GetBone(index), rootA, scaleY);
 }
 
 void Skeleton::SetToSetupPose()
@@ -111,6 +120,12 @@ void Skeleton::SetBonesToSetupPose()
 {
     for (Bone& bone : bones)
         bone.SetToSetupPose();
+}
+
+void Skeleton::SetBonesToSetupPose(std::span<const int> boneIndices)
+{
+    for (int index : boneIndices)
+        GetBone(index).SetToSetupPose();
 }
 
 void Skeleton::SetSlotsToSetupPose()

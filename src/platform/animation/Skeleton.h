@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,10 +157,15 @@ public:
     // pose
     /// Recomputes every bone's world transform from the local poses, parents first. Allocates nothing.
     void UpdateWorldTransform();
+    /// The same for the listed bones only: indices ascending, and every listed bone's parent listed
+    /// too. Each of them ends exactly as a full update would leave it.
+    void UpdateWorldTransform(std::span<const int> boneIndices);
     /// Bones and slots back to the set-up pose (world transforms follow on the next update).
     void SetToSetupPose();
     /// Every bone's local pose back to its set-up values.
     void SetBonesToSetupPose();
+    /// The listed bones' local poses back to their set-up values.
+    void SetBonesToSetupPose(std::span<const int> boneIndices);
     /// Set-up colours and draw order, and the set-up attachments looked up in the current skin (then the
     /// default skin).
     void SetSlotsToSetupPose();
@@ -206,6 +212,7 @@ public:
     bool SetAttachment(int slotIndex, int nameIndex);
 
 private:
+    void UpdateBoneWorldTransform(Bone& bone, float rootA, float rootD);
     /// The attachment for a slot and name index from the current skin, then the default skin.
     const Attachment* ResolveAttachment(int slotIndex, int nameIndex) const;
 

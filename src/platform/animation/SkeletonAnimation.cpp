@@ -36,7 +36,19 @@ std::map<std::string, CachedSkeleton, std::less<>>& Cache()
     static std::map<std::string, CachedSkeleton, std::less<>> cache;
     return cache;
 }
+
+bool areFiguresDrawn = true;
 } // namespace
+
+void SkeletonAnimation::SetFiguresDrawn(bool areDrawn)
+{
+    areFiguresDrawn = areDrawn;
+}
+
+bool SkeletonAnimation::AreFiguresDrawn()
+{
+    return areFiguresDrawn;
+}
 
 SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
     : Behaviour(), skeletonName(other.skeletonName), skinName(other.skinName), timeScale(other.timeScale),
@@ -169,7 +181,23 @@ void SkeletonAnimation::Update()
 
 void SkeletonAnimation::LateUpdate()
 {
-    Pose();
+    if (areFiguresDrawn)
+        Pose();
+    else
+        PoseKeptBones();
+}
+
+void SkeletonAnimation::KeepBonePosed(int boneIndex)
+{
+    if (!skeleton || boneIndex < 0 || boneIndex >= skeleton->BoneCount())
+        return;
+    keptBoneMask.resize(static_cast<std::size_t>(skeleton->BoneCount()), 0);
+    for (int b = boneIndex; b >= 0; b = skeleton->GetBone(b).ParentIndex())
+        keptBoneMask[static_cast<std::size_t>(b)] = 1;
+    keptBones.clear();
+    for (std::size_t b = 0; b < keptBoneMask.size(); ++b)
+        if (keptBoneMask[b] != 0)
+            keptBones.push_back(static_cast<int>(b));
 }
 
 void SkeletonAnimation::Pose()
@@ -179,6 +207,29 @@ void SkeletonAnimation::Pose()
     state->Apply(*skeleton);
     if (poseListener)
         poseListener->OnAnimationsApplied(*this);
+    PlaceSkeleton();
+    skeleton->UpdateWorldTransform();
+    isFullyPosed = true;
+}
+
+void SkeletonAnimation::PoseKeptBones()
+{
+    if (!skeleton)
+        return;
+    // The same steps as Pose() on fewer bones: each step treats a bone on its own or after its
+    // parent, so a kept bone comes out with the very numbers a full pose gives it.
+    if (keptBoneMask.empty())
+        keptBoneMask.assign(static_cast<std::size_t>(skeleton->BoneCount()), 0);
+    state->Apply(*skeleton, keptBones, keptBoneMask);
+    if (poseListener)
+        poseListener->OnAnimationsApplied(*this);
+    PlaceSkeleton();
+    skeleton->UpdateWorldTransform(keptBones);
+    isFullyPosed = false;
+}
+
+void SkeletonAnimation::PlaceSkeleton()
+{
     const Transform& t = ObjectTransform();
     const Vec3 position = t.Position();
     const Vec3 scale = t.LossyScale();
@@ -186,7 +237,6 @@ void SkeletonAnimation::Pose()
     // The flip carries the mirroring; the scale stays positive so widths and radii stay positive too.
     skeleton->SetScale(std::fabs(scale.x), std::fabs(scale.y));
     skeleton->SetFlipX(IsFacingLeft());
-    skeleton->UpdateWorldTransform();
 }
 
 // template readers

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine
 {
@@ -36,6 +37,9 @@ public:
 ///               transforms. Game code that sets bones by hand after that (in its own LateUpdate
 ///               running later, e.g. a behaviour added after this one) must call
 ///               Skeleton().UpdateWorldTransform() itself; the pose listener avoids that.
+///               While nothing draws figures (SetFiguresDrawn(false): a headless battle), only the
+///               bones kept for the rules (KeepBonePosed) are posed; slots follow their timelines
+///               as ever, and every kept bone ends exactly where a full pose would put it.
 ///
 /// Bone world positions are in world units once posed (the object's position and scale are folded in;
 /// its rotation is not: figures stand upright).
@@ -89,8 +93,20 @@ public:
     void SetPoseListener(SkeletonPoseListener* listener) { poseListener = listener; }
 
     /// Applies the tracks, places the skeleton at the object and computes world transforms. Runs in
-    /// LateUpdate; call it yourself after changing tracks when the pose is needed at once.
+    /// LateUpdate (while figures are drawn); call it yourself after changing tracks when the whole
+    /// pose is needed at once.
     void Pose();
+    /// Keeps the bone and the bones above it posed while figures are not drawn (see SkeletonHost).
+    /// Ignored without a skeleton or for an index out of range. Kept for this behaviour's life.
+    void KeepBonePosed(int boneIndex) override;
+    /// Whether the last pose placed every bone (false after a pose of the kept bones only): the
+    /// renderer's bounds are only known then.
+    bool IsFullyPosed() const { return isFullyPosed; }
+
+    /// Whether anything draws figures this run (default true). Off, LateUpdate poses only the kept
+    /// bones: a headless battle runs the same rules without posing what nobody looks at.
+    static void SetFiguresDrawn(bool areDrawn);
+    static bool AreFiguresDrawn();
 
     // class-wide skeleton data
     /// The data for `name`, loading it on first use from "Skeletons/<name>.json" in the data folder.
@@ -113,6 +129,12 @@ private:
     std::unique_ptr<AnimationState> state;
     SkeletonPoseListener* poseListener = nullptr; // not owned
     float appliedTimeScale = 1.f;                 // the `timeScale` last given to the state
+    std::vector<int> keptBones;                   // ascending, closed under parents
+    std::vector<unsigned char> keptBoneMask;      // [bone] 1 when kept
+    bool isFullyPosed = false;
+
+    void PoseKeptBones();
+    void PlaceSkeleton();
 };
 
 /// Registers SkeletonAnimation, SkeletonRenderer, ParticleEmitter and LightningBolt with the

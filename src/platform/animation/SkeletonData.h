@@ -117,6 +117,14 @@ struct EventData
 class SkeletonData
 {
 public:
+    /// The most bones and slots a skeleton may have (the humanoid figure has about twenty of each).
+    /// Every unit on the field poses its own copy of them, so a larger skeleton is refused with the
+    /// limit named.
+    static constexpr int MAX_BONES = 256;
+    static constexpr int MAX_SLOTS = 256;
+    /// The largest skeleton file `LoadFromFile` reads, as for every file of the data folder.
+    static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+
     /// Parses a skeleton from JSON text (format: docs/animation-format.md).
     /// Returns null on failure and sets `error` to a message naming `fileNameForErrors`, the JSON
     /// path of the bad value (e.g. `animations.Run.bones.leg.rotate[2].time`) and what was expected.

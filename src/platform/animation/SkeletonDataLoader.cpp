@@ -5,6 +5,7 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/animation/SkeletonData.h"
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
@@ -13,9 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 namespace engine
 {
@@ -215,6 +214,8 @@ private:
         ExpectArray(list, path);
         if (list.empty())
             Fail(path, "expected at least one bone");
+        if (list.size() > static_cast<std::size_t>(SkeletonData::MAX_BONES))
+            Fail(path, fmt::format("{} bones; a skeleton has at most {}", list.size(), SkeletonData::MAX_BONES));
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
@@ -266,6 +267,8 @@ private:
     void ReadSlots(const Json& list, const std::string& path)
     {
         ExpectArray(list, path);
+        if (list.size() > static_cast<std::size_t>(SkeletonData::MAX_SLOTS))
+            Fail(path, fmt::format("{} slots; a skeleton has at most {}", list.size(), SkeletonData::MAX_SLOTS));
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             const std::string at = Index(path, i);
@@ -720,20 +723,10 @@ std::unique_ptr<SkeletonData> SkeletonData::Load(const std::string& jsonText,
 
 std::unique_ptr<SkeletonData> SkeletonData::LoadFromFile(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = fmt::format("{}: cannot open the skeleton file", path);
+    std::string text;
+    if (!ReadFileContents(path, SkeletonData::MAX_FILE_BYTES, path, "skeleton file", text, error))
         return nullptr;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-    {
-        error = fmt::format("{}: cannot read the skeleton file", path);
-        return nullptr;
-    }
-    return Load(text.str(), path, error);
+    return Load(text, path, error);
 }
 
 } // namespace engine

@@ -114,7 +114,8 @@ void SkeletonRenderer::Draw(Canvas& canvas)
 bool SkeletonRenderer::GetWorldBounds(WorldRect& bounds) const
 {
     const SkeletonAnimation* a = animation ? animation : Object().GetComponent<SkeletonAnimation>();
-    if (!a || !a->HasSkeleton())
+    // A figure posed only in the bones the rules read has no picture to measure.
+    if (!a || !a->HasSkeleton() || !a->IsFullyPosed())
         return false;
     const Skeleton& skeleton = a->Skeleton();
     bool hasAny = false;

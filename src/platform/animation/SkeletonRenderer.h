@@ -37,7 +37,8 @@ public:
     void Draw(Canvas& canvas) override;
     /// The rectangle the figure's shapes cover in the pose of the last SkeletonAnimation::Pose()
     /// (stroke widths and radii included): where popups and health bars go "above the figure".
-    /// False while there is no skeleton or nothing is shown.
+    /// False while there is no skeleton, nothing is shown, or the last pose was of the kept bones only
+    /// (figures not drawn).
     bool GetWorldBounds(WorldRect& bounds) const override;
 
 private:

@@ -4,6 +4,8 @@
 
 #include "platform/audio/WavFile.h"
 
+#include "platform/core/FileContents.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -66,13 +68,11 @@ struct Format
 std::optional<AudioClip> WavFile::Read(const std::filesystem::path& path, std::string& error,
                                        std::string_view clipName)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = fmt::format("{}: cannot open the file for reading", path.string());
+    std::string contents;
+    if (!ReadFileContents(path.string(), MAX_FILE_BYTES, path.string(), "sound file", contents, error))
         return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(contents.data()),
+                                              contents.size());
     const std::string stem = path.stem().string();
     return Parse(bytes, path.string(), clipName.empty() ? std::string_view(stem) : clipName, error);
 }

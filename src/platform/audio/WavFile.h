@@ -18,6 +18,9 @@ namespace engine
 class WavFile
 {
 public:
+    /// The largest sound file read (64 MiB, about six minutes of 16-bit stereo at 44.1 kHz; the longest
+    /// music loop is a twentieth of it). A larger one is refused with the limit in the message.
+    static constexpr std::size_t MAX_FILE_BYTES = 64 * 1024 * 1024;
     /// Reads the file at `path` into a clip named `clipName` (the file's stem when empty).
     /// Returns nothing when the file cannot be read or is malformed or unsupported; `error` then
     /// names the file and says what is wrong, where, and what was expected.

@@ -100,13 +100,12 @@ void Behaviour::SetEnabled(bool enabled)
         return;
     if (enabled && !isReceivingUpdates)
     {
-        isReceivingUpdates = true;
-        World::hasPendingStarts = true;
+        World::BeginReceiving(this);
         OnEnable();
     }
     else if (!enabled && isReceivingUpdates)
     {
-        isReceivingUpdates = false;
+        World::EndReceiving(this);
         OnDisable();
     }
 }
@@ -275,8 +274,7 @@ void GameObject::NotifyActivated()
             return;
         if (b->isEnabled && !b->isReceivingUpdates)
         {
-            b->isReceivingUpdates = true;
-            World::hasPendingStarts = true;
+            World::BeginReceiving(b);
             b->OnEnable();
             if (!IsActiveInHierarchy())
                 return;
@@ -295,7 +293,7 @@ void GameObject::NotifyDeactivated()
         Behaviour* b = behaviours[i].get();
         if (b->isReceivingUpdates)
         {
-            b->isReceivingUpdates = false;
+            World::EndReceiving(b);
             b->OnDisable();
         }
     }
@@ -358,8 +356,7 @@ void GameObject::Attach(std::unique_ptr<Behaviour> behaviour)
     b->Awake();
     if (b->isEnabled && IsActiveInHierarchy() && !b->isReceivingUpdates)
     {
-        b->isReceivingUpdates = true;
-        World::hasPendingStarts = true;
+        World::BeginReceiving(b);
         b->OnEnable();
     }
 }

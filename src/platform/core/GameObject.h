@@ -116,6 +116,7 @@ private:
     bool hasAwoken = false;
     bool hasStarted = false;
     bool isReceivingUpdates = false; // OnEnable delivered and OnDisable not yet
+    std::uint64_t registrationIndex = 0; // order of attachment in the world, for stable passes
 };
 
 /// Base that gives a behaviour kind its Clone(): `class Spinner final : public BehaviourOf<Spinner>`.

@@ -23,6 +23,7 @@ struct SceneState
     std::string pendingName; // a plain Load waiting for the end of the frame
     std::unique_ptr<SceneLoad> asyncLoad;
     std::int64_t asyncStartFrame = 0; // frame in which LoadAsync was asked
+    std::vector<SceneManager::BuiltListener> builtListeners; // in the order they were added
 };
 
 SceneState& State()
@@ -38,6 +39,8 @@ void Build(const std::string& name)
     Log(fmt::format("Load scene: {}", name));
     World::DestroySceneObjects();
     s.activeName = name;
+    for (SceneManager::BuiltListener listener : s.builtListeners)
+        listener();
     it->second();
 }
 } // namespace
@@ -88,6 +91,18 @@ SceneLoad* SceneManager::LoadAsync(std::string_view name)
     s.asyncLoad->sceneName = name;
     s.asyncStartFrame = Time::FrameCount();
     return s.asyncLoad.get();
+}
+
+SceneLoad* SceneManager::CurrentAsyncLoad()
+{
+    return State().asyncLoad.get();
+}
+
+void SceneManager::AddSceneBuiltListener(BuiltListener listener)
+{
+    std::vector<BuiltListener>& listeners = State().builtListeners;
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 const std::string& SceneManager::ActiveSceneName()

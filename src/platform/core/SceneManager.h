@@ -23,6 +23,9 @@ class SceneManager
 {
 public:
     using Builder = void (*)();
+    /// Told each time a scene is built, after the old scene's objects are gone and before the new
+    /// scene's builder runs.
+    using BuiltListener = void (*)();
 
     /// Registers (or replaces) the builder of `name`.
     static void Register(std::string_view name, Builder builder);
@@ -38,6 +41,12 @@ public:
     /// Returns null (and logs) for an unknown name. The record is owned by the manager and valid
     /// until the next LoadAsync.
     static SceneLoad* LoadAsync(std::string_view name);
+    /// The record of the last LoadAsync (in progress or done), or null when there was none since the
+    /// last Reset. Owned by the manager.
+    static SceneLoad* CurrentAsyncLoad();
+
+    /// Adds a listener for the rest of the process; adding the same one again keeps one.
+    static void AddSceneBuiltListener(BuiltListener listener);
 
     /// Name of the scene built last ("" before any).
     static const std::string& ActiveSceneName();

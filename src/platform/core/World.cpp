@@ -34,6 +34,7 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> object)
 
 void World::RegisterBehaviour(Behaviour* behaviour)
 {
+    behaviour->registrationIndex = nextRegistrationIndex++;
     behaviours.push_back(behaviour);
 }
 
@@ -53,45 +54,104 @@ void World::MarkDestroyed(GameObject* object)
     destroyed.push_back(object);
 }
 
+// The live list and the pending starts keep registration order, so a pass calls behaviours in the
+// same order as a walk over every registered behaviour would, and a behaviour that comes alive or
+// goes quiet during a pass is called or skipped just as it would be there: one that joins ahead of
+// the cursor is reached in this pass, one that joins behind it waits for the next.
+
+void World::BeginReceiving(Behaviour* b)
+{
+    b->isReceivingUpdates = true;
+    if (b->hasStarted)
+    {
+        InsertLive(b);
+        return;
+    }
+    const auto at = std::lower_bound(pendingStarts.begin(), pendingStarts.end(), b->registrationIndex,
+                                     [](const Behaviour* x, std::uint64_t index)
+                                     { return x->registrationIndex < index; });
+    if (at != pendingStarts.end() && *at == b)
+        return; // still waiting from an earlier time it came alive
+    const std::ptrdiff_t place = at - pendingStarts.begin();
+    pendingStarts.insert(at, b);
+    if (startCursor >= 0 && place <= startCursor)
+        ++startCursor;
+}
+
+void World::EndReceiving(Behaviour* b)
+{
+    b->isReceivingUpdates = false;
+    if (b->hasStarted)
+        RemoveLive(b);
+    // A pending start is dropped when its turn comes.
+}
+
+void World::InsertLive(Behaviour* b)
+{
+    const auto at = std::lower_bound(live.begin(), live.end(), b->registrationIndex,
+                                     [](const Behaviour* x, std::uint64_t index)
+                                     { return x->registrationIndex < index; });
+    TORVANE_ASSERT(at == live.end() || *at != b, "a behaviour is live twice");
+    const std::ptrdiff_t place = at - live.begin();
+    live.insert(at, b);
+    if (passCursor >= 0 && place <= passCursor)
+        ++passCursor;
+}
+
+void World::RemoveLive(Behaviour* b)
+{
+    const auto at = std::lower_bound(live.begin(), live.end(), b->registrationIndex,
+                                     [](const Behaviour* x, std::uint64_t index)
+                                     { return x->registrationIndex < index; });
+    if (at == live.end() || *at != b)
+        return;
+    const std::ptrdiff_t place = at - live.begin();
+    live.erase(at);
+    if (passCursor >= 0 && place <= passCursor)
+        --passCursor;
+}
+
 void World::StartPending()
 {
-    // Most frames start nothing: skip the walk unless a behaviour has come alive since the last one.
-    if (!hasPendingStarts)
+    if (pendingStarts.empty())
         return;
-    hasPendingStarts = false;
-    for (std::size_t i = 0; i < behaviours.size(); ++i)
+    // Starts may bring more behaviours alive: those registered later are started in this pass,
+    // earlier ones in the next.
+    for (startCursor = 0; startCursor < static_cast<std::ptrdiff_t>(pendingStarts.size()); ++startCursor)
     {
-        Behaviour* b = behaviours[i];
-        if (b->isReceivingUpdates && !b->hasStarted)
-        {
-            b->hasStarted = true;
-            b->Start();
-        }
+        Behaviour* b = pendingStarts[static_cast<std::size_t>(startCursor)];
+        if (!b->isReceivingUpdates || b->hasStarted)
+            continue;
+        b->hasStarted = true;
+        InsertLive(b);
+        b->Start();
     }
+    startCursor = -1;
+    // Those that stopped receiving before their turn start when they come alive again.
+    std::erase_if(pendingStarts, [](const Behaviour* b) { return b->hasStarted || !b->isReceivingUpdates; });
+}
+
+template <void (Behaviour::*Notification)()> void World::RunPass()
+{
+    TORVANE_ASSERT(passCursor < 0, "a pass of the frame started inside another");
+    for (passCursor = 0; passCursor < static_cast<std::ptrdiff_t>(live.size()); ++passCursor)
+        (live[static_cast<std::size_t>(passCursor)]->*Notification)();
+    passCursor = -1;
 }
 
 void World::RunFixedUpdate()
 {
-    const std::size_t n = behaviours.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (behaviours[i]->isReceivingUpdates && behaviours[i]->hasStarted)
-            behaviours[i]->FixedUpdate();
+    RunPass<&Behaviour::FixedUpdate>();
 }
 
 void World::RunUpdate()
 {
-    const std::size_t n = behaviours.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (behaviours[i]->isReceivingUpdates && behaviours[i]->hasStarted)
-            behaviours[i]->Update();
+    RunPass<&Behaviour::Update>();
 }
 
 void World::RunLateUpdate()
 {
-    const std::size_t n = behaviours.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (behaviours[i]->isReceivingUpdates && behaviours[i]->hasStarted)
-            behaviours[i]->LateUpdate();
+    RunPass<&Behaviour::LateUpdate>();
 }
 
 void World::NotifyApplicationPause(bool isPaused)
@@ -138,6 +198,9 @@ void World::RemoveNow(const std::vector<GameObject*>& doomed)
             std::erase(o->parent->children, o);
     }
     std::erase_if(behaviours, [](Behaviour* b) { return b->owner->isBeingRemoved; });
+    // Removed objects were deactivated first, so none of their behaviours is live; a start still
+    // waiting must not outlive its behaviour.
+    std::erase_if(pendingStarts, [](Behaviour* b) { return b->owner->isBeingRemoved; });
     std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return o->isBeingRemoved; });
 }
 
@@ -162,7 +225,7 @@ void World::Clear()
     for (GameObject* r : roots)
         MarkDestroyed(r);
     FlushDestroyed();
-    TORVANE_ASSERT(objects.empty() && behaviours.empty(), "world not empty after Clear");
+    TORVANE_ASSERT(objects.empty() && behaviours.empty() && live.empty(), "world not empty after Clear");
 }
 
 std::size_t World::ObjectCount()

@@ -44,14 +44,29 @@ private:
     static void RegisterBehaviour(Behaviour* behaviour);
     static void MarkDestroyed(GameObject* object);
     static void RemoveNow(const std::vector<GameObject*>& doomed);
+    /// The behaviour starts receiving notifications (just before its OnEnable): it joins the
+    /// live list, or waits for its Start.
+    static void BeginReceiving(Behaviour* behaviour);
+    /// The behaviour stops receiving notifications (just before its OnDisable).
+    static void EndReceiving(Behaviour* behaviour);
+    static void InsertLive(Behaviour* behaviour);
+    static void RemoveLive(Behaviour* behaviour);
+    template <void (Behaviour::*Notification)()> static void RunPass();
 
     static inline std::vector<std::unique_ptr<GameObject>> objects;
-    static inline std::vector<Behaviour*> behaviours; // creation order; may hold nulls until compacted
+    static inline std::vector<Behaviour*> behaviours; // registration order
+    // The behaviours that receive FixedUpdate, Update and LateUpdate (started, active and enabled),
+    // in registration order. The passes walk only these: most registered behaviours sit on pooled
+    // objects that are switched off.
+    static inline std::vector<Behaviour*> live;
+    // Behaviours that began receiving before their Start ran, in registration order; some may have
+    // stopped receiving again since (skipped when their turn comes).
+    static inline std::vector<Behaviour*> pendingStarts;
+    static inline std::ptrdiff_t passCursor = -1;  // place in `live` of the pass running, -1 when none
+    static inline std::ptrdiff_t startCursor = -1; // place in `pendingStarts` of the start pass running
     static inline std::vector<GameObject*> destroyed; // awaiting FlushDestroyed
     static inline std::uint64_t nextCreationIndex = 1;
-    static inline bool hasNullBehaviours = false;
-    static inline bool hasPendingStarts =
-        true; // a behaviour began receiving updates since the last start pass
+    static inline std::uint64_t nextRegistrationIndex = 1;
 };
 
 } // namespace engine

@@ -1,15 +1,14 @@
 #include "platform/data/Assets.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/FileContents.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 namespace engine
@@ -89,21 +88,7 @@ bool ReadFile(std::string_view path, std::string& text, std::string& error)
         error = NotFoundMessage(path);
         return false;
     }
-    std::ifstream file(full, std::ios::binary);
-    if (!file)
-    {
-        error = fmt::format("{}: cannot be opened", path);
-        return false;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad())
-    {
-        error = fmt::format("{}: read error", path);
-        return false;
-    }
-    text = std::move(contents).str();
-    return true;
+    return ReadFileContents(full.string(), Assets::MAX_FILE_BYTES, path, "data file", text, error);
 }
 
 JsonResult ParseFile(const std::string& path)

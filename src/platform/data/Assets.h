@@ -50,6 +50,11 @@ struct AssetText
 class Assets
 {
 public:
+    /// The largest file the data folder may hold (4 MiB; the largest shipped file, a skeleton, is a
+    /// sixteenth of it). A larger one is refused before it is read whole, with the limit in the
+    /// message: a parsed document takes tens of times its file's size in memory.
+    static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+
     // the data folder
     /// Uses `folder` from now on (the `--data` option); an empty text makes the next use choose again from
     /// the environment and the executable's location. Clears the cache.

@@ -1,6 +1,8 @@
 #include "platform/data/Localization.h"
 
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
+#include "platform/data/Assets.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -45,13 +47,9 @@ bool LoadTable(const std::string& dataFolder, std::string_view language,
         return false;
     }
     const std::string path = TablePath(dataFolder, language);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = fmt::format("{}: cannot open the language table", path);
+    std::string text;
+    if (!ReadFileContents(path, Assets::MAX_FILE_BYTES, path, "language table", text, error))
         return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     nlohmann::json root;
     try
     {

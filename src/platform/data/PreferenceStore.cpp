@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 // Obscured strings are stored as "1:" + base64(xor(checksum ++ text, keystream)).
@@ -187,6 +189,29 @@ std::string UtcStamp()
     std::array<char, 32> text{};
     std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
     return text.data();
+}
+
+std::string_view TypeName(int type)
+{
+    switch (type)
+    {
+    case 0:
+        return "int";
+    case 1:
+        return "float";
+    case 2:
+        return "string";
+    case 3:
+        return "obscured string";
+    default:
+        return {};
+    }
+}
+
+std::string DescribeType(int type)
+{
+    const std::string_view name = TypeName(type);
+    return name.empty() ? fmt::format("unknown type {}", type) : std::string(name);
 }
 
 bool IsDamageCode(int code)
@@ -403,6 +428,7 @@ void PreferenceStore::Close()
     db = nullptr;
     isInTransaction = false;
     isSavedToDisk = false;
+    reportedKeys.clear();
 }
 
 bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& problem)
@@ -439,7 +465,7 @@ bool PreferenceStore::MoveAside(const std::string& filePath, const std::string& 
             fs::rename(filePath + suffix, target + suffix, error);
     fs::remove(filePath + "-shm", error);
     movedAsidePath = target;
-    LogError(
+    LogWarning(
         fmt::format("the preference store '{}' was damaged ({}); it was moved to '{}' and a fresh store was "
                     "started in its place",
                     filePath, problem, target));
@@ -483,6 +509,7 @@ bool PreferenceStore::BindForWrite(std::string_view key, ValueType type)
 
 void PreferenceStore::Upsert(std::string_view key)
 {
+    ForgetReport(key);
     if (sqlite3_step(upsertStatement) != SQLITE_DONE)
         LogError(
             fmt::format("preference store '{}': cannot write key '{}': {}", path, key, sqlite3_errmsg(db)));
@@ -501,12 +528,41 @@ bool PreferenceStore::FindRow(std::string_view key, ValueType type) const
         sqlite3_reset(selectStatement);
         return false;
     }
-    if (sqlite3_column_int(selectStatement, 0) != static_cast<int>(type))
+    if (const int stored = sqlite3_column_int(selectStatement, 0); stored != static_cast<int>(type))
     {
         sqlite3_reset(selectStatement);
+        ReportRow(key, fmt::format("holds {}, not {}; read as the default", DescribeType(stored),
+                                   DescribeType(static_cast<int>(type))));
         return false;
     }
     return true;
+}
+
+void PreferenceStore::ReportRow(std::string_view key, std::string_view what) const
+{
+    if (reportedKeys.contains(key))
+        return;
+    reportedKeys.emplace(key);
+    LogWarning(fmt::format("preference '{}' in '{}' {}", key, path, what));
+}
+
+void PreferenceStore::ForgetReport(std::string_view key)
+{
+    if (const auto found = reportedKeys.find(key); found != reportedKeys.end())
+        reportedKeys.erase(found);
+}
+
+std::string PreferenceStore::StoredTypeName(std::string_view key) const
+{
+    if (!db)
+        return {};
+    sqlite3_reset(selectStatement);
+    sqlite3_bind_text(selectStatement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::string name;
+    if (sqlite3_step(selectStatement) == SQLITE_ROW)
+        name = DescribeType(sqlite3_column_int(selectStatement, 0));
+    sqlite3_reset(selectStatement);
+    return name;
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const
@@ -525,13 +581,19 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) const
     if (!FindRow(key, ValueType::INT))
         return defaultValue;
     int result = defaultValue;
+    std::string problem;
     if (sqlite3_column_type(selectStatement, 1) == SQLITE_INTEGER)
     {
-        sqlite3_int64 value = sqlite3_column_int64(selectStatement, 1);
-        if (value >= INT_MIN && value <= INT_MAX)
-            result = static_cast<int>(value);
+        const sqlite3_int64 value = sqlite3_column_int64(selectStatement, 1);
+        result = static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+        if (result != value)
+            problem = fmt::format("holds {}, beyond the int range; read as {}", value, result);
     }
+    else
+        problem = "is an int row without an integer; read as the default";
     sqlite3_reset(selectStatement);
+    if (!problem.empty())
+        ReportRow(key, problem);
     return result;
 }
 
@@ -548,9 +610,15 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const
     if (!FindRow(key, ValueType::FLOAT))
         return defaultValue;
     float result = defaultValue;
-    if (sqlite3_column_type(selectStatement, 1) == SQLITE_FLOAT)
-        result = static_cast<float>(sqlite3_column_double(selectStatement, 1));
+    const int columnType = sqlite3_column_type(selectStatement, 1);
+    const double value = sqlite3_column_double(selectStatement, 1);
     sqlite3_reset(selectStatement);
+    // A float beyond the float range would read as infinity.
+    if (columnType == SQLITE_FLOAT && std::isfinite(value) &&
+        std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))
+        result = static_cast<float>(value);
+    else
+        ReportRow(key, "is a float row without a finite float; read as the default");
     return result;
 }
 
@@ -574,12 +642,15 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     if (!FindRow(key, ValueType::STRING))
         return std::string(defaultValue);
     std::string result(defaultValue);
-    if (sqlite3_column_type(selectStatement, 1) == SQLITE_TEXT)
+    const bool isText = sqlite3_column_type(selectStatement, 1) == SQLITE_TEXT;
+    if (isText)
     {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(selectStatement, 1));
         result.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(selectStatement, 1)));
     }
     sqlite3_reset(selectStatement);
+    if (!isText)
+        ReportRow(key, "is a string row without text; read as the default");
     return result;
 }
 
@@ -627,16 +698,41 @@ void PreferenceStore::DeleteKey(std::string_view key)
         return;
     sqlite3_reset(deleteStatement);
     sqlite3_bind_text(deleteStatement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    ForgetReport(key);
     if (sqlite3_step(deleteStatement) != SQLITE_DONE)
         LogError(
             fmt::format("preference store '{}': cannot delete key '{}': {}", path, key, sqlite3_errmsg(db)));
     sqlite3_reset(deleteStatement);
 }
 
+bool PreferenceStore::RenameKey(std::string_view from, std::string_view to)
+{
+    if (!HasKey(from) || !BeginIfNeeded())
+        return false;
+    if (from == to)
+        return true;
+    DeleteKey(to);
+    sqlite3_stmt* statement = nullptr;
+    bool isDone = sqlite3_prepare_v2(db, "UPDATE prefs SET key = ?2 WHERE key = ?1", -1, &statement,
+                                     nullptr) == SQLITE_OK;
+    if (isDone)
+    {
+        sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()), SQLITE_TRANSIENT);
+        isDone = sqlite3_step(statement) == SQLITE_DONE;
+    }
+    if (!isDone)
+        LogError(fmt::format("preference store '{}': cannot move key '{}' to '{}': {}", path, from, to,
+                             sqlite3_errmsg(db)));
+    sqlite3_finalize(statement);
+    return isDone;
+}
+
 void PreferenceStore::DeleteAll()
 {
     if (!BeginIfNeeded())
         return;
+    reportedKeys.clear();
     if (!Exec("DELETE FROM prefs"))
         LogError(fmt::format("preference store '{}': cannot delete all keys: {}", path, sqlite3_errmsg(db)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ namespace engine
 /// earlier one) and a fresh store takes its place; the log says which file was moved where.
 /// A file written by a newer version of the game is left untouched: the store then keeps this
 /// session's changes in memory only and logs that they will not be saved.
+///
+/// Rows that don't read as asked: a key read as another type than it holds, a row whose value does
+/// not match its type (text in an int row, an int beyond the int range) or of a type this build doesn't
+/// know. Each reads as the caller's default, except an int beyond the range, which reads as the nearest
+/// int; the first such read of a key logs one line naming the key, what it holds and what was read.
 ///
 /// Keys come from game code and saved records; they are always passed to SQLite as bound values.
 class PreferenceStore
@@ -74,6 +80,9 @@ public:
 
     /// Whether `key` holds a value of any type.
     bool HasKey(std::string_view key) const;
+    /// What `key` holds, for messages: "int", "float", "string", "obscured string", "unknown type N"
+    /// for a row this build doesn't know; empty when the key is missing.
+    std::string StoredTypeName(std::string_view key) const;
     /// The int under `key`, or `defaultValue` when the key is missing or holds another type.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     void SetInt(std::string_view key, int value);
@@ -94,6 +103,11 @@ public:
 
     /// Removes `key` (any type); a missing key is fine.
     void DeleteKey(std::string_view key);
+    /// Moves the value of `from` (any type, as stored) to the key `to`, replacing what `to` held; a
+    /// record that failed to read is kept this way instead of being overwritten. An obscured string
+    /// moved to another key no longer reads back there (its checksum names its key), but its stored
+    /// text is kept whole. Returns false (logged) when `from` is missing or the move fails.
+    bool RenameKey(std::string_view from, std::string_view to);
     /// Removes every key. Meant for tests and a "reset progress" option.
     void DeleteAll();
 
@@ -145,7 +159,11 @@ private:
     bool BindForWrite(std::string_view key, ValueType type);
     void Upsert(std::string_view key);
     /// Steps the select statement for `key`; true when a row of `type` is current (reset it after).
+    /// A row of another type is reported (see `ReportRow`).
     bool FindRow(std::string_view key, ValueType type) const;
+    /// Logs `what` about the row of `key`, once per key until the key is written again.
+    void ReportRow(std::string_view key, std::string_view what) const;
+    void ForgetReport(std::string_view key);
 
     // open state
     sqlite3* db = nullptr;
@@ -158,6 +176,7 @@ private:
     bool isInTransaction = false; // a BEGIN is open and waiting for Flush()
     FlushedHook flushedHook = nullptr;
     void* flushedContext = nullptr;
+    mutable std::set<std::string, std::less<>> reportedKeys; // rows already reported as unreadable
 };
 
 /// The current store: `*PreferenceStore::instance`. Asserts that one is set.

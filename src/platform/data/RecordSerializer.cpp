@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::record_detail
@@ -69,19 +70,28 @@ bool ReadContext::ReadInteger(const Json& value, std::int64_t minimum, std::uint
     // Clamp the upper bound to the signed range: unsigned 64-bit fields hold what a signed literal can carry.
     const std::int64_t upper =
         maximum > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(maximum);
+    // A number beyond what the field can hold is a damaged value, not a damaged record: it reads as the
+    // nearest value the field holds, with a warning, and the rest of the record is kept.
     std::int64_t result = 0;
+    bool isBeyond = false;
     if (value.IsInteger())
-        result = value.AsInt();
+    {
+        result = std::clamp(value.AsInt(), minimum, upper);
+        isBeyond = result != value.AsInt();
+    }
     else
     {
         const double truncated = std::trunc(value.AsDouble());
-        if (truncated < static_cast<double>(minimum) || truncated >= static_cast<double>(upper) + 1.0)
-            return Fail(value,
-                        fmt::format("{} is out of range ({} to {})", value.AsDouble(), minimum, upper));
-        result = static_cast<std::int64_t>(truncated);
+        isBeyond = truncated < static_cast<double>(minimum) || truncated >= static_cast<double>(upper) + 1.0;
+        result = isBeyond ? (truncated < 0.0 ? minimum : upper) : static_cast<std::int64_t>(truncated);
     }
-    if (result < minimum || result > upper)
-        return Fail(value, fmt::format("{} is out of range ({} to {})", result, minimum, upper));
+    if (isBeyond)
+    {
+        const std::string read =
+            value.IsInteger() ? fmt::format("{}", value.AsInt()) : fmt::format("{}", value.AsDouble());
+        Warn(value, fmt::format("{} is beyond the field's range ({} to {}); read as {}", read, minimum, upper,
+                                result));
+    }
     out = result;
     return true;
 }

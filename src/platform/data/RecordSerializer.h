@@ -48,7 +48,8 @@
 // - a member of the wrong type rejects the whole read with a message naming the field, and the record is left
 //   unchanged (the read goes into a copy);
 // - integer fields accept any number and truncate toward zero (older saves stored every number as a float);
-//   a value outside the field's range is rejected;
+//   a value beyond what the field's type holds reads as the nearest value it holds, with a warning (the
+//   record's loader then brings it into the range the game plays with, see `RecordClamp`);
 // - an unknown enumeration name reads as the table's first value; inside an array or as a map key the entry
 //   is dropped. Both log a warning.
 

@@ -83,7 +83,8 @@ std::unique_ptr<Behaviour> MakeSetInActiveAfterTimeOnDemand(JsonReader& r)
     return b;
 }
 
-void Build(JsonReader& r, GameObject* object)
+// Builds `object` and its children; `objectCount` counts the tree's objects so far, for the limit.
+void Build(JsonReader& r, GameObject* object, int& objectCount)
 {
     object->SetTag(r.String("tag", ""));
     object->SetActive(r.Bool("active", true));
@@ -91,7 +92,14 @@ void Build(JsonReader& r, GameObject* object)
     t.SetLocalPosition(r.Vec3("position", {}));
     t.SetLocalRotationDegrees(r.Float("rotation", 0.f));
     t.SetLocalScale(r.Vec3("scale", {1.f, 1.f, 1.f}));
-    for (JsonReader& br : r.Array("behaviours"))
+    std::vector<JsonReader> behaviours = r.Array("behaviours");
+    if (behaviours.size() > static_cast<std::size_t>(Templates::MAX_BEHAVIOURS_PER_OBJECT))
+    {
+        r.AddError("behaviours", fmt::format("{} behaviours on one object; the limit is {}", behaviours.size(),
+                                             Templates::MAX_BEHAVIOURS_PER_OBJECT));
+        return;
+    }
+    for (JsonReader& br : behaviours)
     {
         const std::string type = br.RequireString("type");
         if (type.empty())
@@ -106,8 +114,14 @@ void Build(JsonReader& r, GameObject* object)
     }
     for (JsonReader& cr : r.Array("children"))
     {
+        if (++objectCount > Templates::MAX_OBJECTS)
+        {
+            cr.AddError(fmt::format("the template has more than {} objects (the limit for one template)",
+                                    Templates::MAX_OBJECTS));
+            return;
+        }
         GameObject* child = GameObject::Create(cr.String("name", "child"), object);
-        Build(cr, child);
+        Build(cr, child, objectCount);
     }
 }
 } // namespace
@@ -159,7 +173,8 @@ GameObject* Templates::FromJson(const Json& document, std::string_view fileName,
     GameObject* object = GameObject::CreateTemplate(r.String("name", defaultName));
     for (std::string_view key : callerKeys)
         r.Raw(key);
-    Build(r, object);
+    int objectCount = 1;
+    Build(r, object, objectCount);
     r.WarnUnknownKeys();
     r.LogMessages();
     if (r.HasErrors())

@@ -48,6 +48,12 @@ void RegisterPlatformBehaviours();
 class Templates
 {
 public:
+    /// The most objects one template tree may hold, itself and every child (the battle HUD, the largest
+    /// shipped template, has about a hundred); and the most behaviours on one object. Every pooled copy
+    /// repeats the whole tree, so a larger one is refused with the limit named.
+    static constexpr int MAX_OBJECTS = 4096;
+    static constexpr int MAX_BEHAVIOURS_PER_OBJECT = 64;
+
     /// Loads "<path>.json" from the data folder into a new template object owned by the scene.
     /// Returns null and logs every problem (file, position, field) when the file is missing or
     /// malformed or names an unknown behaviour type; unknown members are warnings.

@@ -214,6 +214,7 @@ void Input::BeginTouch(TouchRecord& record, std::int64_t fingerId, Vec2 position
     record.touch.fingerId = fingerId;
     record.touch.phase = TouchPhase::BEGAN;
     record.touch.position = positionPx;
+    record.touch.isMouse = &record == &mouseTouch;
     record.lastChangeSeconds = clockSeconds;
     const bool isNearLastTap = (positionPx - lastTapEndPx).Length() <= MULTI_TAP_DISTANCE_PX;
     const bool isSoonAfterLastTap = clockSeconds - lastTapEndSeconds <= MULTI_TAP_SECONDS;

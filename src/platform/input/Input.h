@@ -108,6 +108,7 @@ struct Touch
     Vec2 deltaPosition;    ///< pixels moved since the previous frame
     float deltaTime = 0.f; ///< real seconds since this touch last changed position (0 when BEGAN)
     int tapCount = 1;      ///< 2 for the second quick tap at the same place, and so on
+    bool isMouse = false;  ///< the left mouse button acting as a finger, not a real finger
 };
 
 /// What a platform touch event says about one finger.

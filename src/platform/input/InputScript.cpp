@@ -1,13 +1,13 @@
 #include "platform/input/InputScript.h"
 
 #include "platform/core/CharConv.h"
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cmath>
 
 namespace engine
 {
@@ -89,6 +89,8 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
             return false;
         };
 
+        if (parsed.size() == static_cast<std::size_t>(MAX_EVENTS))
+            return fail(fmt::format("more than {} events (the limit for an input script)", MAX_EVENTS));
         Event event;
         event.line = lineNumber;
         if (!ParseFloat(words[0], event.timeSeconds) || event.timeSeconds < 0.f)
@@ -133,6 +135,10 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
                 if (!ParseFloat(words[2 + i], numbers[i]))
                     return fail(fmt::format("expected a number for argument {} of \"{}\", found \"{}\"",
                                             i + 1, action->name, words[2 + i]));
+                const bool isDuration = event.action == Action::DRAG && i == 4;
+                if (!isDuration && std::fabs(numbers[i]) > MAX_COORDINATE_PX)
+                    return fail(fmt::format("argument {} of \"{}\" is {} pixels; a coordinate is at most {}",
+                                            i + 1, action->name, numbers[i], MAX_COORDINATE_PX));
             }
             event.fromPx = {numbers[0], numbers[1]};
             event.toPx = event.fromPx;
@@ -153,17 +159,14 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
 
 bool InputScript::LoadFile(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!ReadFileContents(path, MAX_FILE_BYTES, path, "input script", text, error))
     {
-        error = fmt::format("{}: cannot read the input script", path);
         events.clear();
         Rewind();
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text, path, error);
 }
 
 void InputScript::Rewind()

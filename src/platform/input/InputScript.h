@@ -27,6 +27,13 @@ class InputScript
 public:
     /// Finger id of scripted touches.
     static constexpr std::int64_t SCRIPT_FINGER_ID = 1;
+    /// The most events a script may hold (an hour of play at a tap every 40 ms). More are refused
+    /// with the limit named, as is a file larger than `MAX_FILE_BYTES`.
+    static constexpr int MAX_EVENTS = 100'000;
+    static constexpr std::size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
+    /// Coordinates beyond this many pixels from the origin are refused: no screen is that large, and a
+    /// drag toward 1e30 would move the finger by nothing but rounding.
+    static constexpr float MAX_COORDINATE_PX = 100'000.f;
 
     /// One parsed line.
     enum class Action : std::uint8_t
@@ -51,10 +58,11 @@ public:
         int line = 0; ///< line in the source text, from 1
     };
 
-    /// Parses `text`; `fileName` only labels messages. On a bad line returns false, leaves the script
-    /// empty and sets `error` to "file:line: what is wrong".
+    /// Parses `text`; `fileName` only labels messages. On a bad line, or more than `MAX_EVENTS`
+    /// events, returns false, leaves the script empty and sets `error` to "file:line: what is wrong".
     bool Parse(std::string_view text, std::string_view fileName, std::string& error);
-    /// Reads and parses a file. False with "path: cannot read" or a parse message in `error`.
+    /// Reads and parses a file. False with "path: cannot be opened", the size limit, or a parse message
+    /// in `error`.
     bool LoadFile(const std::string& path, std::string& error);
 
     /// The parsed events in file order.

@@ -1,5 +1,6 @@
 #include "platform/services/RemoteSettings.h"
 
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 #include "platform/data/UserDataFolder.h"
 
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -32,13 +34,20 @@ RemoteSettings::~RemoteSettings()
 bool RemoteSettings::ReadFile()
 {
     values.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
     {
         Log(fmt::format("remote settings: no file '{}'; every value keeps its default", path));
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A settings file is a few dozen values; anything near the limit is not one.
+    constexpr std::size_t MAX_SETTINGS_BYTES = 256 * 1024;
+    std::string text, error;
+    if (!ReadFileContents(path, MAX_SETTINGS_BYTES, path, "remote settings file", text, error))
+    {
+        LogError(fmt::format("remote settings: {}; every value keeps its default", error));
+        return false;
+    }
     nlohmann::json root;
     try
     {

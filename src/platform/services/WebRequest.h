@@ -66,6 +66,10 @@ public:
         /// Also accept http:// addresses. Only for tests against a server on 127.0.0.1; the game
         /// never sets it.
         bool isPlainHttpAllowedForTests = false;
+        /// A PEM file of certificate authorities this requester trusts in place of the system's
+        /// (a test's own authority for its local HTTPS server). Certificates are checked exactly as
+        /// always; empty (the game) uses the system's authorities.
+        std::string trustedCertificateAuthorityFileForTests;
     };
 
     WebRequest();

@@ -200,6 +200,7 @@ std::unique_ptr<Behaviour> MakeUiText(JsonReader& r)
     t->effectSize = r.Float("effectSize", t->effectSize);
     t->isAutoShrinking = r.Bool("isAutoShrinking", t->isAutoShrinking);
     t->minFontSize = r.Float("minFontSize", t->minFontSize);
+    t->isWrapping = r.Bool("isWrapping", t->isWrapping);
     RequirePositive(r, "fontSize", t->fontSize);
     RequirePositive(r, "minFontSize", t->minFontSize);
     RequireNotNegative(r, "effectSize", t->effectSize);

@@ -241,6 +241,41 @@ void UiText::RefreshLocalisation()
         SetText(key);
 }
 
+void UiText::Wrap(Canvas& canvas, std::string_view source, const TextStyle& style, float widthPx, std::string& out)
+{
+    out.clear();
+    std::string line;
+    std::string candidate;
+    std::size_t start = 0;
+    while (start <= source.size())
+    {
+        std::size_t end = source.find_first_of(" \n", start);
+        if (end == std::string_view::npos)
+            end = source.size();
+        const std::string_view word = source.substr(start, end - start);
+        candidate = line;
+        if (!candidate.empty())
+            candidate += ' ';
+        candidate += word;
+        if (!line.empty() && canvas.MeasureText(candidate, style).x > widthPx)
+        {
+            out += line;
+            out += '\n';
+            line.assign(word);
+        }
+        else
+            line = candidate;
+        if (end < source.size() && source[end] == '\n')
+        {
+            out += line;
+            out += '\n';
+            line.clear();
+        }
+        start = end + 1;
+    }
+    out += line;
+}
+
 void UiText::Draw(Canvas& canvas)
 {
     if (text.empty())
@@ -257,19 +292,36 @@ void UiText::Draw(Canvas& canvas)
     style.effectSizePx = effectSize * scale;
     const float baseSizePx = fontSize * scale;
     style.sizePx = baseSizePx;
-    if (isAutoShrinking)
+    if (isAutoShrinking || isWrapping)
     {
         // Measured only when the text, the room or the scale changed.
         const Vec2 room = r.Size();
         if (fittedVersion != textVersion || room != fittedRectSizePx || baseSizePx != fittedBaseSizePx)
         {
-            const Vec2 measured = canvas.MeasureText(text, style);
             float size = baseSizePx;
-            if (measured.x > room.x || measured.y > room.y)
+            if (isWrapping)
             {
-                const float fx = measured.x > 0.f ? room.x / measured.x : 1.f;
-                const float fy = measured.y > 0.f ? room.y / measured.y : 1.f;
-                size = std::max(minFontSize * scale, std::floor(baseSizePx * std::min(fx, fy)));
+                // The largest size whose wrapped lines fit; each try a tenth smaller.
+                const float smallest = isAutoShrinking ? minFontSize * scale : baseSizePx;
+                for (;;)
+                {
+                    style.sizePx = size;
+                    Wrap(canvas, text, style, room.x, wrappedText);
+                    const Vec2 measured = canvas.MeasureText(wrappedText, style);
+                    if ((measured.x <= room.x && measured.y <= room.y) || size <= smallest)
+                        break;
+                    size = std::max(smallest, std::floor(size * 0.9f));
+                }
+            }
+            else
+            {
+                const Vec2 measured = canvas.MeasureText(text, style);
+                if (measured.x > room.x || measured.y > room.y)
+                {
+                    const float fx = measured.x > 0.f ? room.x / measured.x : 1.f;
+                    const float fy = measured.y > 0.f ? room.y / measured.y : 1.f;
+                    size = std::max(minFontSize * scale, std::floor(baseSizePx * std::min(fx, fy)));
+                }
             }
             drawnSizePx = std::min(size, baseSizePx);
             fittedVersion = textVersion;
@@ -284,7 +336,7 @@ void UiText::Draw(Canvas& canvas)
     anchor.y = verticalAlign == TextVerticalAlign::TOP
                    ? r.min.y
                    : (verticalAlign == TextVerticalAlign::BOTTOM ? r.max.y : r.Center().y);
-    canvas.DrawText(text, anchor, style);
+    canvas.DrawText(isWrapping ? std::string_view(wrappedText) : std::string_view(text), anchor, style);
 }
 
 // --- UiImage ---------------------------------------------------------------------------------------

@@ -33,7 +33,9 @@ public:
 /// A line (or lines) of text placed inside its rectangle. The text is either set from code or, with
 /// a `key`, the localised text for that key (`Localization::instance`; the key itself without one).
 /// The font size is in design points; with `isAutoShrinking` the size drops, down to `minFontSize`,
-/// until the text fits the rectangle. Drawing an unchanged text builds no string.
+/// until the text fits the rectangle. With `isWrapping` the text is broken into lines at its spaces
+/// to fit the rectangle's width (and, with auto-shrinking, the largest size whose lines fit the
+/// rectangle is taken). Drawing an unchanged text builds no string.
 /// Not a raycast target by default: taps go through a label to the button under it.
 class UiText final : public UiGraphicOf<UiText>
 {
@@ -49,6 +51,7 @@ public:
     float effectSize = 2.f; ///< points: outline thickness or shadow offset
     bool isAutoShrinking = false;
     float minFontSize = 12.f; ///< points, the smallest an auto-shrinking text goes
+    bool isWrapping = false;  ///< break lines at spaces to fit the width
 
     UiText() { isRaycastTarget = false; }
 
@@ -70,8 +73,12 @@ public:
     void Draw(Canvas& canvas) override;
 
 private:
+    /// Breaks `text` into lines no wider than `widthPx` at `style`'s size into `out`.
+    static void Wrap(Canvas& canvas, std::string_view text, const TextStyle& style, float widthPx, std::string& out);
+
     // live state
     std::string text;
+    std::string wrappedText;       // `text` broken into lines (isWrapping), measured with the fitted size
     std::uint64_t textVersion = 1; // bumped on every change, so the fitted size is measured once
     std::uint64_t fittedVersion = 0;
     Vec2 fittedRectSizePx;

@@ -1,9 +1,20 @@
 #include "shell/sound/SoundSettingsData.h"
 
+#include "platform/data/RecordClamp.h"
+
 namespace
 {
 constexpr std::string_view MUSIC_KEY = "isMusicEnabled";
 constexpr std::string_view EFFECTS_KEY = "isEffectsEnabled";
+
+/// A switch is 1 (on) or 0 (off); any other stored number reads as off, with a line naming the key, and
+/// is mended by the next save.
+bool ReadSwitch(SettingsStore& store, std::string_view key)
+{
+    int value = store.GetInt(key, 1);
+    engine::RecordClamp(key).Switch("", value);
+    return value == 1;
+}
 } // namespace
 
 void SoundSettingsData::SetStore(SettingsStore* newStore)
@@ -43,8 +54,8 @@ void SoundSettingsData::Load()
     if (isLoaded)
         return;
     isLoaded = true;
-    isMusicEnabled = store == nullptr || store->GetInt(MUSIC_KEY, 1) == 1;
-    isEffectsEnabled = store == nullptr || store->GetInt(EFFECTS_KEY, 1) == 1;
+    isMusicEnabled = store == nullptr || ReadSwitch(*store, MUSIC_KEY);
+    isEffectsEnabled = store == nullptr || ReadSwitch(*store, EFFECTS_KEY);
 }
 
 void SoundSettingsData::Save()

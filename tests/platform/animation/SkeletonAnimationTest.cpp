@@ -104,6 +104,53 @@ TEST_F(SkeletonAnimationTest, PosedSkeletonFollowsTheObjectAfterItMoves)
     EXPECT_EQ(&animation->Data(), SkeletonAnimation::LoadData("Tiny")) << "one data per name";
 }
 
+TEST_F(SkeletonAnimationTest, UndrawnFiguresPoseTheKeptBonesExactlyAsAFullPoseDoes)
+{
+    // The game's figure, running with a blow laid over it on track 1 while moving and mirrored.
+    Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+    GameObject* o = GameObject::Create("figure");
+    auto made = std::make_unique<SkeletonAnimation>();
+    made->skeletonName = "Humanoid";
+    auto* animation = static_cast<SkeletonAnimation*>(o->AddBehaviour(std::move(made)));
+    o->AddComponent<SkeletonRenderer>();
+    ASSERT_TRUE(animation->HasSkeleton());
+    const SkeletonData& data = animation->Data();
+    const int hand = data.FindBoneIndex("minerarm4");
+    const int foot = data.FindBoneIndex("footFront");
+    animation->KeepBonePosed(hand);
+    animation->State().SetAnimation(0, "Run", true);
+    animation->State().SetDefaultMixSeconds(0.1f);
+    animation->State().SetAnimation(1, "Attack1", false);
+    animation->SetFlipped(true);
+
+    SkeletonAnimation::SetFiguresDrawn(false);
+    for (int frame = 0; frame < 9; ++frame)
+    {
+        o->GetTransform().SetPosition({0.3f * static_cast<float>(frame), -3.f, -3.f});
+        FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+    SkeletonAnimation::SetFiguresDrawn(true);
+    EXPECT_FALSE(animation->IsFullyPosed());
+    WorldRect bounds;
+    EXPECT_FALSE(o->GetComponent<SkeletonRenderer>()->GetWorldBounds(bounds))
+        << "an undrawn figure has no picture to measure";
+    const Bone keptHand = animation->Skeleton().GetBone(hand);
+    const Bone staleFoot = animation->Skeleton().GetBone(foot);
+
+    animation->Pose(); // the full pose of the same moment
+    const Bone& fullHand = animation->Skeleton().GetBone(hand);
+    EXPECT_EQ(keptHand.WorldX(), fullHand.WorldX());
+    EXPECT_EQ(keptHand.WorldY(), fullHand.WorldY());
+    EXPECT_EQ(keptHand.A(), fullHand.A());
+    EXPECT_EQ(keptHand.B(), fullHand.B());
+    EXPECT_EQ(keptHand.C(), fullHand.C());
+    EXPECT_EQ(keptHand.D(), fullHand.D());
+    EXPECT_NE(staleFoot.WorldX(), animation->Skeleton().GetBone(foot).WorldX())
+        << "bones nobody keeps are left where they were";
+    EXPECT_TRUE(animation->IsFullyPosed());
+    EXPECT_TRUE(o->GetComponent<SkeletonRenderer>()->GetWorldBounds(bounds));
+}
+
 TEST_F(SkeletonAnimationTest, TemplatesBuildEveryFigureBehaviourWithItsFields)
 {
     GameObject* t = FromTemplate(R"({

@@ -3,8 +3,10 @@
 #include "platform/animation/Animation.h"
 #include "platform/core/Log.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,8 +207,24 @@ TEST(SkeletonData, BadValuesAreRejectedWithTheirJsonPath)
         {"event int not an integer", R"({"bones": [{"name": "a"}], "events": {"Hit": {"int": 1.5}}})",
          "events.Hit.int", "expected an integer"},
     };
+    // Beyond the limits: more bones or slots than a figure poses.
+    std::string manyBones = R"({"bones": [{"name": "b0"})";
+    std::string manySlots = R"({"bones": [{"name": "b"}], "slots": [{"name": "s0", "bone": "b"})";
+    for (int i = 1; i <= SkeletonData::MAX_BONES; ++i)
+    {
+        manyBones += fmt::format(R"(, {{"name": "b{}", "parent": "b0"}})", i);
+        manySlots += fmt::format(R"(, {{"name": "s{}", "bone": "b"}})", i);
+    }
+    manyBones += "]}";
+    manySlots += "]}";
+    const Case limits[] = {
+        {"too many bones", manyBones.c_str(), "bones", "257 bones; a skeleton has at most 256"},
+        {"too many slots", manySlots.c_str(), "slots", "257 slots; a skeleton has at most 256"},
+    };
     WarningCapture quiet;
-    for (const Case& c : cases)
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(limits), std::end(limits));
+    for (const Case& c : all)
     {
         SCOPED_TRACE(c.what);
         std::string error;

@@ -76,6 +76,60 @@ TEST_F(GameObjectTest, NotificationsComeInTheDocumentedOrder)
     EXPECT_EQ(World::ObjectCount(), 0u);
 }
 
+/// In its Update, switches other objects on and off (the pass is already running).
+class Switcher final : public BehaviourOf<Switcher>
+{
+public:
+    std::vector<GameObject*> toEnable;
+    std::vector<GameObject*> toDisable;
+    void Update() override
+    {
+        journal.push_back("s.Update");
+        for (GameObject* o : toDisable)
+            o->SetActive(false);
+        for (GameObject* o : toEnable)
+            o->SetActive(true);
+        toEnable.clear();
+        toDisable.clear();
+    }
+};
+
+TEST_F(GameObjectTest, BehavioursSwitchedDuringAPassAreCalledAsTheirPlaceInCreationOrderSays)
+{
+    // a and b come before the switcher, c and d after it; all have started.
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Recorder>("a");
+    GameObject* b = GameObject::Create("b");
+    b->AddComponent<Recorder>("b");
+    auto* switcher = GameObject::Create("switch")->AddComponent<Switcher>();
+    GameObject* c = GameObject::Create("c");
+    c->AddComponent<Recorder>("c");
+    GameObject* d = GameObject::Create("d");
+    d->AddComponent<Recorder>("d");
+    FrameLoop::RunFrame(0.f);
+    a->SetActive(false);
+    c->SetActive(false);
+    const auto frameUpdates = []
+    {
+        journal.clear();
+        FrameLoop::RunFrame(0.f);
+        std::vector<std::string> calls;
+        for (const std::string& entry : journal)
+            if (entry.ends_with(".Update") || entry.ends_with(".LateUpdate"))
+                calls.push_back(entry);
+        return calls;
+    };
+
+    // In its Update the switcher turns a back on (its turn has passed: it waits for the next pass)
+    // and c (still to come: called in this pass), and b off (already called) and d (skipped).
+    switcher->toEnable = {a, c};
+    switcher->toDisable = {b, d};
+    EXPECT_EQ(frameUpdates(), (std::vector<std::string>{"b.Update", "s.Update", "c.Update", "a.LateUpdate",
+                                                        "c.LateUpdate"}));
+    EXPECT_EQ(frameUpdates(), (std::vector<std::string>{"a.Update", "s.Update", "c.Update", "a.LateUpdate",
+                                                        "c.LateUpdate"}));
+}
+
 TEST_F(GameObjectTest, InstantiatedCopyAwakesWithItsWholeTreeAndTemplatesNeverRun)
 {
     GameObject* prefab = GameObject::CreateTemplate("Blood");

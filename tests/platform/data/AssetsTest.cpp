@@ -205,3 +205,22 @@ TEST_F(AssetsTest, CachedDocumentsAreReusedUntilTheCacheIsCleared)
 
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(AssetsTest, AFileLargerThanTheLimitIsRefusedBeforeItIsReadWhole)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-big-data";
+    std::filesystem::create_directories(folder / "Levels");
+    {
+        // A valid document just over the limit: the size alone refuses it.
+        std::ofstream file(folder / "Levels" / "Huge.json", std::ios::binary);
+        file << "[" << std::string(Assets::MAX_FILE_BYTES, ' ') << "]";
+    }
+    std::ofstream(folder / "Levels" / "Small.json") << "{}";
+    Assets::SetDataFolder(folder.string());
+    const engine::JsonResult huge = Assets::LoadJson("Levels/Huge");
+    EXPECT_EQ(huge.error, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)");
+    const engine::AssetFolder levels = Assets::LoadFolder("Levels");
+    EXPECT_EQ(Names(levels), (std::vector<std::string>{"Small=Levels/Small.json"}));
+    EXPECT_EQ(levels.errors, std::vector<std::string>{huge.error});
+    std::filesystem::remove_all(folder);
+}

@@ -3,6 +3,7 @@
 #include "ServicesTestSupport.h"
 
 #include <climits>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +116,76 @@ TEST(PreferenceStore, ReadingAKeyAsAnotherTypeReturnsTheDefault)
     }
 }
 
+TEST(PreferenceStore, RowsThatDoNotReadAsAskedGiveTheDefaultOrTheNearestIntAndAreReportedOnce)
+{
+    TempFolder folder;
+    test_support::WriteWholeFile(folder / "prefs.db", ReadWholeFile(FIXTURES + "odd-rows.db"));
+    LogCapture log;
+    PreferenceStore store(folder / "prefs.db");
+    ASSERT_TRUE(store.MovedAsidePath().empty()) << "odd rows are no damaged file";
+    // Each key is read first as the game would read it; `line` is what the log says about it.
+    enum class Read
+    {
+        INT,
+        FLOAT,
+        STRING,
+    };
+    struct Case
+    {
+        const char* key;
+        const char* storedType;
+        Read read;
+        const char* value; // what the read gives, as text
+        std::vector<std::string> line;
+    };
+    const Case cases[] = {
+        {"campaign0", "int", Read::STRING, "-", {"'campaign0'", "holds int, not string; read as the default"}},
+        {"bigInt", "int", Read::INT, "2147483647", {"'bigInt'", "holds 5000000000", "read as 2147483647"}},
+        {"smallInt", "int", Read::INT, "-2147483648", {"'smallInt'", "holds -5000000000", "read as -2147483648"}},
+        {"textInInt", "int", Read::INT, "-1", {"'textInInt'", "without an integer"}},
+        {"nullFloat", "float", Read::FLOAT, "-1", {"'nullFloat'", "without a finite float"}},
+        {"hugeFloat", "float", Read::FLOAT, "-1", {"'hugeFloat'", "without a finite float"}},
+        {"blobString", "string", Read::STRING, "-", {"'blobString'", "without text"}},
+        {"futureType", "unknown type 7", Read::INT, "-1", {"'futureType'", "holds unknown type 7, not int"}},
+        {"fine", "int", Read::INT, "3", {}},
+        {"missing", "", Read::STRING, "-", {}},
+    };
+    const auto read = [&store](const char* key, Read how)
+    {
+        switch (how)
+        {
+        case Read::INT:
+            return std::to_string(store.GetInt(key, -1));
+        case Read::FLOAT:
+            return fmt::format("{}", store.GetFloat(key, -1.f));
+        case Read::STRING:
+            return store.GetString(key, "-");
+        }
+        return std::string();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        log.lines.clear();
+        EXPECT_EQ(store.StoredTypeName(c.key), c.storedType);
+        EXPECT_EQ(read(c.key, c.read), c.value);
+        if (c.line.empty())
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        else
+            EXPECT_TRUE(log.HasLineWith(c.line)) << (log.lines.empty() ? "no line" : log.lines.front());
+        // Reading again says nothing new: a record re-read every frame must not flood the log.
+        const std::size_t lineCount = log.lines.size();
+        EXPECT_EQ(read(c.key, c.read), c.value);
+        EXPECT_EQ(log.lines.size(), lineCount);
+    }
+    // Writing the key mends it, and a later odd read is reported again.
+    store.SetInt("bigInt", 4);
+    EXPECT_EQ(store.GetInt("bigInt"), 4);
+    log.lines.clear();
+    EXPECT_EQ(store.GetString("bigInt", "-"), "-");
+    EXPECT_TRUE(log.HasLineWith({"'bigInt'", "holds int, not string"}));
+}
+
 TEST(PreferenceStore, WritingAnotherTypeReplacesTheValueAndItsType)
 {
     PreferenceStore store(":memory:");
@@ -147,6 +218,29 @@ TEST(PreferenceStore, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything)
     store.Flush();
     for (const char* key : {"a", "b", "c"})
         EXPECT_FALSE(store.HasKey(key)) << key;
+}
+
+TEST(PreferenceStore, RenameKeyMovesTheStoredValueWholeAndReplacesTheTarget)
+{
+    TempFolder folder;
+    {
+        PreferenceStore store(folder / "prefs.db");
+        store.SetString("record", "{\"gems\":5}");
+        store.SetInt("kept", 1);
+        store.SetObscuredString("secret", "text");
+        EXPECT_TRUE(store.RenameKey("record", "kept"));
+        EXPECT_TRUE(store.RenameKey("secret", "secret.aside"));
+        EXPECT_FALSE(store.RenameKey("never-set", "x"));
+        store.Flush();
+    }
+    PreferenceStore store(folder / "prefs.db");
+    EXPECT_FALSE(store.HasKey("record"));
+    EXPECT_EQ(store.GetString("kept"), "{\"gems\":5}");
+    EXPECT_FALSE(store.HasKey("secret"));
+    // Kept, but an obscured text names its key in its checksum: it no longer reads under another one.
+    EXPECT_TRUE(store.HasKey("secret.aside"));
+    EXPECT_EQ(store.GetObscuredString("secret.aside", "unreadable"), "unreadable");
+    EXPECT_FALSE(store.HasKey("x"));
 }
 
 TEST(PreferenceStore, KeysAreDataNotSql)

@@ -205,10 +205,6 @@ TEST(RecordSerializer, WrongTypeRejectsTheReadNamesTheFieldAndLeavesTheRecordUnc
         {R"({"stance": 2})", "slot:1:12: field 'stance': expected a string (a value name), got number"},
         {R"({"cameraPosition": [1]})",
          "slot:1:20: field 'cameraPosition': expected an array of 2 numbers [x, y], got array"},
-        {R"({"level": 3000000000})",
-         "slot:1:11: field 'level': 3000000000 is out of range (-2147483648 to 2147483647)"},
-        {R"({"level": -1e30})",
-         "slot:1:11: field 'level': -1e+30 is out of range (-2147483648 to 2147483647)"},
         {R"([1, 2])", "slot:1:1: expected an object, got array"},
         {R"({"level": 2,})", "slot:1:12: trailing comma before '}'"},
     };
@@ -219,6 +215,34 @@ TEST(RecordSerializer, WrongTypeRejectsTheReadNamesTheFieldAndLeavesTheRecordUnc
         EXPECT_FALSE(engine::RecordFromText(c.text, slot, error, "slot")) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(slot, FilledSlot()) << c.text;
+    }
+}
+
+TEST(RecordSerializer, AnIntegerBeyondItsFieldReadsAsTheNearestValueAndKeepsTheRestOfTheRecord)
+{
+    struct Case
+    {
+        const char* text;
+        int level;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {R"({"level": 3000000000, "stance": "ATTACK"})", 2147483647,
+         "slot:1:11: field 'level': 3000000000 is beyond the field's range (-2147483648 to 2147483647); read "
+         "as 2147483647"},
+        {R"({"level": -1e30, "stance": "ATTACK"})", -2147483648,
+         "slot:1:11: field 'level': -1e+30 is beyond the field's range (-2147483648 to 2147483647); read as "
+         "-2147483648"},
+    };
+    for (const Case& c : cases)
+    {
+        QuietWarnings quiet;
+        Slot slot;
+        std::string error;
+        ASSERT_TRUE(engine::RecordFromText(c.text, slot, error, "slot")) << error;
+        EXPECT_EQ(slot.level, c.level);
+        EXPECT_EQ(slot.stance, Team::Stance::ATTACK);
+        EXPECT_EQ(quiet.warnings, std::vector<std::string>{c.warning});
     }
 }
 

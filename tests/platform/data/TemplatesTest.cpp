@@ -82,3 +82,51 @@ TEST_F(TemplatesTest, BrokenTemplatesAreRefusedWithFilePositionAndField)
         EXPECT_TRUE(log.Has(c.alsoLogged)) << c.path << " did not log: " << c.alsoLogged;
     }
 }
+
+TEST_F(TemplatesTest, ATemplateBeyondItsObjectOrBehaviourLimitIsRefusedWithTheLimitNamed)
+{
+    const auto build = [](int children, int behaviours)
+    {
+        Json root = Json::Object();
+        Json list = Json::Array();
+        for (int i = 0; i < behaviours; ++i)
+        {
+            Json behaviour = Json::Object();
+            behaviour.Set("type", "SetInActiveAfterTime");
+            behaviour.Set("secondsToWait", 1.f);
+            list.Push(std::move(behaviour));
+        }
+        root.Set("behaviours", std::move(list));
+        Json kids = Json::Array();
+        for (int i = 0; i < children; ++i)
+            kids.Push(Json::Object());
+        root.Set("children", std::move(kids));
+        return root;
+    };
+    struct Case
+    {
+        int children, behaviours;
+        const char* message; // empty: the template loads
+    };
+    const Case cases[] = {
+        {Templates::MAX_OBJECTS - 1, Templates::MAX_BEHAVIOURS_PER_OBJECT, ""},
+        {Templates::MAX_OBJECTS, 1, "the template has more than 4096 objects (the limit for one template)"},
+        {1, Templates::MAX_BEHAVIOURS_PER_OBJECT + 1, "field 'behaviours': 65 behaviours on one object; the limit is 64"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> errors;
+        GameObject* made = Templates::FromJson(build(c.children, c.behaviours), "Big.json", "Big", &errors);
+        if (std::string(c.message).empty())
+        {
+            ASSERT_NE(made, nullptr) << (errors.empty() ? "" : errors.front());
+            GameObject::Destroy(made);
+            continue;
+        }
+        EXPECT_EQ(made, nullptr);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find(c.message), std::string::npos) << errors.front();
+        EXPECT_NE(errors.front().find("Big.json"), std::string::npos) << errors.front();
+    }
+}

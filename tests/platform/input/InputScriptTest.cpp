@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,9 @@ TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
         {"0 key Spacebar\n", "s.txt:1: unknown key name \"Spacebar\""},
         {"0 keydown\n", "s.txt:1: \"keydown\" takes one key name, found 0 words"},
         {"2 tap 1 2\n1 tap 1 2\n", "s.txt:2: time 1 is earlier than the line before (2)"},
+        {"0 tap 1e30 2\n", "s.txt:1: argument 1 of \"tap\" is 1e+30 pixels; a coordinate is at most 100000"},
+        {"0 drag 1 2 3 -200000 1\n",
+         "s.txt:1: argument 4 of \"drag\" is -200000 pixels; a coordinate is at most 100000"},
     };
     for (const auto& c : cases)
     {
@@ -75,6 +80,35 @@ TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
     }
 }
 
+TEST(InputScriptParse, AScriptBeyondItsEventOrSizeLimitIsRefusedWithTheLimitNamed)
+{
+    std::string text;
+    for (int i = 0; i < InputScript::MAX_EVENTS; ++i)
+        text += "1 key A\n";
+    InputScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(text, "s.txt", error)) << error;
+    EXPECT_EQ(script.Events().size(), static_cast<std::size_t>(InputScript::MAX_EVENTS));
+    text += "# a comment is no event\n\n1 key A\n";
+    EXPECT_FALSE(script.Parse(text, "s.txt", error));
+    EXPECT_EQ(error, "s.txt:100003: more than 100000 events (the limit for an input script)");
+    EXPECT_TRUE(script.Events().empty());
+
+    // A file is refused by its size before it is read whole; /dev/zero never ends.
+    const std::string big = ::testing::TempDir() + "torvane-big-script.txt";
+    {
+        std::ofstream file(big, std::ios::binary);
+        const std::string comments(1024 * 1024, '#');
+        for (int i = 0; i < 5; ++i)
+            file << comments;
+    }
+    EXPECT_FALSE(script.LoadFile(big, error));
+    EXPECT_EQ(error, big + ": the input script is larger than 4 MiB (the limit)");
+    std::remove(big.c_str());
+    EXPECT_FALSE(script.LoadFile("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero: the input script is larger than 4 MiB (the limit)");
+}
+
 TEST(InputScriptParse, LoadFileReportsTheFixturesBadLineAndAMissingFile)
 {
     InputScript script;
@@ -84,7 +118,7 @@ TEST(InputScriptParse, LoadFileReportsTheFixturesBadLineAndAMissingFile)
     EXPECT_EQ(error, path + ":3: \"drag\" takes 5 numbers, found 4");
 
     EXPECT_FALSE(script.LoadFile("/no/such/script.txt", error));
-    EXPECT_EQ(error, "/no/such/script.txt: cannot read the input script");
+    EXPECT_EQ(error, "/no/such/script.txt: cannot open the input script (No such file or directory)");
 }
 
 namespace

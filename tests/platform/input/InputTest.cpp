@@ -124,6 +124,7 @@ TEST(InputMouse, LeftButtonActsAsFingerZeroThroughEveryPhase)
     input.OnMouseButton(MouseButton::LEFT, true, {50.f, 60.f});
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).fingerId, Input::MOUSE_FINGER_ID);
+    EXPECT_TRUE(input.GetTouch(0).isMouse);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
     EXPECT_TRUE(input.GetMouseButtonDown(MouseButton::LEFT));
 
@@ -158,6 +159,7 @@ TEST(InputMouse, RealTouchesHideTheMouseFingerAndRightButtonMakesNoTouch)
     input.OnTouch(42, TouchAction::DOWN, {300.f, 300.f});
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).fingerId, 42);
+    EXPECT_FALSE(input.GetTouch(0).isMouse);
 }
 
 TEST(InputMouse, PressAgainInTheFrameTheClickEndedStartsANewTouchNextFrame)

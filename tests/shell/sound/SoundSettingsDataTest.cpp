@@ -1,5 +1,7 @@
 #include "shell/sound/SoundSettingsData.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -69,6 +71,19 @@ TEST_F(SoundSettingsDataTest, StoredSwitchesNameTheirSnapshot)
         Restart();
         EXPECT_EQ(SoundSettingsData::GetAudioMixerSnapshotName(), c.snapshot) << c.music << c.effects;
     }
+}
+
+TEST_F(SoundSettingsDataTest, AStoredSwitchOtherThanZeroOrOneReadsAsOffAndNamesItsKey)
+{
+    LogCapture log;
+    store.values = {{"isMusicEnabled", 5}, {"isEffectsEnabled", -1}};
+    Restart();
+    EXPECT_FALSE(SoundSettingsData::IsMusicEnabled());
+    EXPECT_FALSE(SoundSettingsData::IsSoundEnabled());
+    EXPECT_TRUE(log.Has("isMusicEnabled: was 5, not 0 or 1; read as 0"));
+    EXPECT_TRUE(log.Has("isEffectsEnabled: was -1, not 0 or 1; read as 0"));
+    SoundSettingsData::SetMusicEnabled(true);
+    EXPECT_EQ(store.values.at("isEffectsEnabled"), 0) << "the next save mends both";
 }
 
 TEST_F(SoundSettingsDataTest, TurningMusicOffSurvivesARestart)
