@@ -50,4 +50,6 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # routine that ends hands over to the one waiting for it without growing the stack (every browser
 # since 2024 has them).
 add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Its libc++ converts floats to and from text only through the portable versions in this header.
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/core/CharConv.h")
 add_link_options(-fexceptions -mtail-call)

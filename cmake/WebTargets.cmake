@@ -28,7 +28,7 @@ target_link_options(torvane PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -sFORCE_FILESYSTEM=1
-    -sEXPORTED_RUNTIME_METHODS=FS,ENV
+    -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString
     # What SDL's audio asks of the page's runtime: wake the sound on a touch, call its mixer.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_PAGE_DIR}/runtime-functions.json
     -lidbfs.js

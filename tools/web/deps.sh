@@ -40,7 +40,7 @@ step "downloading the Debian source packages" \
 for dsc in *.dsc; do
     step "unpacking $dsc" dpkg-source --no-check -x "$dsc"
 done
-src_of() { find "$WORK/src" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+src_of() { find "$WORK/src" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1; }
 
 cmake_build() { # name, source folder, options...
     local name="$1" source="$2"

@@ -10,8 +10,6 @@
 
 #include "platform/data/Json.h"
 
-#include "platform/core/CharConv.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -857,8 +855,8 @@ private:
         // the literal's decimal magnitude tells them apart: overflow is an error, underflow reads as zero.
         double doubleValue = 0.0;
         float floatValue = 0.f;
-        const bool isDoubleOk = FromChars(first, last, doubleValue).ec == std::errc();
-        const bool isFloatOk = FromChars(first, last, floatValue).ec == std::errc();
+        const bool isDoubleOk = std::from_chars(first, last, doubleValue).ec == std::errc();
+        const bool isFloatOk = std::from_chars(first, last, floatValue).ec == std::errc();
         if (!isDoubleOk || !isFloatOk)
         {
             if (IsOverflow(literal))
@@ -983,9 +981,9 @@ private:
         if (value.isInteger)
             result = std::to_chars(buffer, buffer + sizeof buffer, value.intValue);
         else if (value.isSinglePrecision)
-            result = ToChars(buffer, buffer + sizeof buffer, value.floatValue);
+            result = std::to_chars(buffer, buffer + sizeof buffer, value.floatValue);
         else
-            result = ToChars(buffer, buffer + sizeof buffer, value.doubleValue);
+            result = std::to_chars(buffer, buffer + sizeof buffer, value.doubleValue);
         out.append(buffer, result.ptr);
     }
 

@@ -1,6 +1,5 @@
 #include "platform/input/InputScript.h"
 
-#include "platform/core/CharConv.h"
 #include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 
@@ -53,7 +52,7 @@ int SplitWords(std::string_view line, std::string_view* words, int capacity)
 bool ParseFloat(std::string_view word, float& value)
 {
     const char* end = word.data() + word.size();
-    const auto result = FromChars(word.data(), end, value);
+    const auto result = std::from_chars(word.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 

@@ -1,5 +1,11 @@
 #include "platform/web/Browser.h"
 
+#include "platform/core/World.h"
+#include "platform/data/Json.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiWidgets.h"
+
 #include <emscripten.h>
 
 #include <string>
@@ -55,3 +61,63 @@ void NotifyStopped()
 }
 
 } // namespace engine::browser
+
+namespace
+{
+
+/// The first text under a control: what the player reads on it.
+std::string_view CaptionOf(const engine::GameObject& control)
+{
+    const auto* text = control.GetComponentInChildren<engine::UiText>();
+    return text ? std::string_view(text->Text()) : std::string_view();
+}
+
+/// Whether a tap in the middle of `control` lands on it: nothing (a splash, a pop-up) lies over it.
+bool IsReachable(const engine::GameObject& control, engine::Vec2 middlePx)
+{
+    engine::UiEventSystem* events = engine::UiEventSystem::instance;
+    const engine::UiGraphic* hit = events ? events->Raycast(middlePx) : nullptr;
+    for (const engine::GameObject* o = hit ? &hit->Object() : nullptr; o != nullptr; o = o->Parent())
+        if (o == &control)
+            return true;
+    return false;
+}
+
+} // namespace
+
+/// The page's view of the screen's controls: every button and toggle shown now, with its name, its
+/// caption, its rectangle in the canvas's pixels (origin top-left) and whether a tap in its middle
+/// reaches it, as JSON text. For tools that
+/// drive the page as a player would (the browser test taps the controls it finds here). The text
+/// stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* torvane_controls()
+{
+    using namespace engine;
+    Json controls = Json::Array();
+    for (const auto& object : World::Objects())
+    {
+        if (!object->IsActiveInHierarchy())
+            continue;
+        const auto* button = object->GetComponent<UiButton>();
+        const auto* toggle = object->GetComponent<UiToggle>();
+        if (button == nullptr && toggle == nullptr)
+            continue;
+        const UiScreenRect rect = UiRect::ScreenRectOf(*object);
+        Json control = Json::Object();
+        control.Set("name", object->Name());
+        control.Set("caption", CaptionOf(*object));
+        control.Set("kind", button ? "button" : "toggle");
+        control.Set("isInteractable", button ? button->isInteractable : toggle->isInteractable);
+        control.Set("isReachable", IsReachable(*object, rect.Center()));
+        if (toggle)
+            control.Set("isOn", toggle->IsOn());
+        control.Set("x", rect.min.x);
+        control.Set("y", rect.min.y);
+        control.Set("width", rect.Width());
+        control.Set("height", rect.Height());
+        controls.Push(std::move(control));
+    }
+    static std::string text;
+    text = ToText(controls);
+    return text.c_str();
+}

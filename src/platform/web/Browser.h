@@ -26,4 +26,7 @@ void NotifyFrameShown(std::string_view sceneName, double workMilliseconds);
 /// Tells the page the game stopped (asked to quit): it offers to start again.
 void NotifyStopped();
 
+// The page also reads the screen's controls through torvane_controls() (Browser.cpp), exported to
+// its script as Module._torvane_controls.
+
 } // namespace engine::browser

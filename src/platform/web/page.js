@@ -111,6 +111,13 @@ Module.torvane = (function () {
       Module.canvas.focus();
     }
   };
+  /// The buttons and toggles on the screen now, in the page's own (CSS) pixels.
+  torvane.controls = function () {
+    var list = JSON.parse(UTF8ToString(Module._torvane_controls()));
+    var scale = Module.canvas.clientWidth / Module.canvas.width;
+    list.forEach(function (c) { c.x *= scale; c.y *= scale; c.width *= scale; c.height *= scale; });
+    return list;
+  };
   torvane.stopped = function () {
     torvane.stoppedAt = performance.now();
     torvane.persistUserData();
