@@ -386,8 +386,8 @@ private:
 #ifdef __EMSCRIPTEN__
         // A hidden page still gets a frame now and then; the game's clock stays where it was.
         isInBackground = isBackground;
-#endif
         last = Clock::now();
+#endif
     }
 
     const AppOptions& options;
