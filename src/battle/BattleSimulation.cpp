@@ -23,6 +23,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
 #include "shell/sound/SoundManager.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 
@@ -105,6 +106,8 @@ std::string BattleResult::ToJson(bool isPretty) const
 {
     engine::Json json = engine::Json::Object();
     json.Set("level", level);
+    if (!opponent.empty())
+        json.Set("opponent", opponent);
     json.Set("seed", seed);
     json.Set("difficulty", difficulty);
     json.Set("winner", WinnerName(winner));
@@ -124,6 +127,9 @@ BattleSimulation::~BattleSimulation()
     // Everything the battle made goes with it, so the next battle in this process starts clean.
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
+    GameUI::personalityToLoad.reset();
+    if (isTournament)
+        CampaignData::SetSaveSlot(0);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
     engine::SkeletonAnimation::SetFiguresDrawn(true);
@@ -159,6 +165,22 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     // One frame per physics step: nothing draws, so frames between steps would only cost time.
     engine::FrameLoop::SetDeterministicFrameTime(engine::Time::FIXED_STEP_SECONDS);
     engine::Random::Game().Seed(options.seed);
+    if (!options.tournamentOpponent.empty())
+    {
+        // A round as the tournament sets it up: its own save slot, every kind unlocked, the
+        // tournament's difficulty sets, and the opponent pending for the map to attach.
+        isTournament = true;
+        CampaignData::SetSaveSlot(CampaignData::TOURNAMENT_SAVE_SLOT);
+        CampaignData::Load();
+        CampaignData::level = static_cast<int>(CampaignData::levels.size());
+        CampaignData::difficulty = options.difficulty;
+        CampaignData::Save();
+        const Personality::Type type = Personality::TypeFromName(options.tournamentOpponent);
+        GameUI::personalityToLoad = TournamentData::GetPersonality(type);
+        if (!GameUI::personalityToLoad || Personality::TypeName(type) != options.tournamentOpponent)
+            errors.push_back(fmt::format("Personalities: there is no personality record of type '{}'",
+                                         options.tournamentOpponent));
+    }
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
     // Nobody listens: no sound player, no clips, no music. Nobody looks either: figures are posed
@@ -183,6 +205,10 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     for (std::string& e : levelErrors)
         if (std::find(errors.begin() + firstError, errors.end(), e) == errors.end())
             errors.push_back(std::move(e));
+    if (level && isTournament && level->GetGameType() != Level::GAME_TYPE::TOURNAMENT)
+        errors.push_back(fmt::format("Levels/{}: a tournament opponent needs a tournament map (\"levelKind\": "
+                                     "\"TournamentLevel\" or \"SuperDeathMatchLevel\")",
+                                     options.level));
 
     engine::GameObject* driverObject = engine::GameObject::Create("GameUI");
     driverObject->SetActive(false);
@@ -244,6 +270,7 @@ BattleResult BattleSimulation::Result() const
 {
     BattleResult result;
     result.level = options.level;
+    result.opponent = options.tournamentOpponent;
     result.seed = options.seed;
     result.difficulty = options.difficulty;
     result.gameSeconds = engine::Time::GameTime() - startGameSeconds;

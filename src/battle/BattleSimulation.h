@@ -28,6 +28,10 @@ struct BattleSimulationOptions
     bool isFriendlyAi = true;    ///< the friendly side gets a commander; else only its starting units
     std::string storePath;       ///< preference store file; empty: a store in memory, gone at the end
     float fieldHalfWidth = 36.f; ///< the ends of the field before the level's scenery sets them
+    /// A tournament battle against this personality (its type name, "GOTH"): the level must be a
+    /// tournament map, the battle is set up as a tournament round (the tournament's save slot and
+    /// difficulty sets). Empty: an ordinary battle.
+    std::string tournamentOpponent;
 };
 
 /// What one side of a finished battle has.
@@ -53,6 +57,7 @@ struct BattleResult
     };
 
     std::string level;
+    std::string opponent; ///< the tournament opponent's type name; empty outside a tournament
     std::uint64_t seed = 0;
     int difficulty = 0;
     Winner winner = Winner::NONE;
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<engine::Camera> camera;
     std::unique_ptr<LiveBattleServices> services;
     GameUI* driver = nullptr;
+    bool isTournament = false; // the tournament's save slot was taken for this battle
     double startGameSeconds = 0.0;
     std::int64_t startSteps = 0;
     double wallSeconds = 0.0;

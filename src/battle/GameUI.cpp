@@ -7,6 +7,7 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -440,8 +441,10 @@ Mine* GameUI::InitMine(engine::Vec3 position, const Team* team)
 
 void GameUI::InitBarricades()
 {
-    // TODO: a barricade bought in the armory for a Zaruduz Urizu night sets `hasBarricades` here once
-    // that mode's record joins the battle.
+    // A barricade bought in the armory stands for one night. The record keeps it until the night is
+    // over, so a night played again after an early quit or a crash still has it.
+    if (level && level->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS && EndlessDeadsData::_hasBarricade)
+        level->hasBarricades = true;
     if (level && level->hasBarricades)
         InitBarricade(enemyTeam.get());
 }
@@ -496,7 +499,8 @@ void GameUI::Lose()
     StatueFall();
     hasEnded = true;
     GetBattleServices().FlushEvents();
-    // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
+    if (level && level->personality && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT)
+        level->personality->Say(level->personality->aiWon);
 }
 
 void GameUI::StatueFall()

@@ -19,6 +19,7 @@ class UiRect;
 
 class Level;
 class Mine;
+class Personality;
 class Statue;
 class Team;
 class Unit;
@@ -54,9 +55,19 @@ public:
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
     virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+    /// Shows a line of the tournament opponent in the speech box (with its portrait), restarting the
+    /// box's display time.
+    virtual void ShowPersonalityMessage(std::string_view text) {}
+    /// The tip panel is up (an opponent waits with its first line until it is gone).
+    virtual bool IsTutorialMessageShowing() const { return false; }
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -89,6 +100,9 @@ public:
     static constexpr int STARTING_GOLD = 500;
     /// Level definition the next battle loads; menus set it before they load the battle scene.
     static inline std::string levelToLoad = "Level1";
+    /// The tournament opponent of the coming battle (a template of the tournament's table), set by the
+    /// round start; the tournament map copies it when it loads and clears it. Null: none.
+    static inline std::shared_ptr<const Personality> personalityToLoad;
     /// The running driver: set when its object is created, cleared when destroyed. Not owned.
     static inline GameUI* instance = nullptr;
 

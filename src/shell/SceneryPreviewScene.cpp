@@ -38,7 +38,7 @@ public:
 
 template <int THEME> void BuildPreview()
 {
-    static constexpr std::array<std::string_view, 4> THEMES = {"Grassland", "Dusk", "Forest", "Snow"};
+    static constexpr std::array<std::string_view, 5> THEMES = {"Grassland", "Dusk", "Forest", "Snow", "Graveyard"};
     const std::string_view theme = THEMES[THEME];
     Camera::main->SetOrthographicSize(5.f);
     Camera::main->SetPosition({-20.f, 0.f, -10.f});
@@ -71,4 +71,5 @@ void RegisterSceneryPreviewScenes()
     SceneManager::Register("Scenery-Dusk", &BuildPreview<1>);
     SceneManager::Register("Scenery-Forest", &BuildPreview<2>);
     SceneManager::Register("Scenery-Snow", &BuildPreview<3>);
+    SceneManager::Register("Scenery-Graveyard", &BuildPreview<4>);
 }

@@ -34,6 +34,18 @@ TEST(SimCommand, PrintsOneResultObjectWithBothTeams)
         EXPECT_TRUE(Has(run.output, field)) << field << " missing from " << run.output;
 }
 
+TEST(SimCommand, ATournamentOpponentPlaysItsMapAndIsNamedInTheResult)
+{
+    const CommandRun run = RunSim("--level Meadow --tournament-opponent goth --seed 2 --max-seconds 60");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"level\":\"Tournament/Meadow\"")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"opponent\":\"GOTH\"")) << run.output;
+    // The opponent's record shows: its extra statue health.
+    EXPECT_TRUE(Has(run.output, "\"statueMaxHealth\":3100")) << run.output;
+    const CommandRun plain = RunSim("--level Level1 --seed 2 --max-seconds 5");
+    EXPECT_FALSE(Has(plain.output, "\"opponent\"")) << "an ordinary battle names none";
+}
+
 TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 {
     const CommandRun run = RunSim(std::string("--level ArchersOnly --max-seconds 240 --data ") +
@@ -93,6 +105,9 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
         {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
         {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
+        {"--level Meadow --tournament-opponent NOBODY", 2, "--tournament-opponent: 'NOBODY' is not a personality type"},
+        {"--level Meadow --tournament-opponent PLAYER", 2, "--tournament-opponent"},
+        {"--level Level1 --tournament-opponent GOTH", 3, "needs a tournament map"},
     };
     for (const Case& c : cases)
     {

@@ -346,14 +346,17 @@ def main_statue_template():
 def statue_unit_template():
     fixture = main_statue_template()
     children = sorted(fixture["children"], key=lambda c: c["name"] != "Body")
+    children.append(statue_tower())
     return {
         "name": "Statue",
         "prefabType": "STATUE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
-            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000,
+            # Once struck, a statue's bar stays up: the siege is the battle.
+            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000, "healthBarShowTimeAfterChange": 3600,
              "passiveIncomePerSecond": 1, "passiveIncomeUpgradePerLevel": 1, "passiveIncomeAwardPeriod": 5,
              "statueHealthUpgradePercentagePerLevel": 0.1,
              "crowns": ["Crown1", "Crown2", "Crown3"], "scaleIncreasePerLevel": 0.1,
@@ -370,7 +373,8 @@ def barricade_unit_template():
         "prefabType": "BARRICADE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
             {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
         ],
@@ -837,6 +841,102 @@ def selection_star(name, face, light, dark):
     ])
 
 
+# ---- the battle items ------------------------------------------------------------------------------
+# The Statue Turret's tower: a crystal that floats over the statue's head while the item runs (hidden
+# otherwise). Its beams start at the tower's position; "Fire" makes the crystal flare at each beam.
+
+BEAM = "#7fe8ff"
+BEAM_CORE = "#f4ffff"
+BEAM_DARK = "#1a6f9a"
+
+
+def statue_tower():
+    crystal = [(0, 0.42), (0.2, 0.05), (0, -0.42), (-0.2, 0.05)]
+    facet = [(0, 0.42), (0.2, 0.05), (0, -0.1), (-0.05, 0.1)]
+    halo = [ring(0, 0, 0.46, 0.05, BEAM + "aa"), disc(0, 0, 0.38, BEAM + "30")]
+    return obj("Tower", position=[0, 5.15, -0.12], active=False, children=[
+        picture("Halo", halo, EFFECT_ORDER, extra=[animator([{"name": "Glow", "isLooping": True, "tracks": [
+            track("SCALE", [(0, [1, 1]), (0.6, [1.12, 1.12]), (1.2, [1, 1])], "IN_OUT_SINE")]}])]),
+        obj("Crystal", behaviours=[
+            shapes_renderer([polygon(crystal, BEAM_DARK), polygon([(x * 0.8, y * 0.85) for x, y in crystal], BEAM),
+                             polygon(facet, BEAM_CORE + "c0")], EFFECT_ORDER),
+            {"type": "UiAnimator", "usesRealTime": False, "defaultState": "Idle",
+             "states": [{"name": "Idle", "tracks": [track("SCALE", [(0, [1, 1])])]},
+                        {"name": "Fire", "tracks": [
+                            track("SCALE", [(0, [1, 1]), (0.08, [1.45, 1.45]), (0.35, [1, 1])], "OUT_QUAD")]}],
+             "transitions": [{"trigger": "Fire", "to": "Fire"}]},
+        ]),
+        obj("Sparkles", behaviours=[emitter(
+            capacity=24, isLooping=True, durationSeconds=1.0, ratePerSecond=14, lifetimeMinSeconds=0.4,
+            lifetimeMaxSeconds=0.8, speedMin=0.2, speedMax=0.6, directionDegrees=90, coneDegrees=360, spawnRadius=0.3,
+            gravity=[0, 0.3], startSize=0.07, endSize=0.0, colors=keys((0, rgba(BEAM_CORE)), (1, rgba(BEAM, 0.0))))]),
+    ])
+
+
+def lazer_beam():
+    # Code places the object where the beam touches and gives both lines their two points each frame.
+    line = lambda name, width, start, end: obj(name, behaviours=[{
+        "type": "LineRenderer", "sortingLayer": "Stage", "orderInLayer": EFFECT_ORDER + 2, "startWidth": width,
+        "endWidth": width * 0.7, "startColor": start, "endColor": end}])
+    return obj("LazerBeam", tag="Effect", behaviours=[
+        {"type": "LazerBeam", "lazerLifeTime": 1.5, "damageFrequency": 0.1},
+    ], children=[
+        line("Beam", 0.16, rgba(BEAM, 0.85), rgba(BEAM, 0.95)),
+        line("Beam2", 0.06, rgba(BEAM_CORE), rgba(BEAM_CORE)),
+        obj("GroundSmoke", behaviours=[emitter(
+            EFFECT_ORDER + 1, capacity=48, isLooping=True, durationSeconds=1.0, ratePerSecond=40,
+            lifetimeMinSeconds=0.25, lifetimeMaxSeconds=0.5, speedMin=0.8, speedMax=2.2, directionDegrees=90,
+            coneDegrees=120, spawnRadius=0.08, gravity=[0, -4], drag=1.5, startSize=0.09, endSize=0.02,
+            isWorldSpace=True,
+            colors=keys((0, rgba(BEAM_CORE)), (0.3, rgba(BEAM)), (1, rgba("#5a5550", 0.0))))]),
+    ])
+
+
+def arrow_picture():
+    # An arrow along +x, 0.76 long: a pale shaft on a dark edge, so it reads against sky, grass and snow
+    # alike (about 6 pixels thick on a 720-pixel-high phone), a steel head and two feathers, one red.
+    tail, head, tip = -0.38, 0.22, 0.38
+    return [stroke(tail, 0, head, 0, 0.085, "#2a1c10"), stroke(tail + 0.01, 0, head, 0, 0.05, "#c89058"),
+            polygon([(head - 0.02, 0.08), (tip, 0), (head - 0.02, -0.08)], "#23232a"),
+            polygon([(head, 0.05), (tip - 0.035, 0), (head, -0.05)], "#cdd2da"),
+            polygon([(tail, 0), (tail + 0.09, 0.1), (tail + 0.2, 0.1), (tail + 0.11, 0)], "#f4eee2"),
+            polygon([(tail, 0), (tail + 0.09, -0.1), (tail + 0.2, -0.1), (tail + 0.11, 0)], "#d8483a")]
+
+
+def arrow():
+    # The archers' arrow (the Dudidari's and the castle archers').
+    return obj("Arrow", tag="Arrow", behaviours=[
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05, "hasContactResponse": False},
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
+        {"type": "Arrow", "projectileSpeed": 15, "doesStickIn": True, "causesHeadShotAnimation": True,
+         "poisonAmount": 0, "hasReducedDamageToStatue": False},
+    ], children=[picture("Shaft", arrow_picture(), EFFECT_ORDER - 10)])
+
+
+def volley_arrow():
+    # The Dudidari Rain's arrow: the archers' arrow, falling from above the screen.
+    shaft = arrow_picture()
+    return obj("VolleyArrow", tag="Arrow", behaviours=[
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05},
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
+        {"type": "Arrow", "projectileSpeed": 16, "doesStickIn": True, "causesHeadShotAnimation": False,
+         "poisonAmount": 0, "hasReducedDamageToStatue": False},
+    ], children=[picture("Shaft", shaft, EFFECT_ORDER - 10)])
+
+
+def summon_flash():
+    # Where a battle item brings a unit: a column of light and a ring on the ground.
+    return obj("SummonFlash", tag="Effect", behaviours=[returns_after(0.9)], children=[
+        pulse_ring("Ring", 0.7, 0.08, GOLD_LIGHT + "e0", 0.35, (0.12, 0.35, 0.7), peak=1.3,
+                   order=GROUND_MARK_ORDER),
+        obj("Light", position=[0, 1.0, 0], behaviours=[emitter(
+            capacity=40, durationSeconds=0.3, bursts=[burst(24), burst(10, 0.15)], lifetimeMinSeconds=0.35,
+            lifetimeMaxSeconds=0.7, speedMin=1.0, speedMax=3.0, directionDegrees=90, coneDegrees=40, spawnRadius=0.35,
+            gravity=[0, 1.5], drag=1.0, startSize=0.12, endSize=0.0,
+            colors=keys((0, rgba("#ffffff")), (0.4, rgba(GOLD_LIGHT)), (1, rgba(GOLD, 0.0))))]),
+    ])
+
+
 # ---- output --------------------------------------------------------------------------------------
 
 def dumps(value, indent=0):
@@ -883,8 +983,12 @@ def main():
         ("ArrowFlame", arrow_flame()), ("ArrowImpact", arrow_impact()), ("StoneChips", stone_chips()),
         ("Star", selection_star("Star", "#ffd23a", "#fff3a8", "#8a5a00")),
         ("EnemyStar", selection_star("EnemyStar", "#e8342a", "#ff9f90", "#6a0a06")),
+        ("LazerBeam", lazer_beam()), ("VolleyArrow", volley_arrow()), ("SummonFlash", summon_flash()),
+        ("Arrow", arrow()),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 // balance work and benchmarks. Prints one JSON object with the result.
 //
 //     torvane-sim --level Level1 [--seed N] [--difficulty 0|1|2] [--max-seconds S] [--player idle|ai]
-//                 [--data DIR] [--store FILE] [--pretty] [--verbose]
+//                 [--tournament-opponent TYPE] [--data DIR] [--store FILE] [--pretty] [--verbose]
 //     torvane-sim --soak SECONDS [--level Level1] ...
 //
 // Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
@@ -13,11 +13,13 @@
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
+#include "tournament/Personality.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +134,9 @@ int main(int argc, char** argv)
     app.add_option("--player", player, "ai: the friendly side has a commander; idle: only its starting units")
         ->check(CLI::IsMember({"idle", "ai"}))
         ->capture_default_str();
+    app.add_option("--tournament-opponent", options.tournamentOpponent,
+                   "A tournament battle against this personality (GOTH, PRO, ...); the level is a map under "
+                   "Levels/Tournament/ (Tournament/Meadow, or just Meadow)");
     app.add_option("--data", overlay, "Folder laid over the data folder: its files are found first")
         ->check(CLI::ExistingDirectory);
     app.add_option("--store", options.storePath,
@@ -198,6 +203,19 @@ int main(int argc, char** argv)
         return refuse("--level");
     }
     options.isFriendlyAi = player == "ai";
+    if (!options.tournamentOpponent.empty())
+    {
+        std::string typeName = options.tournamentOpponent;
+        for (char& c : typeName)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (Personality::TypeName(Personality::TypeFromName(typeName)) != typeName || typeName == "PLAYER")
+        {
+            error = fmt::format("'{}' is not a personality type (GRANDMA, GOTH, PRO, ...)",
+                                options.tournamentOpponent);
+            return refuse("--tournament-opponent");
+        }
+        options.tournamentOpponent = typeName;
+    }
     if (!options.storePath.empty() && std::filesystem::is_directory(options.storePath))
     {
         error = fmt::format("'{}' is a folder; give the store's file", options.storePath);
@@ -209,6 +227,10 @@ int main(int argc, char** argv)
         engine::SetLogSink(&WarningsToStandardError, nullptr);
     if (!overlay.empty())
         engine::Assets::SetOverlayFolder(std::filesystem::absolute(overlay).string());
+    // A tournament map may be named without its folder.
+    if (!options.tournamentOpponent.empty() && !engine::Assets::Exists(fmt::format("Levels/{}.json", options.level)) &&
+        engine::Assets::Exists(fmt::format("Levels/Tournament/{}.json", options.level)))
+        options.level = fmt::format("Tournament/{}", options.level);
     if (!engine::Assets::Exists(fmt::format("Levels/{}.json", options.level)))
     {
         error = fmt::format("there is no level named '{}' (no Levels/{}.json). Levels: {}", options.level,

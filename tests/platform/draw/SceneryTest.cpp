@@ -33,7 +33,7 @@ constexpr float ORTHOGRAPHIC_SIZE = 5.f;
 constexpr float CAMERA_Y = 0.f;
 constexpr float PLAYABLE_HALF_WIDTH = 35.f;
 
-const char* const THEMES[] = {"Grassland", "Dusk", "Forest", "Snow"};
+const char* const THEMES[] = {"Grassland", "Dusk", "Forest", "Snow", "Graveyard"};
 
 struct Aspect
 {
