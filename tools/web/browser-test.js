@@ -170,6 +170,18 @@ class GamePage {
     if (file) fs.writeFileSync(file, png);
     return decodePng(png);
   }
+
+  /// Screenshots until `isRight(image)` holds or `seconds` pass, and returns the last one: what is
+  /// shown on the screen can lag the game's frames on a busy machine.
+  async screenshotUntil(isRight, file, seconds = 20) {
+    const end = Date.now() + seconds * 1000;
+    let image = await this.screenshot(file);
+    while (!isRight(image) && Date.now() < end) {
+      await sleep(300);
+      image = await this.screenshot(file);
+    }
+    return image;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +277,12 @@ async function checkMainMenu(game, url, options) {
     throw new Error(`the game draws ${page.canvasWidth}x${page.canvasHeight} pixels on a ${page.width}x${page.height} page at ${page.ratio} pixels a point`);
   if (page.isLoadingShown) throw new Error('the loading bar still covers the game');
   if (!page.persistent) throw new Error('the save folder is not on the browser\'s lasting storage');
-  const image = await game.screenshot(path.join(options.out, 'main-menu.png'));
+  const desktop = options.desktop ?
+    desktopPicture(options.desktop, 'MainMenu', path.join(options.out, 'main-menu-desktop.png')) : null;
+  const likeDesktop = (image) => desktop && desktop.width === image.width && desktop.height === image.height ?
+    blocksAgreeing(image, desktop, 32, 16, 24) : 1;
+  const image = await game.screenshotUntil((i) => colourCount(i) >= 150 && likeDesktop(i) >= 0.85,
+    path.join(options.out, 'main-menu.png'));
   const colours = colourCount(image);
   if (colours < 150) throw new Error(`the menu shows only ${colours} colours: it is not drawn`);
   // Every control the menu shows sits on the screen and is drawn over it (not the bare sky).
@@ -277,11 +294,10 @@ async function checkMainMenu(game, url, options) {
       throw new Error(`${name} lies off the screen (${JSON.stringify(c)})`);
   }
   let detail = `${colours} colours, ${page.canvasWidth}x${page.canvasHeight} pixels, shown after ${Math.round(page.shownAt)} ms`;
-  if (options.desktop) {
-    const desktop = desktopPicture(options.desktop, 'MainMenu', path.join(options.out, 'main-menu-desktop.png'));
+  if (desktop) {
     if (desktop.width !== image.width || desktop.height !== image.height)
       throw new Error(`the desktop picture is ${desktop.width}x${desktop.height}, the browser's ${image.width}x${image.height}`);
-    const share = blocksAgreeing(image, desktop, 32, 16, 24);
+    const share = likeDesktop(image);
     if (share < 0.85)
       throw new Error(`only ${Math.round(share * 100)}% of the browser's menu looks like the desktop's (main-menu*.png in ${options.out})`);
     detail += `, ${Math.round(share * 100)}% like the desktop's`;
@@ -315,22 +331,24 @@ async function checkTapsReachABattle(game, url, options) {
   }
   await game.waitFor('the battle', (s) => s.scene === 'Game', 30);
   await game.frames(20);
-  const briefing = await game.screenshot(path.join(options.out, 'battle-briefing.png'));
   const whole = { x: 0, y: 0, width: PHONE.width, height: PHONE.height };
+  const briefing = await game.screenshotUntil((i) => difference(menu, i, whole) >= 12 && colourCount(i) >= 100,
+    path.join(options.out, 'battle-briefing.png'));
   if (difference(menu, briefing, whole) < 12) throw new Error('the screen still looks like the main menu');
   if (colourCount(briefing) < 100) throw new Error('the battle is not drawn');
 
   // The briefing's button starts the battle; then a build button spends gold, which the HUD shows.
   await game.tapControl('CloseButton');
   await game.frames(30);
-  const before = await game.screenshot(path.join(options.out, 'battle.png'));
+  const before = await game.screenshotUntil((i) => difference(briefing, i, whole) >= 5, path.join(options.out, 'battle.png'));
   const build = await game.control('BuildMiner');
   const gold = (await game.controls()).find((c) => c.name === 'GarrisonToggle');
   await game.tapControl('BuildMiner');
   await game.frames(20);
-  const after = await game.screenshot(path.join(options.out, 'battle-after-buying.png'));
   // The gold counter is the first row at the left edge, over the stance toggles.
   const counter = { x: 0, y: 0, width: gold.x + gold.width * 2.2, height: gold.y / 2 };
+  const after = await game.screenshotUntil((i) => difference(before, i, counter) >= 3,
+    path.join(options.out, 'battle-after-buying.png'));
   const change = difference(before, after, counter);
   if (change < 3) throw new Error(`buying a miner did not change the gold shown (difference ${change.toFixed(1)})`);
   return `${path_.join(' > ')} > Game, briefing closed, ${build.caption} bought (gold changed by ${change.toFixed(1)})`;
@@ -341,18 +359,19 @@ async function checkProgressSurvivesAReload(game, url, options) {
   await game.waitFor('the main menu', (s) => s.scene === 'MainMenu' && s.frames > 0);
   const toggle = await game.reachable('MusicToggle');
   if (!toggle.isOn) throw new Error('the music starts switched off in a fresh browser');
-  const on = await game.screenshot();
+  const on = await game.screenshotUntil((i) => colourCount(i) >= 150);
   const { persistCount } = await game.state();
   await game.tapControl('MusicToggle');
   if ((await game.control('MusicToggle')).isOn) throw new Error('tapping the music switch did not turn it off');
   await game.waitFor('the switch saved to the browser\'s storage', (s) => s.persistCount > persistCount, 20);
-  const off = await game.screenshot(path.join(options.out, 'music-off.png'));
+  const off = await game.screenshotUntil((i) => difference(on, i, toggle) >= 6, path.join(options.out, 'music-off.png'));
   if (difference(on, off, toggle) < 6) throw new Error('the music switch looks the same on and off');
 
   await game.reload();
   await game.waitFor('the main menu after the reload', (s) => s.scene === 'MainMenu' && s.frames > 0);
   await game.reachable('MusicToggle');
-  const reloaded = await game.screenshot(path.join(options.out, 'music-off-reloaded.png'));
+  const reloaded = await game.screenshotUntil((i) => difference(off, i, toggle) < difference(on, i, toggle),
+    path.join(options.out, 'music-off-reloaded.png'));
   if ((await game.control('MusicToggle')).isOn) throw new Error('after the reload the music is on again');
   const toOff = difference(off, reloaded, toggle), toOn = difference(on, reloaded, toggle);
   if (toOff >= toOn) throw new Error(`after the reload the switch looks on (difference to off ${toOff.toFixed(1)}, to on ${toOn.toFixed(1)})`);
@@ -374,7 +393,8 @@ async function checkDamagedStoreIsSetAside(game, url, options) {
   const aside = files.filter((f) => f.startsWith('prefs.db.damaged-'));
   if (aside.length === 0) throw new Error(`the damaged store was not set aside (the save folder holds ${files.join(', ')})`);
   if (!(await game.control('MusicToggle')).isOn) throw new Error('the fresh store did not start from the defaults');
-  if (colourCount(await game.screenshot()) < 150) throw new Error('the menu is not drawn after the damage');
+  if (colourCount(await game.screenshotUntil((i) => colourCount(i) >= 150)) < 150)
+    throw new Error('the menu is not drawn after the damage');
   return `moved to ${aside[0]}, a fresh store took its place`;
 }
 
