@@ -9,6 +9,9 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -117,6 +120,8 @@ std::string BattleResult::ToJson(bool isPretty) const
     json.Set("realtimeFactor", RealtimeFactor());
     json.Set("friendly", TeamJson(friendly));
     json.Set("enemy", TeamJson(enemy));
+    if (night)
+        json.Set("night", night->ToJson());
     return engine::ToText(json, isPretty);
 }
 
@@ -156,6 +161,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.night)
+    {
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+        EndlessDeadsData::ResetToProgramStart();
+        PrepareNight(*options.night);
+    }
 
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
@@ -240,7 +251,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     }
 
     if (options.isFriendlyAi && driver->friendlyTeam)
-        driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    {
+        if (options.night)
+            driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
+        else
+            driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();
     startSteps = engine::Time::FixedStepCount();
@@ -284,5 +300,7 @@ BattleResult BattleSimulation::Result() const
         result.winner = BattleResult::Winner::ENEMY;
     result.friendly = TeamResultOf(*driver->friendlyTeam);
     result.enemy = TeamResultOf(*driver->enemyTeam);
+    if (options.night)
+        result.night = ReportNight(*driver);
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "endless_deads/NightSimulation.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct BattleSimulationOptions
     /// tournament map, the battle is set up as a tournament round (the tournament's save slot and
     /// difficulty sets). Empty: an ordinary battle.
     std::string tournamentOpponent;
+    /// A Zaruduz Urizu night instead of `level`: the mode's level, the run prepared in the store as
+    /// the night wants it, and (with `isFriendlyAi`) the night's army commander on the friendly side.
+    std::optional<NightOptions> night;
 };
 
 /// What one side of a finished battle has.
@@ -66,6 +71,7 @@ struct BattleResult
     double wallSeconds = 0.0;      ///< machine time the battle took
     BattleTeamResult friendly;
     BattleTeamResult enemy;
+    std::optional<NightReport> night; ///< a Zaruduz Urizu night's report
 
     /// Game seconds simulated per wall-clock second.
     double RealtimeFactor() const { return wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0; }

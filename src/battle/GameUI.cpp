@@ -277,6 +277,7 @@ void GameUI::Start()
 
 void GameUI::Update()
 {
+    FollowScreenSize();
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
         Screens().TogglePauseMenu();
@@ -622,6 +623,22 @@ void GameUI::SetUpScrollRect()
         scrollContentSizePx = {(right - left) * screenWidthPx / width, screenHeightPx};
     }
     scrollNormalizedX = 0.f;
+}
+
+void GameUI::FollowScreenSize()
+{
+    const engine::Camera* camera = engine::Camera::main;
+    if (!isSetUp || !camera || camera->ScreenWidthPx() <= 0 || camera->ScreenHeightPx() <= 0)
+        return;
+    if (scrollViewportSizePx.x == static_cast<float>(camera->ScreenWidthPx()) &&
+        scrollViewportSizePx.y == static_cast<float>(camera->ScreenHeightPx()))
+        return;
+    // The window was resized or went fullscreen: the view is wider or narrower, so the camera's range
+    // and the scroll view's content change; the camera keeps its place, within the new range.
+    const float cameraX = camera->Position().x;
+    SetUpScrollRect();
+    pixelsToUnits = camera->ScreenToWorld({1.f, 1.f}).x - camera->ScreenToWorld({0.f, 0.f}).x;
+    SetCameraPosition(cameraX, 1.f);
 }
 
 void GameUI::SetCameraPosition(float position, float lerp)

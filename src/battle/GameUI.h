@@ -145,8 +145,9 @@ public:
     void OnDestroy() override;
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
-    /// Each frame: the back key toggles the pause menu until there is a winner; the music holds while
-    /// the clock is stopped (time scale 0) and goes on where it was once the clock runs again.
+    /// Each frame: the view follows a change of the screen's size (`FollowScreenSize`); the back key
+    /// toggles the pause menu until there is a winner; the music holds while the clock is stopped (time
+    /// scale 0) and goes on where it was once the clock runs again.
     void Update() override;
 
     // music
@@ -214,6 +215,10 @@ public:
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
     void SetUpScrollRect();
+    /// After the screen changed size (a resized window, fullscreen): the camera's range and the scroll
+    /// view's sizes again, the camera kept where it was within the new range. Called each frame;
+    /// nothing happens while the size is unchanged.
+    void FollowScreenSize();
     /// Moves the camera `lerp` (0..1) of the way toward `position`, kept inside `cameraBounds`.
     void SetCameraPosition(float position, float lerp);
     /// The scroll view moved to `position` (normalised); ignored under direct control or once decided.

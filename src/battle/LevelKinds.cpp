@@ -2,6 +2,7 @@
 // with one line each.
 
 #include "battle/Level.h"
+#include "endless_deads/EndlessDeads.h"
 #include "tournament/TournamentLevel.h"
 
 #include <array>
@@ -19,10 +20,11 @@ struct Kind
     std::unique_ptr<Level> (*make)();
 };
 
-constexpr std::array<Kind, 3> KINDS = {{
+constexpr std::array<Kind, 4> KINDS = {{
     {"Level", &Make<Level>},
     {"TournamentLevel", &Make<TournamentLevel>},
     {"SuperDeathMatchLevel", &Make<SuperDeathMatchLevel>},
+    {"EndlessDeads", &Make<EndlessDeads>},
 }};
 } // namespace
 

@@ -276,7 +276,7 @@ void EndlessDeads::UpdateWinCondition()
     hasCommittedLoss = true;
     // The run ends with the night: counted, reported and closed at once, so a program that dies
     // before the end-of-run screen still comes back to a fresh run.
-    EndlessDeadsData::CommitNightKills();
+    EndlessDeadsData::CommitNight();
     EndlessDeadsData::Finish();
     EndlessDeadsData::StartNewEndlessDeadsCampaign();
 }
@@ -305,7 +305,7 @@ void EndlessDeads::StartNight()
 {
     hasStartedNight = true;
     currentDay = std::max(0, static_cast<int>(EndlessDeadsData::_currentDay));
-    EndlessDeadsData::nightZombiesKilled = 0;
+    EndlessDeadsData::ForgetNight();
     EndlessDeadsData::nightKillsByKind.fill(0);
     GameUI::Screens().ShowNightCounter(currentDay + 1);
     if (currentDay > 0)
@@ -633,7 +633,7 @@ std::vector<UnitType> EndlessDeads::StandardWave(int rating, int day)
 std::vector<UnitType> EndlessDeads::BuildWave(int rating, std::span<const UnitType> types, bool shouldThrowInAFewDeads)
 {
     for (UnitType type : types)
-        EndlessDeadsData::SeenUnit(type);
+        EndlessDeadsData::SeenUnitTonight(type);
     std::vector<UnitType> wave;
     std::vector<UnitType> regular;
     for (UnitType type : types)
@@ -780,6 +780,7 @@ Unit* EndlessDeads::SpawnUnit(UnitType type)
     Unit* unit = Driver().enemyTeam->BuildUnit(type, true);
     if (unit)
     {
+        spawnedByKind[static_cast<std::size_t>(type)] += 1;
         const float m = ZombieMultiplier();
         unit->SetMultipliers(m, m);
     }
@@ -854,7 +855,7 @@ void EndlessDeads::Win()
         EndlessDeadsData::_gold = team.gold + static_cast<int>(std::floor(refund));
         EndlessDeadsData::_statueHealthLost = statue ? std::max(0.f, statue->maxHealth - statue->health) : 0.f;
         EndlessDeadsData::_hasBarricade = false; // the night's barricade is spent
-        EndlessDeadsData::CommitNightKills();
+        EndlessDeadsData::CommitNight();
         EndlessDeadsData::_currentDay = nightIndex + 1;
         if (CampaignData::IsInEndlessDeadsMode())
         {

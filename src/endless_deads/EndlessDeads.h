@@ -28,8 +28,8 @@ class Unit;
 /// the army and reports the night survived; the sun rises over the field. The night is lost when the
 /// player's statue falls. Nights are counted from 0 (`currentDay`); the screens show `currentDay` + 1.
 ///
-/// The level file is an ordinary level ("levelType": "DEFENCE": the dead have no statue, no mines, no
-/// commander that buys) with these members of its own:
+/// The level file is a level of kind "EndlessDeads" ("levelKind"; its "levelType" is "DEFENCE": the
+/// dead have no statue, no mines, no commander that buys) with these members of its own:
 ///
 ///     "nightTime": 180, "scalingFactor": 1.5, "scalingPeriod": 4,
 ///     "sunPositionBeforeRising": [x, y, z], "sunPositionEnd": [x, y, z], "sunSetPositionY": -1.85,
@@ -118,7 +118,7 @@ public:
     /// Each frame: the clocks, the current step, the base level frame, the lightning.
     void Update() override;
     /// The rest of the level file (see the class comment); faults go into `reader`.
-    void ReadKindFields(engine::JsonReader& reader);
+    void ReadKindFields(engine::JsonReader& reader) override;
 
     // the night's set-up
     /// The first frame: the night counter, the army (carried over, or the starting army and the fallen
@@ -183,8 +183,11 @@ public:
     /// The step now running (compare with &EndlessDeads::Night, ...).
     State CurrentState() const { return state; }
 
-    /// Zombies scheduled, and arrived, by kind this night (the simulator's report).
+    /// Zombies scheduled this night, by kind.
     const std::array<int, UNIT_TYPE_COUNT>& ScheduledByKind() const { return scheduledByKind; }
+    /// Zombies that have come onto the field this night (arrivals and summoned risers), by kind.
+    const std::array<int, UNIT_TYPE_COUNT>& SpawnedByKind() const { return spawnedByKind; }
+
 
     // ---- template state
     float nightTime = 180.f;
@@ -225,6 +228,7 @@ public:
     engine::Vec3 lightningTop;
     engine::Vec3 lightningBottom;
     std::array<int, UNIT_TYPE_COUNT> scheduledByKind{};
+    std::array<int, UNIT_TYPE_COUNT> spawnedByKind{};
 
 protected:
     void Awake() override;

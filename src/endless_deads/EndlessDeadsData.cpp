@@ -301,6 +301,12 @@ void EndlessDeadsData::SeenUnit(UnitType type)
     _unitsSeen = seen;
 }
 
+void EndlessDeadsData::SeenUnitTonight(UnitType type)
+{
+    if (std::find(nightUnitsSeen.begin(), nightUnitsSeen.end(), type) == nightUnitsSeen.end())
+        nightUnitsSeen.push_back(type);
+}
+
 bool EndlessDeadsData::HasSeenUnit(UnitType type)
 {
     const UnitsSeen seen = _unitsSeen;
@@ -318,7 +324,7 @@ void EndlessDeadsData::StartNewEndlessDeadsCampaign()
 {
     SwitchToEndlessDeadsMode();
     daysSurvivedInLastRun = _currentDay + 1;
-    nightZombiesKilled = 0;
+    ForgetNight();
     if (!Store())
         return;
     SaveTogether commit;
@@ -341,15 +347,25 @@ void EndlessDeadsData::Finish()
     engine::Analytics::ReportEvent("endlessDeadsNightsSurvived", {{"nights", nights}});
 }
 
-void EndlessDeadsData::CommitNightKills()
+void EndlessDeadsData::CommitNight()
 {
-    if (nightZombiesKilled == 0)
-        return;
     const int kills = nightZombiesKilled;
-    nightZombiesKilled = 0;
+    const std::vector<UnitType> seen = nightUnitsSeen;
+    ForgetNight();
     SaveTogether commit;
-    _zombiesKilled = _zombiesKilled + kills;
-    _totalZombiesKilled = _totalZombiesKilled + kills;
+    if (kills > 0)
+    {
+        _zombiesKilled = _zombiesKilled + kills;
+        _totalZombiesKilled = _totalZombiesKilled + kills;
+    }
+    for (UnitType type : seen)
+        SeenUnit(type);
+}
+
+void EndlessDeadsData::ForgetNight()
+{
+    nightZombiesKilled = 0;
+    nightUnitsSeen.clear();
 }
 
 std::string EndlessDeadsData::DiscoveredKey(UnitType type)
@@ -373,7 +389,7 @@ void EndlessDeadsData::SetShownAlert(UnitType type, bool isShown)
 void EndlessDeadsData::ResetToProgramStart()
 {
     daysSurvivedInLastRun = 0;
-    nightZombiesKilled = 0;
+    ForgetNight();
     nightKillsByKind.fill(0);
     holdDepth = 0;
     heldUnlocks.clear();

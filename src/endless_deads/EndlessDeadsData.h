@@ -44,9 +44,9 @@ private:
 /// Every property below reads and writes its own key straight through to the store and flushes at
 /// once. The end of a night writes several of them and slot 11's record as one commit (`SaveTogether`),
 /// so a program killed at any moment leaves either the night before or the night after, never a mix.
-/// Zombies killed during a night are held in memory (`nightZombiesKilled`) and join the counters
-/// when the night is decided, so a night that is played again after a crash or an early quit is not
-/// counted twice.
+/// Zombies killed during a night and the kinds it brings are held in memory (`nightZombiesKilled`,
+/// `nightUnitsSeen`) and join the run when the night is decided, so a night that is played again
+/// after a crash or an early quit is played and counted as it was the first time.
 ///
 /// Without a store (`engine::PreferenceStore::instance` null) every property reads its default and
 /// writes nothing. Class-level state; main thread only.
@@ -133,6 +133,8 @@ public:
     // process state (not stored)
     /// The length of the run that just ended, in nights, for the end-of-run screen.
     static inline int daysSurvivedInLastRun = 0;
+    /// Kinds the night now being played has brought, not yet in the seen list.
+    static inline std::vector<UnitType> nightUnitsSeen;
     /// Zombies killed for good in the night now being played, not yet in the counters.
     static inline int nightZombiesKilled = 0;
     /// The same by kind (the night's report).
@@ -141,6 +143,10 @@ public:
     // operations
     /// Adds `type` to the seen list when it is not there yet.
     static void SeenUnit(UnitType type);
+    /// Notes that the night now being played brings `type`; it joins the seen list when the night
+    /// ends (`CommitNight`), so a night played again after a crash or an early quit brings the same
+    /// kinds again.
+    static void SeenUnitTonight(UnitType type);
     /// Whether `type` is in the seen list.
     static bool HasSeenUnit(UnitType type);
     /// Campaign slot 11, loaded (`CampaignData::SetSaveSlot(11)`, then `CampaignData::Load`).
@@ -154,15 +160,18 @@ public:
     /// event "endlessDeadsNightsSurvived" with "nights".
     static void Finish();
 
-    // the night's kills
+    // the night's kills and kinds
     /// A zombie of kind `type` has died for good this night.
     static void CountZombieKill(UnitType type)
     {
         ++nightZombiesKilled;
         ++nightKillsByKind[static_cast<std::size_t>(type)];
     }
-    /// Adds the night's kills to the run's and the all-time counters and zeroes them.
-    static void CommitNightKills();
+    /// Adds the night's kills to the run's and the all-time counters and the night's kinds to the seen
+    /// list, and forgets them. One commit.
+    static void CommitNight();
+    /// Forgets the night's kills and kinds (a night started afresh, or left early to be played again).
+    static void ForgetNight();
 
     // alerts for newly met kinds
     /// The alert key of `type`: "EndlessDeadDiscovered_" + its value name.

@@ -36,7 +36,6 @@
 // a spear through the head) is final and counts as a kill of the run.
 
 using kinds::Now;
-using kinds::PlaysOneOf;
 using kinds::SignOf;
 using kinds::TRACK_BODY;
 using engine::Vec2;
@@ -87,15 +86,11 @@ std::unique_ptr<BaseAIController> Zombie::CreateController()
 void Zombie::Init(Team* newTeam)
 {
     Unit::Init(newTeam);
-    if (handBone < 0)
-        if (const engine::Skeleton* skeleton = GetSkeleton())
-            handBone = skeleton->Data().FindBoneIndex("minerarm4");
+    if (!hasFoundAnimations)
+        FindAnimations();
     isInCrawlMode = false;
     isZombie = true;
-    runAnimations = normalWalkAnimations;
-    attackAnimations = normalAttackAnimations;
-    standAnimations = normalStandAnimations;
-    deathAnimations = normalDeathAnimations;
+    UseAnimationSets(false);
     SetAnimationTimeScale(1.f);
     hasBeenFrozen = false;
     hasBeenSlowed = false;
@@ -127,6 +122,55 @@ void Zombie::Init(Team* newTeam)
         SwitchToCrawl();
 }
 
+void Zombie::FindAnimations()
+{
+    hasFoundAnimations = true;
+    const engine::Skeleton* skeleton = GetSkeleton();
+    if (!skeleton)
+        return;
+    const engine::SkeletonData& data = skeleton->Data();
+    handBone = data.FindBoneIndex("minerarm4");
+    auto add = [&data](std::vector<const engine::Animation*>& into, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            if (const engine::Animation* animation = data.FindAnimation(name))
+                into.push_back(animation);
+    };
+    add(pounceSet, pounceAttackAnimations);
+    add(attackSet, normalAttackAnimations);
+    add(attackSet, crawlAttackAnimations);
+    if (isRangedZombie)
+        add(attackSet, {zombieThrowAnimation});
+    riseAnimationData = data.FindAnimation(riseAnimation);
+    crawlTransitionData = data.FindAnimation(transitionToCrawlModeAnimation);
+}
+
+bool Zombie::Plays(const engine::Animation* animation) const
+{
+    const engine::TrackEntry* entry = Current(TRACK_BODY);
+    return animation && entry && &entry->GetAnimation() == animation;
+}
+
+bool Zombie::PlaysOneOf(const std::vector<const engine::Animation*>& animations) const
+{
+    const engine::TrackEntry* entry = Current(TRACK_BODY);
+    if (!entry)
+        return false;
+    const engine::Animation* playing = &entry->GetAnimation();
+    return std::find(animations.begin(), animations.end(), playing) != animations.end();
+}
+
+void Zombie::UseAnimationSets(bool crawling)
+{
+    if (crawling == areCrawlSetsInUse)
+        return;
+    runAnimations.swap(spareRunAnimations);
+    attackAnimations.swap(spareAttackAnimations);
+    standAnimations.swap(spareStandAnimations);
+    deathAnimations.swap(spareDeathAnimations);
+    areCrawlSetsInUse = crawling;
+}
+
 void Zombie::EnableRenderer()
 {
     if (engine::Drawable* picture = GetRenderer())
@@ -137,10 +181,7 @@ void Zombie::SwitchToCrawl()
 {
     isInCrawlMode = true;
     timeStartedCrawling = Now();
-    runAnimations = crawlWalkAnimations;
-    attackAnimations = crawlAttackAnimations;
-    standAnimations = crawlStandAnimations;
-    deathAnimations = crawlDeathAnimations;
+    UseAnimationSets(true);
     runPower = crawlPower;
     PlayAnimation(transitionToCrawlModeAnimation, false, 1.f, TRACK_BODY, false);
 }
@@ -405,14 +446,12 @@ void Zombie::KnockBackAroundRise()
 
 bool Zombie::IsInPounceAttack() const
 {
-    const engine::TrackEntry* entry = Current(TRACK_BODY);
-    return entry && PlaysOneOf(*entry, pounceAttackAnimations) && IsBefore(*entry, 0.6f);
+    return PlaysOneOf(pounceSet) && IsBefore(*Current(TRACK_BODY), 0.6f);
 }
 
 bool Zombie::IsRising() const
 {
-    const engine::TrackEntry* entry = Current(TRACK_BODY);
-    return entry && entry->GetAnimation().Name() == riseAnimation && IsBefore(*entry, 0.97f);
+    return Plays(riseAnimationData) && IsBefore(*Current(TRACK_BODY), 0.97f);
 }
 
 bool Zombie::IsChannelingConversion() const
@@ -425,16 +464,13 @@ bool Zombie::IsAttacking(bool) const
     const engine::TrackEntry* entry = Current(TRACK_BODY);
     if (!entry)
         return false;
-    const std::string& name = entry->GetAnimation().Name();
-    if ((PlaysOneOf(*entry, normalAttackAnimations) || PlaysOneOf(*entry, crawlAttackAnimations) ||
-         (isRangedZombie && name == zombieThrowAnimation)) &&
+    const engine::Animation* playing = &entry->GetAnimation();
+    if ((std::find(attackSet.begin(), attackSet.end(), playing) != attackSet.end() || playing == crawlTransitionData) &&
         IsBefore(*entry, 0.9f))
         return true;
-    if (name == transitionToCrawlModeAnimation && IsBefore(*entry, 0.9f))
+    if (playing == riseAnimationData && IsBefore(*entry, 0.98f))
         return true;
-    if (name == riseAnimation && IsBefore(*entry, 0.98f))
-        return true;
-    return IsInPounceAttack();
+    return std::find(pounceSet.begin(), pounceSet.end(), playing) != pounceSet.end() && IsBefore(*entry, 0.6f);
 }
 
 bool Zombie::IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() const
@@ -474,6 +510,11 @@ std::unique_ptr<engine::Behaviour> Zombie::FromJson(engine::JsonReader& r)
     z->deathAnimations = z->normalDeathAnimations;
     z->isZombie = true;
     z->ReadTemplate(r);
+    // The base lists are the upright sets (as the template may have named them); the crawl sets wait.
+    z->spareRunAnimations = z->crawlWalkAnimations;
+    z->spareAttackAnimations = z->crawlAttackAnimations;
+    z->spareStandAnimations = z->crawlStandAnimations;
+    z->spareDeathAnimations = z->crawlDeathAnimations;
     z->transitionToCrawlModeAnimation = r.String("transitionToCrawlModeAnimation", z->transitionToCrawlModeAnimation);
     z->riseAnimation = r.String("riseAnimation", z->riseAnimation);
     z->zombieThrowAnimation = r.String("zombieThrowAnimation", z->zombieThrowAnimation);

@@ -10,6 +10,7 @@
 
 namespace engine
 {
+class Animation;
 class JsonReader;
 class Rigidbody2D;
 } // namespace engine
@@ -169,7 +170,28 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
 
 private:
+    /// Puts the crawl (or the upright) animation sets into the base unit's lists, by swapping them with
+    /// the spare lists, so a zombie falling into its crawl allocates nothing.
+    void UseAnimationSets(bool crawling);
+
+    // the set not in use now, ready to be swapped in (filled from the authored sets when read)
+    std::vector<std::string> spareRunAnimations;
+    std::vector<std::string> spareAttackAnimations;
+    std::vector<std::string> spareStandAnimations;
+    std::vector<std::string> spareDeathAnimations;
+    bool areCrawlSetsInUse = false;
     int handBone = -1; // "minerarm4", found at the first Init
+
+    // The animations the queries look for, found by name once (at the first Init), so the checks made
+    // every step compare pointers instead of names. Null or empty without a skeleton.
+    void FindAnimations();
+    bool Plays(const engine::Animation* animation) const;
+    bool PlaysOneOf(const std::vector<const engine::Animation*>& animations) const;
+    std::vector<const engine::Animation*> pounceSet;
+    std::vector<const engine::Animation*> attackSet; // upright and crawl attacks, the throw of a ranged kind
+    const engine::Animation* riseAnimationData = nullptr;
+    const engine::Animation* crawlTransitionData = nullptr;
+    bool hasFoundAnimations = false;
     std::uint64_t showCallId = 0;
 };
 

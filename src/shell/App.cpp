@@ -252,6 +252,19 @@ struct Presenter
         input.MakeCurrent();
     }
 
+    /// The camera, and with it the interface's layout and the conversion of touches and clicks, at the
+    /// window's real drawing size: after a resize or a change of fullscreen the drawable size may come
+    /// frames after the event, so it is read again every frame.
+    void FollowWindowSize()
+    {
+        window.RefreshSize();
+        if (camera.ScreenWidthPx() == window.PixelWidth() && camera.ScreenHeightPx() == window.PixelHeight())
+            return;
+        camera.SetScreenSizePx(window.PixelWidth(), window.PixelHeight());
+        Log(fmt::format("Drawing at {}x{}{}", window.PixelWidth(), window.PixelHeight(),
+                        window.IsFullscreen() ? " (fullscreen)" : ""));
+    }
+
     void Draw()
     {
         renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
@@ -334,6 +347,8 @@ public:
             return false;
         }
         presenter = std::make_unique<Presenter>(*window);
+        Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
+                        window->IsFullscreen() ? " (fullscreen)" : ""));
         audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
         pump = std::make_unique<EventPump>(window.get());
         pump->SetPauseCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(true); },
@@ -361,6 +376,12 @@ public:
         if (isInBackground)
             return true; // the page is hidden: nothing moves until it is shown again
         script.Feed(input, static_cast<float>(Time::RealTime()));
+#ifndef __EMSCRIPTEN__
+        // In the browser, full screen is the page's (the first tap) or the browser's own F11.
+        if (input.GetKeyDown(Key::F11))
+            window->ToggleFullscreen();
+#endif
+        presenter->FollowWindowSize();
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
         presenter->Draw();

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -265,6 +267,36 @@ TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_FALSE(log.Has("Briefing closed"));
     EXPECT_FALSE(log.Has("Queued a"));
+}
+
+TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
+{
+    // The window opens fullscreen on the display (the offscreen video driver's, in tests): the frame,
+    // the interface and the taps all use the display's size, not the asked window size.
+    options.isHeadless = false;
+    options.isFullscreen = true;
+    options.levelName = "Level1";
+    options.frames = 2;
+    const int firstCode = RunApp(options);
+    if (log.Has("Cannot open the game window"))
+        GTEST_SKIP() << "no window on this machine";
+    ASSERT_EQ(firstCode, 0);
+    int widthPx = 0, heightPx = 0;
+    for (const std::string& line : log.Lines())
+        if (const auto at = line.find("Drawing at "); at != std::string::npos &&
+                                                      line.find("(fullscreen)") != std::string::npos)
+            std::sscanf(line.c_str() + at, "Drawing at %dx%d", &widthPx, &heightPx);
+    ASSERT_GT(widthPx, 0) << "the run did not say at what size it draws";
+    ASSERT_NE(widthPx, options.widthPx) << "the test needs a display unlike the asked window";
+
+    // A player's first tap, at the display's size, closes the briefing, and the back key pauses.
+    options.frames = 90;
+    const std::string script = PlayerScript(widthPx, heightPx);
+    const std::size_t firstTwo = script.find('\n', script.find('\n') + 1) + 1;
+    options.inputPath = WriteScript(script.substr(0, firstTwo));
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Briefing closed: the battle starts")) << "the tap at the display's size reached the button";
+    EXPECT_TRUE(log.Has("Pause menu shown"));
 }
 
 TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCornersClear)

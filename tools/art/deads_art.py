@@ -56,7 +56,7 @@ def guts():
     blob = [disc(0.02, -0.02, 0.15, "#2a0808"), disc(0, 0, 0.13, "#b8404c"), disc(0.05, 0.04, 0.06, "#7a1a26"),
             disc(-0.05, -0.03, 0.05, "#d8707a"), stroke(-0.1, 0.05, -0.2, 0.12, 0.05, "#b8404c")]
     return obj("Guts", tag="Effect", behaviours=[
-        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.1},
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.1, "hasContactResponse": False},
         {"type": "BoxCollider2D", "isTrigger": True, "size": [0.3, 0.3], "categoryBits": 4, "maskBits": 2},
         {"type": "Arrow", "projectileSpeed": 12, "doesStickIn": False, "causesHeadShotAnimation": False,
          "poisonAmount": 0, "hasReducedDamageToStatue": False},

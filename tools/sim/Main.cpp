@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ using engine::ParseWholeNumber;
 
 namespace
 {
+/// The text of `path`; empty with `error` set when it cannot be read.
+std::string ReadWholeFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = fmt::format("'{}' cannot be read", path);
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 /// The longest battle a run may ask for: a day of game time (the default is half an hour).
 constexpr double MAX_GAME_SECONDS = 24 * 60 * 60;
 /// The longest soak: a week of machine time.
@@ -121,6 +136,9 @@ int main(int argc, char** argv)
     std::string difficulty = std::to_string(options.difficulty);
     std::string maxSeconds = fmt::format("{}", options.maxSeconds);
     std::string soak;
+    std::string mode = "battle";
+    std::string night;
+    std::string armyFile;
     bool isPretty = false;
     bool isVerbose = false;
     CLI::Option* level = app.add_option("--level", options.level, "Level file name under Levels/ (Level1)");
@@ -144,6 +162,13 @@ int main(int argc, char** argv)
     app.add_option("--soak", soak,
                    "Play battles back to back (seeds counting up from --seed) for this many seconds of "
                    "machine time and report memory at the start and the end (--level defaults to Level1)");
+    app.add_option("--mode", mode, "battle: a level's battle; endless: one Zaruduz Urizu night")
+        ->check(CLI::IsMember({"battle", "endless"}))
+        ->capture_default_str();
+    app.add_option("--night", night, "With --mode endless: the night's index, 0 (the first night) or more");
+    app.add_option("--army", armyFile,
+                   "With --mode endless: a JSON file of the army carried into the night (units, healthLoss, "
+                   "gold, statueHealthLost); default: the first night's army");
     app.add_flag("--pretty", isPretty, "Indent the JSON result");
     app.add_flag("--verbose", isVerbose, "Show the whole log on standard error");
     try
@@ -188,7 +213,45 @@ int main(int argc, char** argv)
             error = fmt::format("expected a number of seconds above 0, got '{}'", soak);
         return refuse("--soak");
     }
-    if (level->count() == 0)
+    if (mode == "endless")
+    {
+        if (level->count() > 0 || !soak.empty())
+        {
+            error = "a night plays the mode's own level; --level and --soak are for battles";
+            return refuse("--mode endless");
+        }
+        NightOptions nightOptions;
+        if (!night.empty())
+        {
+            if (!ParseWholeNumber(night, 0, 9999, number, error))
+                return refuse("--night");
+            nightOptions.night = static_cast<int>(number);
+        }
+        if (!armyFile.empty())
+        {
+            engine::JsonResult document = engine::Json::Parse(ReadWholeFile(armyFile, error), armyFile);
+            if (!error.empty())
+                return refuse("--army");
+            std::vector<std::string> armyErrors;
+            if (!document.error.empty())
+                armyErrors.push_back(document.error);
+            else if (NightArmy::Read(document.value, armyFile, nightOptions.army, armyErrors))
+                nightOptions.hasArmy = true;
+            if (!armyErrors.empty())
+            {
+                error = fmt::format("{}", fmt::join(armyErrors, "\n  "));
+                return refuse("--army");
+            }
+        }
+        options.night = nightOptions;
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+    }
+    else if (!night.empty() || !armyFile.empty())
+    {
+        error = "--night and --army need --mode endless";
+        return refuse(night.empty() ? "--army" : "--night");
+    }
+    if (level->count() == 0 && !options.night)
     {
         if (soak.empty())
         {
