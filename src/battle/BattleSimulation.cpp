@@ -63,6 +63,7 @@ BattleTeamResult TeamResultOf(const Team& team)
     result.population = team.population;
     result.militaryPopulation = team.militaryPopulation;
     result.unitsBuilt = team.unitsBuilt;
+    result.itemsCast = team.itemsCast;
     result.unitsLost = team.unitsLost;
     if (team.statue)
     {
@@ -83,6 +84,11 @@ engine::Json TeamJson(const BattleTeamResult& team)
         if (const int count = team.unitsBuilt[static_cast<std::size_t>(kind.value)]; count > 0)
             built.Set(kind.name, count);
     json.Set("unitsBuilt", std::move(built));
+    engine::Json cast = engine::Json::Object();
+    for (const auto& item : ShopData::ITEM_NAMES)
+        if (const int count = team.itemsCast[static_cast<std::size_t>(item.value)]; count > 0)
+            cast.Set(item.name, count);
+    json.Set("itemsCast", std::move(cast));
     json.Set("unitsLost", team.unitsLost);
     json.Set("statueHealth", team.statueHealth);
     json.Set("statueMaxHealth", team.statueMaxHealth);
@@ -255,7 +261,11 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
         if (options.night)
             driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
         else
-            driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+        {
+            auto commander = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+            commander->itemStock = options.friendlyItems;
+            driver->level->friendlyAi = std::move(commander);
+        }
     }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "economy/ShopData.h"
 #include "endless_deads/NightSimulation.h"
 
 #include <array>
@@ -30,6 +31,8 @@ struct BattleSimulationOptions
     bool isFriendlyAi = true;    ///< the friendly side gets a commander; else only its starting units
     std::string storePath;       ///< preference store file; empty: a store in memory, gone at the end
     float fieldHalfWidth = 36.f; ///< the ends of the field before the level's scenery sets them
+    /// Battle items the friendly side's commander may cast, by item (needs `isFriendlyAi`).
+    std::array<int, ShopData::ITEM_COUNT> friendlyItems{};
     /// A tournament battle against this personality (its type name, "GOTH"): the level must be a
     /// tournament map, the battle is set up as a tournament round (the tournament's save slot and
     /// difficulty sets). Empty: an ordinary battle.
@@ -46,6 +49,7 @@ struct BattleTeamResult
     int population = 0;
     int militaryPopulation = 0;
     std::array<int, UNIT_TYPE_COUNT> unitsBuilt{}; ///< units that joined the team, by kind
+    std::array<int, ShopData::ITEM_COUNT> itemsCast{}; ///< battle items cast for the team, by item
     int unitsLost = 0;
     float statueHealth = 0.f;    ///< 0 without a statue
     float statueMaxHealth = 0.f; ///< 0 without a statue

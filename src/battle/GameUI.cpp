@@ -280,7 +280,13 @@ void GameUI::Update()
     FollowScreenSize();
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
-        Screens().TogglePauseMenu();
+    {
+        // The shop over the battle has its own back key.
+        if (isShopOpen)
+            engine::Log("Can't use back key while shop is open");
+        else
+            Screens().TogglePauseMenu();
+    }
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {
         if (IsPaused())
@@ -590,6 +596,25 @@ void GameUI::Quit()
     engine::Log("Quit the battle");
     // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
     LoadingScreen::LoadLevel("MainMenu");
+}
+
+void GameUI::OpenShop()
+{
+    if (isShopOpen || winningTeam)
+        return;
+    if (!Screens().OpenShop())
+        return;
+    isShopOpen = true;
+    engine::Time::SetTimeScale(0.f);
+}
+
+void GameUI::CloseShop()
+{
+    if (!isShopOpen)
+        return;
+    isShopOpen = false;
+    Screens().CloseShop();
+    engine::Time::SetTimeScale(1.f);
 }
 
 std::string GameUI::NextLevelName(std::string_view levelName)

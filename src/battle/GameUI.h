@@ -63,6 +63,11 @@ public:
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Puts the shop over the battle and holds the HUD's touches back. Returns whether a shop opened
+    /// (the defaults have none).
+    virtual bool OpenShop() { return false; }
+    /// Takes the shop away again: the HUD takes touches and its item bar shows what is owned now.
+    virtual void CloseShop() {}
     /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
     virtual void ShowNightCounter(int night) {}
     /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
@@ -208,6 +213,15 @@ public:
     void ShowUnlockOrQuit();
     /// Leaves the battle: the clock and the music stop, and the main menu loads.
     void Quit();
+
+    // the shop over the battle (the item bar's shop button)
+    /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
+    /// decided, while it is already open, or when the screens have no shop.
+    void OpenShop();
+    /// Closes it: the clock runs again. Nothing when it is not open.
+    void CloseShop();
+    /// The shop is open over the battle.
+    bool IsShopOpen() const { return isShopOpen; }
     /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
     /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
     static std::string NextLevelName(std::string_view levelName);
@@ -251,6 +265,7 @@ public:
     bool isSetUp = false;
     bool hasStarted = false; // the starting units have been built
     bool hasEnded = false;   // a result has been decided
+    bool isShopOpen = false; // the shop lies over the battle
     Team* winningTeam = nullptr;
     engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
     double timeStartPlay = 0.0;                 // game time the level was loaded

@@ -7,6 +7,7 @@
 #include "campaign/CampaignData.h"
 #include "control/BattleMap.h"
 #include "control/DefeatMenu.h"
+#include "control/HudInventory.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
 #include "control/PersonalityMessage.h"
@@ -126,6 +127,9 @@ Hud* Hud::Create(std::string_view layoutPath)
     attach("WinScreen", static_cast<WinMenu*>(nullptr));
     attach("DefeatScreen", static_cast<DefeatMenu*>(nullptr));
     attach("TutorialArrow", static_cast<TutorialArrow*>(nullptr));
+    // The item bar is its own block of the layout; a layout without one has no items to offer.
+    if (engine::GameObject* itemBar = engine::FindWidgetObject(*root, "InventoryHud"))
+        itemBar->AddComponent<HudInventory>();
     // The tournament opponent's speech box; a HUD without one shows no lines.
     if (engine::GameObject* speech = engine::FindWidgetObject(*root, "PersonalityMessage"))
         speech->AddComponent<PersonalityMessage>();

@@ -194,7 +194,15 @@ public:
     float damage = 10.f;                         // per arrow (x 0.6 for the opponent)
 
 protected:
-    void OnCast() override { PlayCastSound("ArrowVolley", 2.f); }
+    void OnCast() override
+    {
+        PlayCastSound("ArrowVolley", 2.f);
+        // Room for a flame on every arrow, so that putting one on never grows a copy's child list
+        // in the middle of the rain.
+        if (const engine::ObjectPool* pool = AssetCache::GetEffectPool("VolleyArrow"))
+            for (engine::GameObject* copy : pool->Objects())
+                copy->ReserveChildren(copy->Children().size() + 1);
+    }
 
     void Step() override
     {
@@ -204,6 +212,7 @@ protected:
         if (random.Value() >= arrowSpawnChancePerFixedUpdate || !AssetCache::GetEffectPool("VolleyArrow"))
             return;
         engine::GameObject* object = AssetCache::GetEffect("VolleyArrow");
+        object->ReserveChildren(object->Children().size() + 1);
         Arrow* arrow = object->GetComponent<Arrow>();
         if (!arrow)
         {

@@ -100,6 +100,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         for (int x = w / 3; x < w * 2 / 3; ++x)
             whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
         EXPECT_GT(whitePixels, 10);
+        // Nothing is being built yet: no gauge and no count stand on the left (the stray "0").
+        EXPECT_EQ(countNear(0, 200 * h / 720, h * 40 / 100, h * 60 / 100, Color::White()), 0);
     }
 }
 

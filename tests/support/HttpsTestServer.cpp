@@ -305,6 +305,8 @@ void HttpsTestServer::Answer(int client)
     {
         ++handshakes;
         std::string request = ReadRequest(ssl);
+        // A client that checks the host name after the handshake hangs up before it asks anything.
+        if (!request.empty())
         {
             std::lock_guard lock(mutex);
             requests.push_back(std::move(request));

@@ -1,8 +1,10 @@
 #include "units/Spell.h"
 
+#include "AllocationCounter.h"
 #include "KindsTestSupport.h"
 #include "battle/AssetCache.h"
 #include "battle/Statue.h"
+#include "battle/TeamAIController.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Time.h"
 #include "units/Arrow.h"
@@ -322,4 +324,66 @@ TEST_F(SpellTest, AnOpponentAsksTheTemplateWhetherTheMomentIsRight)
     Friendly().stance = Team::Stance::DEFEND;
     EXPECT_FALSE(rain->AiShouldCast(Enemy())) << "not attacking";
     EXPECT_TRUE(elite->AiShouldCast(Enemy())) << "summons are always welcome";
+}
+
+// ---- the commander's casts
+
+TEST_F(SpellTest, TheCommanderCastsItsItemsOneAtATimeInShopOrderWhenTheyCanWork)
+{
+    TeamAIController commander(Friendly());
+    commander.itemStock[static_cast<std::size_t>(Item::MINER_GOLD_RUSH)] = 1;
+    commander.itemStock[static_cast<std::size_t>(Item::SPAWN_ZEZAZ)] = 2;
+    commander.itemStock[static_cast<std::size_t>(Item::DUDIDARI_RAIN)] = 1;
+
+    // No miner for the Gold Rush, no army near the statue for the rain: the Zezaz comes first.
+    ASSERT_EQ(commander.CastItems(), std::optional(Item::SPAWN_ZEZAZ));
+    EXPECT_EQ(commander.CastItems(), std::nullopt) << "one cast every 5 s";
+    Spawn(UnitType::MINER, Friendly(), -10.f);
+    RunSeconds(TeamAIController::ITEM_CAST_INTERVAL_SECONDS);
+    EXPECT_EQ(commander.CastItems(), std::optional(Item::MINER_GOLD_RUSH));
+    RunSeconds(TeamAIController::ITEM_CAST_INTERVAL_SECONDS);
+    // The Zezaz cast is over (8 s), so the second one goes; the Gold Rush is out of stock.
+    EXPECT_EQ(commander.CastItems(), std::optional(Item::SPAWN_ZEZAZ));
+    RunSeconds(TeamAIController::ITEM_CAST_INTERVAL_SECONDS);
+    EXPECT_EQ(commander.CastItems(), std::nullopt) << "only the rain is left, and its moment has not come";
+    EXPECT_EQ(Friendly().itemsCast[static_cast<std::size_t>(Item::SPAWN_ZEZAZ)], 2);
+    EXPECT_EQ(commander.itemStock[static_cast<std::size_t>(Item::DUDIDARI_RAIN)], 1);
+}
+
+TEST_F(SpellTest, AFightWithEveryLastingItemRunningOnBothSidesAllocatesNothingOnceWarm)
+{
+    services.isRecording = false;
+    PlaceStatue(Friendly(), -17.f);
+    PlaceStatue(Enemy(), 17.f);
+    for (Team* team : {&Friendly(), &Enemy()})
+    {
+        const float side = static_cast<float>(-team->direction);
+        Spawn(UnitType::MINER, *team, 13.f * side);
+        for (int i = 0; i < 3; ++i)
+        {
+            Spawn(UnitType::RURIDUZUZE, *team, (2.f + static_cast<float>(i)) * side);
+            Spawn(UnitType::ZOVUVAZI, *team, (4.f + static_cast<float>(i)) * side);
+        }
+        team->stance = Team::Stance::ATTACK;
+    }
+    RunSeconds(2.f); // the turret's clock starts at 0
+    const Item lasting[] = {Item::MINER_GOLD_RUSH, Item::RURIDUZUZE_RAGE, Item::DUDIDARI_RAIN, Item::ZOVUVAZI_MADNESS,
+                            Item::STATUE_TURRET};
+    auto castAll = [&]
+    {
+        for (Team* team : {&Friendly(), &Enemy()})
+            for (Item item : lasting)
+                ASSERT_NE(Spell::Cast(item, *team), nullptr);
+    };
+    // One whole round fills the pools: the rain's arrows lie 6 s where they fell, so its pool grows
+    // until the first arrows go back to it.
+    castAll();
+    RunSeconds(Spell::GetTemplate(Item::DUDIDARI_RAIN)->cooldown + 1.f);
+    castAll(); // a fresh round for the measured window, from copies that have been out before
+    RunSeconds(8.f);
+    alloc_counter::Start();
+    RunSeconds(2.f);
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    for (Item item : lasting)
+        EXPECT_TRUE(Friendly().IsSpellActive(item)) << ShopData::ItemName(item);
 }

@@ -937,6 +937,133 @@ def summon_flash():
     ])
 
 
+# ---- the battle items' pictures ---------------------------------------------------------------------
+# The item cards of the shop and of the battle's item bar draw these: one UiImage picture per item, in
+# the unit square of the card's picture ((0, 0) top-left, y down). Polygons are convex.
+
+def pic_rect(x0, y0, x1, y1, color):
+    return {"kind": "RECT", "min": [r3(x0), r3(y0)], "max": [r3(x1), r3(y1)], "color": color}
+
+
+def pic_disc(x, y, radius, color):
+    return {"kind": "DISC", "center": [r3(x), r3(y)], "radius": r3(radius), "color": color}
+
+
+def pic_poly(points, color):
+    return {"kind": "POLYGON", "points": [[r3(x), r3(y)] for x, y in points], "color": color}
+
+
+def pic_bar(x0, y0, x1, y1, width, color):
+    """A straight bar of `width` from one point to the other (a rotated rectangle)."""
+    dx, dy = x1 - x0, y1 - y0
+    length = math.hypot(dx, dy)
+    nx, ny = -dy / length * width / 2, dx / length * width / 2
+    return pic_poly([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], color)
+
+
+def pic_star(cx, cy, outer, inner, color, points=5):
+    """A star as triangles around a middle polygon (each piece convex)."""
+    corners = star_points(cx, -cy, outer, inner, points)
+    corners = [(x, -y) for x, y in corners]
+    parts = [pic_poly([corners[i] for i in range(1, 2 * points, 2)], color)]
+    for i in range(0, 2 * points, 2):
+        parts.append(pic_poly([corners[i - 1], corners[i], corners[(i + 1) % (2 * points)]], color))
+    return parts
+
+
+def pic_sparkle(x, y, size, color):
+    return pic_poly([(x, y - size), (x + size * 0.3, y), (x, y + size), (x - size * 0.3, y)], color) , \
+        pic_poly([(x - size, y), (x, y - size * 0.3), (x + size, y), (x, y + size * 0.3)], color)
+
+
+def pic_arrow(x, y, dx, dy, length):
+    d = math.hypot(dx, dy)
+    ux, uy = dx / d, dy / d
+    ex, ey = x + ux * length, y + uy * length
+    nx, ny = -uy, ux
+    return [
+        pic_bar(x, y, ex, ey, 0.035, WOOD),
+        pic_poly([(ex + ux * 0.11, ey + uy * 0.11), (ex + nx * 0.05, ey + ny * 0.05), (ex - nx * 0.05, ey - ny * 0.05)],
+                 "#5d5f66"),
+        pic_poly([(x, y), (x + nx * 0.06 - ux * 0.05, y + ny * 0.06 - uy * 0.05), (x + ux * 0.08, y + uy * 0.08)], "#e8e0d0"),
+        pic_poly([(x, y), (x - nx * 0.06 - ux * 0.05, y - ny * 0.06 - uy * 0.05), (x + ux * 0.08, y + uy * 0.08)], "#c9c0ae"),
+    ]
+
+
+def item_pictures():
+    sparkles = list(pic_sparkle(0.8, 0.28, 0.08, GOLD_LIGHT)) + list(pic_sparkle(0.86, 0.56, 0.05, "#ffffff"))
+    gold_rush = [
+        pic_disc(0.36, 0.8, 0.17, GOLD_DARK), pic_disc(0.62, 0.82, 0.15, GOLD_DARK), pic_disc(0.49, 0.72, 0.17, GOLD_DARK),
+        pic_disc(0.35, 0.78, 0.13, GOLD), pic_disc(0.62, 0.8, 0.11, GOLD), pic_disc(0.49, 0.7, 0.13, GOLD),
+        pic_disc(0.45, 0.65, 0.04, GOLD_LIGHT),
+        pic_bar(0.3, 0.2, 0.74, 0.62, 0.07, WOOD_DARK), pic_bar(0.31, 0.21, 0.73, 0.61, 0.04, WOOD),
+        pic_poly([(0.08, 0.38), (0.18, 0.18), (0.33, 0.22)], "#7d838c"),
+        pic_poly([(0.33, 0.22), (0.24, 0.13), (0.5, 0.05)], "#9aa0a8"),
+    ] + sparkles
+    rage = [
+        pic_poly([(0.5, 0.04), (0.8, 0.42), (0.76, 0.86), (0.24, 0.86), (0.2, 0.42)], "#c8300c"),
+        pic_poly([(0.5, 0.22), (0.68, 0.5), (0.64, 0.84), (0.36, 0.84), (0.32, 0.5)], "#ffb020"),
+        pic_poly([(0.47, 0.14), (0.53, 0.14), (0.55, 0.64), (0.45, 0.64)], "#eef2f6"),
+        pic_poly([(0.47, 0.14), (0.53, 0.14), (0.5, 0.05)], "#eef2f6"),
+        pic_rect(0.33, 0.64, 0.67, 0.71, GOLD_DARK), pic_rect(0.46, 0.71, 0.54, 0.88, WOOD_DARK),
+        pic_disc(0.5, 0.91, 0.05, GOLD),
+    ]
+    rain = [pic_disc(0.3, 0.2, 0.16, "#b8c4d2"), pic_disc(0.52, 0.16, 0.19, "#c8d2de"), pic_disc(0.72, 0.22, 0.14, "#b8c4d2"),
+            pic_rect(0.18, 0.2, 0.84, 0.3, "#c8d2de")]
+    for x, y in [(0.18, 0.36), (0.42, 0.34), (0.64, 0.38)]:
+        rain += pic_arrow(x, y, 0.45, 0.9, 0.42)
+    madness = [pic_disc(0.5, 0.5, 0.42, "#d63a2f55")] + pic_star(0.5, 0.5, 0.4, 0.2, "#e8342a") + \
+        pic_star(0.5, 0.5, 0.26, 0.13, "#ff9a50") + [
+        pic_bar(0.16, 0.86, 0.8, 0.2, 0.06, WOOD_DARK),
+        pic_poly([(0.74, 0.2), (0.9, 0.1), (0.8, 0.26)], "#dfe4ea"),
+        pic_poly([(0.74, 0.2), (0.8, 0.26), (0.72, 0.3)], "#aab2bc"),
+    ]
+    turret = [
+        pic_poly([(0.5, 0.44), (0.98, 0.86), (0.9, 0.96)], "#7fe8ff90"),
+        pic_rect(0.26, 0.8, 0.74, 0.95, STONE_DARK), pic_rect(0.3, 0.78, 0.7, 0.92, STONE_SHADE),
+        pic_rect(0.38, 0.46, 0.62, 0.8, STONE), pic_rect(0.42, 0.5, 0.58, 0.78, STONE_LIGHT),
+        pic_disc(0.5, 0.3, 0.2, "#7fe8ff40"),
+        pic_poly([(0.5, 0.08), (0.62, 0.3), (0.5, 0.5), (0.38, 0.3)], "#1a6f9a"),
+        pic_poly([(0.5, 0.13), (0.58, 0.3), (0.5, 0.44), (0.42, 0.3)], "#7fe8ff"),
+        pic_poly([(0.5, 0.13), (0.58, 0.3), (0.5, 0.27)], "#f4ffff"),
+    ]
+    zezaz = [
+        pic_disc(0.5, 0.5, 0.4, "#1f6e3a"), pic_disc(0.5, 0.5, 0.34, "#3aa65a"), pic_disc(0.42, 0.4, 0.1, "#7fdc8f"),
+        pic_rect(0.42, 0.26, 0.58, 0.74, "#ffffff"), pic_rect(0.26, 0.42, 0.74, 0.58, "#ffffff"),
+    ] + list(pic_sparkle(0.82, 0.2, 0.07, "#d8ffd8"))
+    golden = [
+        pic_bar(0.12, 0.9, 0.86, 0.12, 0.05, WOOD_DARK),
+        pic_poly([(0.86, 0.12), (0.95, 0.04), (0.9, 0.17)], "#fff0a0"),
+        pic_poly([(0.2, 0.18), (0.8, 0.18), (0.8, 0.56), (0.5, 0.92), (0.2, 0.56)], GOLD_DARK),
+        pic_poly([(0.25, 0.23), (0.75, 0.23), (0.75, 0.54), (0.5, 0.85), (0.25, 0.54)], GOLD),
+        pic_poly([(0.25, 0.23), (0.5, 0.23), (0.5, 0.85), (0.25, 0.54)], "#ffe27a"),
+    ] + pic_star(0.5, 0.5, 0.14, 0.065, "#fff6c0")
+    elite = [pic_disc(0.5, 0.5, 0.44, "#3b1d6e"), pic_disc(0.5, 0.5, 0.39, "#6a3bb8"),
+             pic_bar(0.18, 0.82, 0.82, 0.18, 0.05, WOOD_DARK), pic_bar(0.18, 0.18, 0.82, 0.82, 0.05, WOOD_DARK)] + \
+        pic_star(0.5, 0.48, 0.28, 0.12, GOLD_DARK) + pic_star(0.5, 0.48, 0.23, 0.1, GOLD)
+    giant = [
+        pic_poly([(0.42, 0.94), (0.5, 0.94), (0.58, 0.38), (0.46, 0.36)], WOOD_DARK),
+        pic_poly([(0.4, 0.4), (0.62, 0.42), (0.7, 0.2), (0.5, 0.1), (0.32, 0.22)], WOOD),
+        pic_disc(0.46, 0.2, 0.03, WOOD_LIGHT), pic_disc(0.58, 0.3, 0.025, WOOD_LIGHT),
+        pic_poly([(0.16, 0.1), (0.2, 0.0), (0.26, 0.08)], GOLD), pic_poly([(0.26, 0.08), (0.32, -0.02), (0.38, 0.08)], GOLD),
+        pic_rect(0.14, 0.08, 0.4, 0.16, GOLD_DARK),
+    ]
+    chest = [
+        pic_rect(0.14, 0.44, 0.86, 0.88, WOOD_DARK), pic_rect(0.18, 0.48, 0.82, 0.84, WOOD),
+        pic_poly([(0.14, 0.44), (0.2, 0.22), (0.8, 0.22), (0.86, 0.44)], WOOD_DARK),
+        pic_poly([(0.18, 0.42), (0.23, 0.26), (0.77, 0.26), (0.82, 0.42)], WOOD_LIGHT),
+        pic_rect(0.28, 0.22, 0.36, 0.88, GOLD_DARK), pic_rect(0.64, 0.22, 0.72, 0.88, GOLD_DARK),
+        pic_rect(0.42, 0.4, 0.58, 0.58, GOLD), pic_rect(0.47, 0.46, 0.53, 0.54, "#3a2a10"),
+    ] + list(pic_sparkle(0.84, 0.16, 0.07, GOLD_LIGHT))
+    return {"MinerGoldRush": gold_rush, "RuriduzuzeRage": rage, "DudidariRain": rain, "ZovuvaziMadness": madness,
+            "StatueTurret": turret, "SpawnZezaz": zezaz, "GoldenZovuvazi": golden, "TheElite": elite,
+            "TheAncientGiant": giant, "BasicLootBox": chest}
+
+
+def item_picture_template(name, shape):
+    return {"name": name, "behaviours": [{"type": "UiRect"}, {"type": "UiImage", "isRaycastTarget": False, "shape": shape}]}
+
+
 # ---- output --------------------------------------------------------------------------------------
 
 def dumps(value, indent=0):
@@ -973,6 +1100,9 @@ def main():
     units = os.path.join(assets, "Units")
     write(units, "Statue", statue_unit_template())
     write(units, "Barricade", barricade_unit_template())
+    pictures = os.path.join(assets, "ItemPictures")
+    for name, shape in item_pictures().items():
+        write(pictures, name, item_picture_template(name, shape))
     for file_name, template in [
         ("Blood", blood()), ("BlockTick", block_tick()), ("SnowFlake", snow_flake()),
         ("GoldIncome", gold_income("GoldIncome", GOLD_DARK, GOLD_LIGHT)),

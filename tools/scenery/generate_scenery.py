@@ -159,10 +159,25 @@ class Ridge:
         return self.base + self.amplitude * v / self.norm
 
 
-def ridge_polygon(ridge, x0, x1, bottom, step):
+def ridge_polygon(ridge, x0, x1, bottom, step, taper=0.0):
+    """The ridge's outline from x0 to x1 closed down to `bottom`. With `taper` (world units), the hills
+    sink smoothly to `bottom` over that distance at both ends, so the layer never ends in a cliff where
+    its end comes into view."""
     n = max(2, int(math.ceil((x1 - x0) / step)))
-    top = [(x0 + (x1 - x0) * i / n, ridge.height(x0 + (x1 - x0) * i / n)) for i in range(n + 1)]
+    top = []
+    for i in range(n + 1):
+        x = x0 + (x1 - x0) * i / n
+        y = ridge.height(x)
+        if taper > 0:
+            t = min(1.0, (x - x0) / taper, (x1 - x) / taper)
+            t = t * t * (3 - 2 * t)  # smoothstep: level where it meets the ground
+            y = bottom + (y - bottom) * t
+        top.append((x, y))
     return top + [(x1, bottom), (x0, bottom)]
+
+
+# The middle ground's hills sink to the field's far edge over this distance at each end of the layer.
+MIDDLEGROUND_TAPER = 3.0
 
 
 def glow(x, y, radius, color, steps, alpha):
@@ -435,8 +450,8 @@ def grassland():
     def middle(rng, hw):
         back_ridge = Ridge(rng, -0.55, 0.45, [11, 6.1])
         front_ridge = Ridge(rng, -1.0, 0.3, [8, 4.3])
-        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#8aa36c"),
-                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#7b955e")]
+        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#8aa36c"),
+                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#7b955e")]
         front = []
         x = -hw + 1
         while x < hw - 1:
@@ -505,14 +520,18 @@ def dusk():
     def middle(rng, hw):
         back_ridge = Ridge(rng, -0.35, 0.7, [12, 5.5])
         front_ridge = Ridge(rng, -0.95, 0.35, [7.5, 3.9])
-        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#5c4c62"),
-                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#514559")]
+        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#5c4c62"),
+                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#514559")]
         front = []
-        for x in (-11.0, 9.5):
+        # The ruins stand where they are seen over the open field, never behind a statue: the layer
+        # slides with the view, and at either end of the field its part at local x -11 or +11 is what
+        # shows behind the statue of that end.
+        ruins = (-5.0, 5.5)
+        for x in ruins:
             front += ruin(x, back_ridge.height(x) - 0.15, 0.8, "#463b4d", "#2f2836")
         x = -hw + 1.5
         while x < hw - 1:
-            if rng.random() < 0.35 and abs(x + 11) > 1.5 and abs(x - 9.5) > 1.5:
+            if rng.random() < 0.35 and all(abs(x - r) > 1.5 for r in ruins):
                 front += round_tree(rng, x, front_ridge.height(x) - 0.1, rng.uniform(0.5, 0.7), "#3b3140", "#40364a", "#4a3f52")
             x += rng.uniform(1.8, 4.0)
         return back, front
@@ -566,7 +585,7 @@ def forest():
         return [treeline(rng, -hw, hw, -0.4, 1.9, "#445850", 0.8)]
 
     def middle(rng, hw):
-        back = [polygon(ridge_polygon(Ridge(rng, -0.9, 0.25, [9, 4.2]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#3d4f40")]
+        back = [polygon(ridge_polygon(Ridge(rng, -0.9, 0.25, [9, 4.2]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#3d4f40")]
         front = []
         x = -hw + 0.8
         while x < hw - 0.5:
@@ -647,8 +666,8 @@ def snow():
 
     def middle(rng, hw):
         ridge = Ridge(rng, -0.85, 0.4, [9, 4.6])
-        back = [polygon(ridge_polygon(ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#b9c4cc"),
-                polygon(ridge_polygon(Ridge(rng, -1.2, 0.2, [6, 2.8]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#aab6bf")]
+        back = [polygon(ridge_polygon(ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#b9c4cc"),
+                polygon(ridge_polygon(Ridge(rng, -1.2, 0.2, [6, 2.8]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#aab6bf")]
         front = []
         x = -hw + 0.7
         while x < hw - 0.5:

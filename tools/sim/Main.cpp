@@ -2,7 +2,8 @@
 // balance work and benchmarks. Prints one JSON object with the result.
 //
 //     torvane-sim --level Level1 [--seed N] [--difficulty 0|1|2] [--max-seconds S] [--player idle|ai]
-//                 [--tournament-opponent TYPE] [--data DIR] [--store FILE] [--pretty] [--verbose]
+//                 [--items ITEM=N,...|all=N] [--tournament-opponent TYPE] [--data DIR] [--store FILE]
+//                 [--pretty] [--verbose]
 //     torvane-sim --soak SECONDS [--level Level1] ...
 //
 // Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
@@ -17,8 +18,10 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +70,55 @@ std::vector<std::string> LevelNames()
     for (const engine::AssetDocument& document : engine::Assets::LoadFolder("Levels").documents)
         names.push_back(document.name);
     return names;
+}
+
+/// The most of one item the commander may be given.
+constexpr std::int64_t MAX_ITEMS = 999;
+
+/// Reads --items: "ITEM=N" entries (an item's value name, or "all" for every battle item) separated by
+/// commas, later entries overriding earlier ones ("all=2,THE_ELITE=0").
+bool ParseItems(std::string_view text, std::array<int, ShopData::ITEM_COUNT>& counts, std::string& error)
+{
+    counts.fill(0);
+    while (!text.empty())
+    {
+        const std::size_t comma = text.find(',');
+        const std::string_view entry = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos)
+        {
+            error = fmt::format("expected ITEM=N, got '{}'", entry);
+            return false;
+        }
+        const std::string_view name = entry.substr(0, equals);
+        std::int64_t count = 0;
+        if (!ParseWholeNumber(std::string(entry.substr(equals + 1)), 0, MAX_ITEMS, count, error))
+        {
+            error = fmt::format("{}: {}", name, error);
+            return false;
+        }
+        ShopData::Item item{};
+        if (name == "all")
+        {
+            counts.fill(static_cast<int>(count));
+            counts[static_cast<std::size_t>(ShopData::Item::BASIC_LOOT_BOX)] = 0;
+        }
+        else if (engine::EnumFromName(std::span<const engine::EnumName<ShopData::Item>>(ShopData::ITEM_NAMES), name,
+                                      item) &&
+                 item != ShopData::Item::BASIC_LOOT_BOX)
+            counts[static_cast<std::size_t>(item)] = static_cast<int>(count);
+        else
+        {
+            std::vector<std::string_view> names;
+            for (const auto& row : ShopData::ITEM_NAMES)
+                if (row.value != ShopData::Item::BASIC_LOOT_BOX)
+                    names.push_back(row.name);
+            error = fmt::format("'{}' is no battle item; expected all or one of {}", name, fmt::join(names, ", "));
+            return false;
+        }
+    }
+    return true;
 }
 
 /// Resident memory of this process in KiB (Linux /proc), 0 when unknown.
@@ -136,6 +188,7 @@ int main(int argc, char** argv)
     std::string difficulty = std::to_string(options.difficulty);
     std::string maxSeconds = fmt::format("{}", options.maxSeconds);
     std::string soak;
+    std::string items;
     std::string mode = "battle";
     std::string night;
     std::string armyFile;
@@ -152,6 +205,9 @@ int main(int argc, char** argv)
     app.add_option("--player", player, "ai: the friendly side has a commander; idle: only its starting units")
         ->check(CLI::IsMember({"idle", "ai"}))
         ->capture_default_str();
+    app.add_option("--items", items,
+                   "Battle items the friendly commander may cast: ITEM=N,... (e.g. DUDIDARI_RAIN=2) or "
+                   "all=N; at most one every 5 s, the first in shop order whose moment has come");
     app.add_option("--tournament-opponent", options.tournamentOpponent,
                    "A tournament battle against this personality (GOTH, PRO, ...); the level is a map under "
                    "Levels/Tournament/ (Tournament/Meadow, or just Meadow)");
@@ -266,6 +322,17 @@ int main(int argc, char** argv)
         return refuse("--level");
     }
     options.isFriendlyAi = player == "ai";
+    if (!items.empty())
+    {
+        if (!ParseItems(items, options.friendlyItems, error))
+            return refuse("--items");
+        if (!options.isFriendlyAi || options.night)
+        {
+            error = options.night ? "the items are cast by a battle's friendly commander; a night's army has its own"
+                                  : "the items are cast by the friendly commander, which --player idle leaves out";
+            return refuse("--items");
+        }
+    }
     if (!options.tournamentOpponent.empty())
     {
         std::string typeName = options.tournamentOpponent;

@@ -89,7 +89,6 @@ TEST(WebRequestHttps, CertificatesAreCheckedWhateverTheRequesterTrusts)
         EXPECT_FALSE(result->HasReply());
         EXPECT_EQ(result->statusCode, 0);
         EXPECT_FALSE(result->error.empty());
-        EXPECT_EQ(server.HandshakeCount(), 0);
         EXPECT_TRUE(server.Requests().empty()) << "a request went through an unchecked connection";
     }
 }
