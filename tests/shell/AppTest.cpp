@@ -341,8 +341,8 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         // with its white name.
         EXPECT_TRUE(IsNear(image.At(w / 2 - p(56) - p(40), p(150)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
         EXPECT_GT(CountNear(image, w / 2 - p(100), w / 2 - p(12), p(74), p(98), Color::White(), 0.08f), p(10));
-        // The held stance (defend) is lit.
-        EXPECT_TRUE(IsNear(image.At(p(124), p(124)), goldText, 0.08f));
+        // The held stance (defend, the second of the three under the read-outs) is lit.
+        EXPECT_TRUE(IsNear(image.At(p(22), p(170)), goldText, 0.08f));
         // The field is the battle's: the sky in the middle, and no HUD in the bottom corners, where the
         // control sets put their joystick and attack buttons.
         const Color sky = image.At(w / 2, h * 40 / 100);
