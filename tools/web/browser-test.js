@@ -256,13 +256,14 @@ function desktopPicture(desktop, sceneName, file) {
 // ---------------------------------------------------------------------------------------------
 // the checks
 
-/// The way from the main menu to a battle: on each screen, the control a player taps to go on.
-/// A screen that is not here fails the check with the controls it shows, to be added.
+/// The way from the main menu to a battle: on each screen, the controls a player taps to go on, the
+/// first of them that can be tapped at the time (a screen can ask twice: a save slot, then a
+/// difficulty). A screen that is not here fails the check with the controls it shows, to be added.
 const ROUTE_TO_BATTLE = {
-  MainMenu: 'PlayButton',
-  CampaignMenu: ['Slot0Button', 'SlotButton0', 'ContinueButton', 'PlayButton'],
-  Map: ['PlayFlag', 'PlayButton'],
-  LoadingScreen: null, // passes by itself
+  MainMenu: ['PlayButton'],
+  CampaignMenu: ['NormalButton', 'SaveSlot'],
+  Map: ['CloseButton', 'PlayButton'],
+  LoadingScreen: [], // passes by itself
 };
 
 async function checkMainMenu(game, url, options) {
@@ -311,23 +312,29 @@ async function checkTapsReachABattle(game, url, options) {
   await game.reachable('PlayButton');
   const menu = await game.screenshot();
   const path_ = [];
-  for (let step = 0; step < 8; step++) {
+  for (let step = 0; step < 12; step++) {
     const { scene } = await game.state();
     if (scene === 'Game') break;
-    const next = ROUTE_TO_BATTLE[scene];
-    if (next === undefined) {
+    const route = ROUTE_TO_BATTLE[scene];
+    if (route === undefined) {
       const names = (await game.controls()).map((c) => c.name).join(', ');
       throw new Error(`the way to a battle is not known from the "${scene}" screen (its controls: ${names}); add it to ROUTE_TO_BATTLE`);
     }
-    if (next !== null) {
-      const names = Array.isArray(next) ? next : [next];
+    let name = null;
+    const end = Date.now() + 20000;
+    while (!name && route.length > 0 && Date.now() < end) {
       const controls = await game.controls();
-      const name = names.find((n) => controls.some((c) => c.name === n && c.isInteractable));
-      if (!name) throw new Error(`on "${scene}", none of ${names.join(', ')} can be tapped`);
+      name = route.find((n) => controls.some((c) => c.name === n && c.isInteractable && c.isReachable)) || null;
+      if (!name) await sleep(200);
+      if ((await game.state()).scene !== scene) break;
+    }
+    if ((await game.state()).scene !== scene) continue;
+    if (!name && route.length > 0) throw new Error(`on "${scene}", none of ${route.join(', ')} can be tapped`);
+    if (name) {
       await game.tapControl(name);
       path_.push(`${scene}:${name}`);
     }
-    await game.waitFor(`a new screen after "${scene}"`, (s) => s.scene !== scene, 30);
+    await sleep(500);
   }
   await game.waitFor('the battle', (s) => s.scene === 'Game', 30);
   await game.frames(20);
