@@ -1,6 +1,7 @@
 #include "shell/Scenes.h"
 
 #include "campaign/CampaignScreens.h"
+#include "tournament/TournamentScene.h"
 
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
@@ -10,6 +11,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
 {
@@ -22,4 +24,6 @@ void RegisterScenes()
     RegisterCreditsScene();
     RegisterGameGuideScene();
     RegisterCampaignScenes();
+    RegisterEndlessDeadsScenes();
+    RegisterTournamentScene();
 }

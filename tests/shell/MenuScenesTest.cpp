@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -23,7 +24,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(getpid())); // other checkouts run the same tests at the same time
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -141,8 +143,9 @@ TEST_F(MenuScenesTest, ANewPlayerWinsTheFirstBattleSpendsAPointAndTheMapOffersTh
     options.isPlayerAi = false;
     MainMenuOncePerProcess::hasPlayedSplash = false; // what a new process starts with
     MapTrail::Reset();
-    options.inputPath = WriteScript(fmt::format("{} tap {}\n{} tap 336 370\n{} tap 424 474\n", AFTER_SPLASH,
+    options.inputPath = WriteScript(fmt::format("{} tap {}\n{} tap 336 370\n{} tap 424 584\n", AFTER_SPLASH,
                                                 MAIN_PLAY, AFTER_SPLASH + 2.f, AFTER_SPLASH + 7.f));
+    // (The flag's play button stands under level 2's point, 0.27 and 0.8 of the 940 x 500 map.)
     options.frames = static_cast<int>((AFTER_SPLASH + 9.f) * 60.f);
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Campaign: slot 0 at level 2"));
