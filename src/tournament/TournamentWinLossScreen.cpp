@@ -1,6 +1,7 @@
 #include "tournament/TournamentWinLossScreen.h"
 
 #include "economy/ShopData.h"
+#include "platform/data/Localization.h"
 #include "platform/input/Input.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/UiLayout.h"
@@ -34,6 +35,16 @@ void TournamentWinLossScreen::OnEnable()
         lossPanel->SetActive(!isWon);
     if (continueCostText)
         continueCostText->SetText(fmt::format("{}", gemCostToContinue));
+    // Which round was lost, and to whom: the round that would be fought again.
+    if (engine::GameObject* round = lossPanel ? engine::FindWidgetObject(*lossPanel, "RoundText") : nullptr)
+        if (auto* text = round->GetComponent<engine::UiText>())
+        {
+            const auto opponent = TournamentData::GetOpponent(0);
+            const engine::Localization* texts = engine::Localization::instance;
+            text->SetText(opponent && texts ? texts->Format("tournament_lost_to", TournamentData::GetTournamentRound(),
+                                                            opponent->name)
+                                            : TournamentData::GetTournamentRound());
+        }
     hasDismissed = false;
 }
 
