@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +32,11 @@ class TournamentAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The process id keeps runs of other checkouts on this machine out of each other's folders.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         folder = std::filesystem::temp_directory_path() /
-                 ("torvane-tournament-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-tournament-" + name + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -166,6 +171,7 @@ protected:
     void Prepare(void (*prepare)())
     {
         std::filesystem::create_directories(folder / "user");
+        setenv("TORVANE_DATA_HOME", (folder / "user").c_str(), 1); // the preparation's logs stay here
         PreferenceStore store;
         ASSERT_TRUE(store.Open((folder / "user" / PreferenceStore::FILE_NAME).string()));
         PreferenceStore::instance = &store;
