@@ -942,14 +942,16 @@ bool Unit::IsTeamControlledUnit() const
     return team && team->unitSelected == this;
 }
 
-engine::Skeleton* Unit::GetSkeleton() const
+engine::Skeleton* Unit::FindSkeleton() const
 {
-    return skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr;
+    cachedSkeleton.value = skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr;
+    return cachedSkeleton.value;
 }
 
-engine::AnimationState* Unit::GetAnimationState() const
+engine::AnimationState* Unit::FindAnimationState() const
 {
-    return skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
+    cachedState.value = skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
+    return cachedState.value;
 }
 
 Vec3 Unit::Position() const

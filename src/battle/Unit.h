@@ -368,8 +368,11 @@ public:
     engine::Rigidbody2D* Body() const { return body; }
     engine::BoxCollider2D* BoxCollider() const { return boxCollider; }
     engine::SkeletonHost* GetSkeletonHost() const { return skeletonAnimation; }
-    engine::Skeleton* GetSkeleton() const;
-    engine::AnimationState* GetAnimationState() const;
+    engine::Skeleton* GetSkeleton() const { return cachedSkeleton.value ? cachedSkeleton.value : FindSkeleton(); }
+    engine::AnimationState* GetAnimationState() const
+    {
+        return cachedState.value ? cachedState.value : FindAnimationState();
+    }
     HealthBar* GetHealthBar() const { return healthBar; }
     /// The unit's picture (its skeleton's or its own renderer), or null.
     engine::Drawable* GetRenderer() const { return renderer; }
@@ -570,6 +573,12 @@ private:
     engine::BoxCollider2D* boxCollider = nullptr; // the box shape used for placing the bar
     engine::SkeletonHost* skeletonAnimation = nullptr;
     engine::Drawable* renderer = nullptr; // the skeleton's renderer, when one exists
+    // The host's skeleton and state, asked for many times a frame: kept once the host has them
+    // (they live as long as the host).
+    mutable FreshOnCopy<engine::Skeleton*> cachedSkeleton;
+    mutable FreshOnCopy<engine::AnimationState*> cachedState;
+    engine::Skeleton* FindSkeleton() const;
+    engine::AnimationState* FindAnimationState() const;
     FreshOnCopy<std::unique_ptr<BaseAIController>> ownedController;
     FreshOnCopy<std::unique_ptr<engine::Animation>> basicRunWithOnlyArms;
     std::uint32_t lifeNumber = 0;

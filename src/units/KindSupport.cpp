@@ -16,8 +16,9 @@ bool IsFriendlyTeam(const Team* team)
 
 bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
 {
+    const engine::Animation& playing = entry.GetAnimation();
     for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
+        if (playing.IsNamed(name))
             return true;
     return false;
 }

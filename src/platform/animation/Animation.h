@@ -124,6 +124,14 @@ public:
 
     /// The animation's name, e.g. "Run".
     const std::string& Name() const { return name; }
+    /// Whether the animation is called `other`: the test game code asks many times a frame, so the
+    /// usual mismatches (length, first or last letter) are told apart before any full compare.
+    bool IsNamed(std::string_view other) const
+    {
+        return other.size() == name.size() &&
+               (other.empty() || (other.front() == name.front() && other.back() == name.back() &&
+                                  other == std::string_view(name)));
+    }
     /// Length of one play-through; loops wrap at this time.
     float DurationSeconds() const { return durationSeconds; }
     /// The skeleton data whose bone and slot indices the timelines use.

@@ -332,13 +332,6 @@ void AnimationState::ClearTracks()
         ClearTrack(i);
 }
 
-TrackEntry* AnimationState::GetCurrent(int track) const
-{
-    if (track < 0 || track >= TrackCount())
-        return nullptr;
-    return tracks[static_cast<std::size_t>(track)].current;
-}
-
 void AnimationState::SetTimeScale(float scale)
 {
     TORVANE_ASSERT(std::isfinite(scale) && scale >= 0.f, "time scale must be finite and >= 0");

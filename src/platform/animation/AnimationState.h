@@ -173,8 +173,11 @@ public:
     void ClearTrack(int track);
     /// ClearTrack() for every track, lowest first.
     void ClearTracks();
-    /// The entry playing on `track`, or null when the track is empty.
-    TrackEntry* GetCurrent(int track) const;
+    /// The entry playing on `track`, or null when the track is empty (or out of range).
+    TrackEntry* GetCurrent(int track) const
+    {
+        return track >= 0 && track < TrackCount() ? tracks[static_cast<std::size_t>(track)].current : nullptr;
+    }
     /// Number of tracks, fixed at construction.
     int TrackCount() const { return static_cast<int>(tracks.size()); }
 
