@@ -349,6 +349,7 @@ Behaviour* GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour)
 void GameObject::AttachSilently(std::unique_ptr<Behaviour> behaviour)
 {
     TORVANE_ASSERT(behaviour != nullptr, "adding a null behaviour");
+    lastComponentType = nullptr; // a new behaviour may answer what was asked before
     behaviour->owner = this;
     World::RegisterBehaviour(behaviour.get());
     behaviours.push_back(std::move(behaviour));

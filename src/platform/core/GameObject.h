@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine
@@ -224,13 +225,20 @@ public:
     }
     /// Adds an already built behaviour (from a template loader); owned by this object.
     Behaviour* AddBehaviour(std::unique_ptr<Behaviour> behaviour);
-    /// The first behaviour of type T (or derived) on this object, or null.
+    /// The first behaviour of type T (or derived) on this object, or null. The last answer is kept,
+    /// so asking again for the same type (every frame, from every arrow) costs a compare.
     template <class T> T* GetComponent() const
     {
+        const void* key = &typeid(T);
+        if (lastComponentType == key)
+            return static_cast<T*>(lastComponent);
+        T* found = nullptr;
         for (const auto& b : behaviours)
-            if (auto* t = dynamic_cast<T*>(b.get()))
-                return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(b.get())))
+                break;
+        lastComponentType = key;
+        lastComponent = found;
+        return found;
     }
     /// The first T on this object or any descendant (depth first); inactive ones only when asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const
@@ -287,6 +295,10 @@ private:
     bool isDestroyed = false;
     bool isKeptAcrossScenes = false; // only meaningful on roots
     bool isBeingRemoved = false;     // picked by the current FlushDestroyed
+    // GetComponent's last answer: the type asked for (its type_info) and what was found (may be null).
+    // Behaviours only join an object (AttachSilently forgets it) and leave it with the object.
+    mutable const void* lastComponentType = nullptr;
+    mutable void* lastComponent = nullptr;
 };
 
 inline Vec3 Transform::Position() const
