@@ -304,7 +304,10 @@ void HttpsTestServer::Answer(int client)
     if (accepted == 1)
     {
         ++handshakes;
+        // A requester that refuses the certificate after the handshake (the host name) hangs up
+        // without a request: nothing was received.
         std::string request = ReadRequest(ssl);
+        if (!request.empty())
         {
             std::lock_guard lock(mutex);
             requests.push_back(std::move(request));
