@@ -204,7 +204,9 @@ void RunCampaignRecord(const std::uint8_t* data, std::size_t size)
         Broken("campaign", "a difficulty outside 0 to 2");
     if (CampaignData::upgradePoints < 0 || !(CampaignData::time >= 0.f) || !(CampaignData::totalTime >= 0.f))
         Broken("campaign", "negative points or times");
-    for (const auto& [key, upgradeLevel] : CampaignData::upgrades)
+    // A copy: the upgrade queries read the record again, which refills the map.
+    const auto upgrades = CampaignData::upgrades;
+    for (const auto& [key, upgradeLevel] : upgrades)
         if (upgradeLevel < 0 || upgradeLevel > CampaignData::GetUpgradeMaxLevel(key))
             Broken("campaign", "an upgrade beyond its levels: " + key);
 }

@@ -2,6 +2,7 @@
 // its exit codes with their messages.
 
 #include "CommandRun.h"
+#include "support/ServicesTestSupport.h"
 #include "platform/data/PreferenceStore.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
 {
     // A level whose enemy fields ten thousand units: refused when read, never run.
-    const std::filesystem::path crowd = std::filesystem::path(::testing::TempDir()) / "torvane-sim-crowd";
+    const test_support::TempFolder temp;
+    const std::filesystem::path crowd = temp.path;
     std::filesystem::create_directories(crowd / "Levels");
     {
         std::ifstream minimal(std::string(TORVANE_FIXTURES_DIR) + "/levels/valid_minimal.json");
@@ -101,14 +103,12 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Has(run.output, c.message)) << run.output;
     }
-    std::filesystem::remove_all(crowd);
 }
 
 TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-sim-store";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test_support::TempFolder temp;
+    const std::filesystem::path folder = temp.path;
     // A file that is no database: moved aside, a fresh store made.
     const std::string store = (folder / "prefs.db").string();
     std::ofstream(store) << "this is not a database";
@@ -130,5 +130,4 @@ TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "campaign0")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
-    std::filesystem::remove_all(folder);
 }
