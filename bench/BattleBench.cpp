@@ -9,6 +9,7 @@
 #include "battle/BattleSimulation.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
+#include "units/Spell.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Random.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -159,5 +161,52 @@ void BM_BareBox2DStepSameBodies(benchmark::State& state)
     state.counters["bodies"] = bodyCount;
 }
 BENCHMARK(BM_BareBox2DStepSameBodies)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
+
+/// The skirmish with every battle item cast for both sides: the summons once while it warms, and the
+/// lasting items (Gold Rush, Rage, Dudidari Rain, Madness, Statue Turret) running through the measured
+/// steps. A first round of the lasting items fills their pools (the rain's arrows lie a while).
+void BM_BattleStepFortyASideWithItems(benchmark::State& state)
+{
+    using Item = ShopData::Item;
+    constexpr Item LASTING[] = {Item::MINER_GOLD_RUSH, Item::RURIDUZUZE_RAGE, Item::DUDIDARI_RAIN,
+                                Item::ZOVUVAZI_MADNESS, Item::STATUE_TURRET};
+    constexpr Item SUMMONS[] = {Item::SPAWN_ZEZAZ, Item::GOLDEN_ZOVUVAZI, Item::THE_ELITE, Item::THE_ANCIENT_GIANT};
+    {
+        BattleSimulation battle;
+        if (!StartSkirmish(battle))
+        {
+            state.SkipWithError("the bench skirmish did not set up");
+            EndSkirmish();
+            return;
+        }
+        const GameUI& ui = *battle.Driver();
+        auto cast = [&ui](std::span<const Item> items)
+        {
+            for (Team* team : {ui.friendlyTeam.get(), ui.enemyTeam.get()})
+                for (Item item : items)
+                    Spell::Cast(item, *team);
+        };
+        auto run = [&battle](float seconds)
+        {
+            for (int i = 0; i < static_cast<int>(seconds / engine::Time::FIXED_STEP_SECONDS); ++i)
+                battle.Step();
+        };
+        cast(SUMMONS);
+        cast(LASTING);
+        run(16.f);
+        cast(LASTING);
+        run(2.f);
+        alloc_counter::Start();
+        for (auto _ : state)
+            battle.Step();
+        state.counters["allocs"] = static_cast<double>(alloc_counter::Stop());
+        int running = 0;
+        for (Item item : LASTING)
+            running += ui.friendlyTeam->IsSpellActive(item) + ui.enemyTeam->IsSpellActive(item);
+        state.counters["itemsRunning"] = running;
+    }
+    EndSkirmish();
+}
+BENCHMARK(BM_BattleStepFortyASideWithItems)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/data/Assets.h"
 #include "platform/data/JsonReader.h"
 #include "platform/data/Templates.h"
+#include "units/Spell.h"
 
 #include <fmt/format.h>
 
@@ -156,9 +157,23 @@ void AssetCache::Init(bool lightInitForShop)
                 r.LogMessages();
                 continue;
             }
-            if (GameObject* prefab =
-                    engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, SPELL_TEMPLATE_KEYS))
-                spells.emplace_back(item, prefab);
+            GameObject* prefab =
+                engine::Templates::FromJson(doc.value, doc.path, doc.name, nullptr, SPELL_TEMPLATE_KEYS);
+            if (!prefab)
+                continue;
+            Spell* spell = prefab->GetComponent<Spell>();
+            auto& pool = spellPools[static_cast<std::size_t>(item)];
+            if (!spell || pool)
+            {
+                engine::LogError(fmt::format("{}: {}; it is not used", doc.path,
+                                             spell ? fmt::format("a second template for {}", ShopData::ItemName(item))
+                                                   : std::string("the template has no battle item behaviour")));
+                GameObject::Destroy(prefab);
+                continue;
+            }
+            spell->item = item;
+            spells.emplace_back(item, prefab);
+            pool = std::make_unique<ObjectPool>(prefab, SPELL_POOL_SIZE);
         }
     }
     didInit = true;
@@ -217,6 +232,17 @@ GameObject* AssetCache::GetSpellPrefab(ShopData::Item item)
     return nullptr;
 }
 
+GameObject* AssetCache::GetSpell(ShopData::Item item)
+{
+    ObjectPool* pool = GetSpellPool(item);
+    return pool ? pool->Get() : nullptr;
+}
+
+ObjectPool* AssetCache::GetSpellPool(ShopData::Item item)
+{
+    return spellPools[static_cast<std::size_t>(item)].get();
+}
+
 ObjectPool* AssetCache::GetUnitPool(UnitType type)
 {
     return units[static_cast<int>(type)].get();
@@ -244,4 +270,6 @@ void AssetCache::Clear()
     effectPrefabs.clear();
     effects.clear();
     spells.clear();
+    for (auto& pool : spellPools)
+        pool.reset();
 }

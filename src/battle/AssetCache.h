@@ -31,6 +31,8 @@ public:
     /// Pool sizes made by Init: enough for a battle to take its units and effects without making any.
     static constexpr int POOL_SIZE = 10;
     static constexpr int LIGHT_POOL_SIZE = 1;
+    /// Copies of each battle item: one running for each team.
+    static constexpr int SPELL_POOL_SIZE = 2;
 
     // filling
     /// Fills the cache once per scene: unit templates and their pools, and unless `lightInitForShop`,
@@ -56,6 +58,10 @@ public:
     static engine::GameObject* GetEffectPrefab(std::string_view effectName);
     /// The first battle-item template (from "Spells") whose root member "item" is `item`, or null.
     static engine::GameObject* GetSpellPrefab(ShopData::Item item);
+    /// An active copy of that battle item's template from its pool, or null when there is none.
+    static engine::GameObject* GetSpell(ShopData::Item item);
+    /// The pool of that battle item, or null.
+    static engine::ObjectPool* GetSpellPool(ShopData::Item item);
     /// The equipment picture named `n` (an attachment of a figure's skin), or null. Owned by the
     /// figure data cache (see SkeletonAnimation::LoadData); valid until that cache is cleared.
     static const engine::Attachment* GetWeaponAndArmorSprite(std::string_view n);
@@ -77,6 +83,7 @@ private:
     static inline std::map<std::string, engine::GameObject*, std::less<>> effectPrefabs;
     static inline std::map<std::string, std::unique_ptr<engine::ObjectPool>, std::less<>> effects;
     static inline std::vector<std::pair<ShopData::Item, engine::GameObject*>> spells; // in file order
+    static inline std::array<std::unique_ptr<engine::ObjectPool>, ShopData::ITEM_COUNT> spellPools{};
     static inline bool didInit = false;
     // kept for the process: the equipment pictures belong to the figure data, not to a scene
     static inline std::map<std::string, int, std::less<>>

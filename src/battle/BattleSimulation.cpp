@@ -9,6 +9,9 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -23,6 +26,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
 #include "shell/sound/SoundManager.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 
@@ -59,6 +63,7 @@ BattleTeamResult TeamResultOf(const Team& team)
     result.population = team.population;
     result.militaryPopulation = team.militaryPopulation;
     result.unitsBuilt = team.unitsBuilt;
+    result.itemsCast = team.itemsCast;
     result.unitsLost = team.unitsLost;
     if (team.statue)
     {
@@ -79,6 +84,11 @@ engine::Json TeamJson(const BattleTeamResult& team)
         if (const int count = team.unitsBuilt[static_cast<std::size_t>(kind.value)]; count > 0)
             built.Set(kind.name, count);
     json.Set("unitsBuilt", std::move(built));
+    engine::Json cast = engine::Json::Object();
+    for (const auto& item : ShopData::ITEM_NAMES)
+        if (const int count = team.itemsCast[static_cast<std::size_t>(item.value)]; count > 0)
+            cast.Set(item.name, count);
+    json.Set("itemsCast", std::move(cast));
     json.Set("unitsLost", team.unitsLost);
     json.Set("statueHealth", team.statueHealth);
     json.Set("statueMaxHealth", team.statueMaxHealth);
@@ -105,6 +115,8 @@ std::string BattleResult::ToJson(bool isPretty) const
 {
     engine::Json json = engine::Json::Object();
     json.Set("level", level);
+    if (!opponent.empty())
+        json.Set("opponent", opponent);
     json.Set("seed", seed);
     json.Set("difficulty", difficulty);
     json.Set("winner", WinnerName(winner));
@@ -114,6 +126,8 @@ std::string BattleResult::ToJson(bool isPretty) const
     json.Set("realtimeFactor", RealtimeFactor());
     json.Set("friendly", TeamJson(friendly));
     json.Set("enemy", TeamJson(enemy));
+    if (night)
+        json.Set("night", night->ToJson());
     return engine::ToText(json, isPretty);
 }
 
@@ -124,6 +138,9 @@ BattleSimulation::~BattleSimulation()
     // Everything the battle made goes with it, so the next battle in this process starts clean.
     GameUI::SetScreens(nullptr);
     SetBattleServices(nullptr);
+    GameUI::personalityToLoad.reset();
+    if (isTournament)
+        CampaignData::SetSaveSlot(0);
     engine::Time::SetTimeScale(1.f);
     SoundManager::isMuted = false;
     engine::SkeletonAnimation::SetFiguresDrawn(true);
@@ -150,6 +167,12 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.night)
+    {
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+        EndlessDeadsData::ResetToProgramStart();
+        PrepareNight(*options.night);
+    }
 
     SetUpErrors collector{&errors};
     engine::GetLogSink(collector.previous, collector.previousContext);
@@ -159,6 +182,22 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     // One frame per physics step: nothing draws, so frames between steps would only cost time.
     engine::FrameLoop::SetDeterministicFrameTime(engine::Time::FIXED_STEP_SECONDS);
     engine::Random::Game().Seed(options.seed);
+    if (!options.tournamentOpponent.empty())
+    {
+        // A round as the tournament sets it up: its own save slot, every kind unlocked, the
+        // tournament's difficulty sets, and the opponent pending for the map to attach.
+        isTournament = true;
+        CampaignData::SetSaveSlot(CampaignData::TOURNAMENT_SAVE_SLOT);
+        CampaignData::Load();
+        CampaignData::level = static_cast<int>(CampaignData::levels.size());
+        CampaignData::difficulty = options.difficulty;
+        CampaignData::Save();
+        const Personality::Type type = Personality::TypeFromName(options.tournamentOpponent);
+        GameUI::personalityToLoad = TournamentData::GetPersonality(type);
+        if (!GameUI::personalityToLoad || Personality::TypeName(type) != options.tournamentOpponent)
+            errors.push_back(fmt::format("Personalities: there is no personality record of type '{}'",
+                                         options.tournamentOpponent));
+    }
     services = std::make_unique<LiveBattleServices>();
     SetBattleServices(services.get());
     // Nobody listens: no sound player, no clips, no music. Nobody looks either: figures are posed
@@ -183,6 +222,10 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     for (std::string& e : levelErrors)
         if (std::find(errors.begin() + firstError, errors.end(), e) == errors.end())
             errors.push_back(std::move(e));
+    if (level && isTournament && level->GetGameType() != Level::GAME_TYPE::TOURNAMENT)
+        errors.push_back(fmt::format("Levels/{}: a tournament opponent needs a tournament map (\"levelKind\": "
+                                     "\"TournamentLevel\" or \"SuperDeathMatchLevel\")",
+                                     options.level));
 
     engine::GameObject* driverObject = engine::GameObject::Create("GameUI");
     driverObject->SetActive(false);
@@ -214,7 +257,16 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
     }
 
     if (options.isFriendlyAi && driver->friendlyTeam)
-        driver->level->friendlyAi = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+    {
+        if (options.night)
+            driver->level->friendlyAi = std::make_unique<NightArmyCommander>(*driver->friendlyTeam);
+        else
+        {
+            auto commander = std::make_unique<TeamAIController>(*driver->friendlyTeam);
+            commander->itemStock = options.friendlyItems;
+            driver->level->friendlyAi = std::move(commander);
+        }
+    }
     driver->DelayedStartGame();
     startGameSeconds = engine::Time::GameTime();
     startSteps = engine::Time::FixedStepCount();
@@ -244,6 +296,7 @@ BattleResult BattleSimulation::Result() const
 {
     BattleResult result;
     result.level = options.level;
+    result.opponent = options.tournamentOpponent;
     result.seed = options.seed;
     result.difficulty = options.difficulty;
     result.gameSeconds = engine::Time::GameTime() - startGameSeconds;
@@ -257,5 +310,7 @@ BattleResult BattleSimulation::Result() const
         result.winner = BattleResult::Winner::ENEMY;
     result.friendly = TeamResultOf(*driver->friendlyTeam);
     result.enemy = TeamResultOf(*driver->enemyTeam);
+    if (options.night)
+        result.night = ReportNight(*driver);
     return result;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "economy/ShopData.h"
+#include "endless_deads/NightSimulation.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,15 @@ struct BattleSimulationOptions
     bool isFriendlyAi = true;    ///< the friendly side gets a commander; else only its starting units
     std::string storePath;       ///< preference store file; empty: a store in memory, gone at the end
     float fieldHalfWidth = 36.f; ///< the ends of the field before the level's scenery sets them
+    /// Battle items the friendly side's commander may cast, by item (needs `isFriendlyAi`).
+    std::array<int, ShopData::ITEM_COUNT> friendlyItems{};
+    /// A tournament battle against this personality (its type name, "GOTH"): the level must be a
+    /// tournament map, the battle is set up as a tournament round (the tournament's save slot and
+    /// difficulty sets). Empty: an ordinary battle.
+    std::string tournamentOpponent;
+    /// A Zaruduz Urizu night instead of `level`: the mode's level, the run prepared in the store as
+    /// the night wants it, and (with `isFriendlyAi`) the night's army commander on the friendly side.
+    std::optional<NightOptions> night;
 };
 
 /// What one side of a finished battle has.
@@ -37,6 +49,7 @@ struct BattleTeamResult
     int population = 0;
     int militaryPopulation = 0;
     std::array<int, UNIT_TYPE_COUNT> unitsBuilt{}; ///< units that joined the team, by kind
+    std::array<int, ShopData::ITEM_COUNT> itemsCast{}; ///< battle items cast for the team, by item
     int unitsLost = 0;
     float statueHealth = 0.f;    ///< 0 without a statue
     float statueMaxHealth = 0.f; ///< 0 without a statue
@@ -53,6 +66,7 @@ struct BattleResult
     };
 
     std::string level;
+    std::string opponent; ///< the tournament opponent's type name; empty outside a tournament
     std::uint64_t seed = 0;
     int difficulty = 0;
     Winner winner = Winner::NONE;
@@ -61,6 +75,7 @@ struct BattleResult
     double wallSeconds = 0.0;      ///< machine time the battle took
     BattleTeamResult friendly;
     BattleTeamResult enemy;
+    std::optional<NightReport> night; ///< a Zaruduz Urizu night's report
 
     /// Game seconds simulated per wall-clock second.
     double RealtimeFactor() const { return wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0; }
@@ -106,6 +121,7 @@ private:
     std::unique_ptr<engine::Camera> camera;
     std::unique_ptr<LiveBattleServices> services;
     GameUI* driver = nullptr;
+    bool isTournament = false; // the tournament's save slot was taken for this battle
     double startGameSeconds = 0.0;
     std::int64_t startSteps = 0;
     double wallSeconds = 0.0;

@@ -7,6 +7,7 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -276,9 +277,16 @@ void GameUI::Start()
 
 void GameUI::Update()
 {
+    FollowScreenSize();
     const engine::Input* input = engine::Input::current;
     if (input && input->GetKeyDown(engine::Key::ESCAPE) && !winningTeam)
-        Screens().TogglePauseMenu();
+    {
+        // The shop over the battle has its own back key.
+        if (isShopOpen)
+            engine::Log("Can't use back key while shop is open");
+        else
+            Screens().TogglePauseMenu();
+    }
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {
         if (IsPaused())
@@ -440,8 +448,10 @@ Mine* GameUI::InitMine(engine::Vec3 position, const Team* team)
 
 void GameUI::InitBarricades()
 {
-    // TODO: a barricade bought in the armory for a Zaruduz Urizu night sets `hasBarricades` here once
-    // that mode's record joins the battle.
+    // A barricade bought in the armory stands for one night. The record keeps it until the night is
+    // over, so a night played again after an early quit or a crash still has it.
+    if (level && level->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS && EndlessDeadsData::_hasBarricade)
+        level->hasBarricades = true;
     if (level && level->hasBarricades)
         InitBarricade(enemyTeam.get());
 }
@@ -496,7 +506,8 @@ void GameUI::Lose()
     StatueFall();
     hasEnded = true;
     GetBattleServices().FlushEvents();
-    // TODO: a tournament opponent says its "aiWon" line here once personalities join the battle.
+    if (level && level->personality && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT)
+        level->personality->Say(level->personality->aiWon);
 }
 
 void GameUI::StatueFall()
@@ -587,6 +598,25 @@ void GameUI::Quit()
     LoadingScreen::LoadLevel("MainMenu");
 }
 
+void GameUI::OpenShop()
+{
+    if (isShopOpen || winningTeam)
+        return;
+    if (!Screens().OpenShop())
+        return;
+    isShopOpen = true;
+    engine::Time::SetTimeScale(0.f);
+}
+
+void GameUI::CloseShop()
+{
+    if (!isShopOpen)
+        return;
+    isShopOpen = false;
+    Screens().CloseShop();
+    engine::Time::SetTimeScale(1.f);
+}
+
 std::string GameUI::NextLevelName(std::string_view levelName)
 {
     std::size_t digits = levelName.size();
@@ -618,6 +648,22 @@ void GameUI::SetUpScrollRect()
         scrollContentSizePx = {(right - left) * screenWidthPx / width, screenHeightPx};
     }
     scrollNormalizedX = 0.f;
+}
+
+void GameUI::FollowScreenSize()
+{
+    const engine::Camera* camera = engine::Camera::main;
+    if (!isSetUp || !camera || camera->ScreenWidthPx() <= 0 || camera->ScreenHeightPx() <= 0)
+        return;
+    if (scrollViewportSizePx.x == static_cast<float>(camera->ScreenWidthPx()) &&
+        scrollViewportSizePx.y == static_cast<float>(camera->ScreenHeightPx()))
+        return;
+    // The window was resized or went fullscreen: the view is wider or narrower, so the camera's range
+    // and the scroll view's content change; the camera keeps its place, within the new range.
+    const float cameraX = camera->Position().x;
+    SetUpScrollRect();
+    pixelsToUnits = camera->ScreenToWorld({1.f, 1.f}).x - camera->ScreenToWorld({0.f, 0.f}).x;
+    SetCameraPosition(cameraX, 1.f);
 }
 
 void GameUI::SetCameraPosition(float position, float lerp)

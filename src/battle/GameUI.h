@@ -19,6 +19,7 @@ class UiRect;
 
 class Level;
 class Mine;
+class Personality;
 class Statue;
 class Team;
 class Unit;
@@ -54,9 +55,24 @@ public:
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
     virtual void ReportEvent(std::string_view eventName, std::string_view detail) {}
+    /// Shows a line of the tournament opponent in the speech box (with its portrait), restarting the
+    /// box's display time.
+    virtual void ShowPersonalityMessage(std::string_view text) {}
+    /// The tip panel is up (an opponent waits with its first line until it is gone).
+    virtual bool IsTutorialMessageShowing() const { return false; }
     /// The HUD's rectangle that statue health bars keep below (its lower edge), or null (the bars keep
     /// their natural height). Not owned.
     virtual const engine::UiRect* HudBoundary() const { return nullptr; }
+    /// Puts the shop over the battle and holds the HUD's touches back. Returns whether a shop opened
+    /// (the defaults have none).
+    virtual bool OpenShop() { return false; }
+    /// Takes the shop away again: the HUD takes touches and its item bar shows what is owned now.
+    virtual void CloseShop() {}
+    /// Shows the Zaruduz Urizu night counter ("Night" and `night`, counted from 1) on the battle screen.
+    virtual void ShowNightCounter(int night) {}
+    /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
+    /// survivors display and the gold carried over.
+    virtual void ShowNightBriefing(int night) {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -89,6 +105,9 @@ public:
     static constexpr int STARTING_GOLD = 500;
     /// Level definition the next battle loads; menus set it before they load the battle scene.
     static inline std::string levelToLoad = "Level1";
+    /// The tournament opponent of the coming battle (a template of the tournament's table), set by the
+    /// round start; the tournament map copies it when it loads and clears it. Null: none.
+    static inline std::shared_ptr<const Personality> personalityToLoad;
     /// The running driver: set when its object is created, cleared when destroyed. Not owned.
     static inline GameUI* instance = nullptr;
 
@@ -131,8 +150,9 @@ public:
     void OnDestroy() override;
     /// Each physics step: the friendly team's step, then the enemy's (`Team::Update`).
     void FixedUpdate() override;
-    /// Each frame: the back key toggles the pause menu until there is a winner; the music holds while
-    /// the clock is stopped (time scale 0) and goes on where it was once the clock runs again.
+    /// Each frame: the view follows a change of the screen's size (`FollowScreenSize`); the back key
+    /// toggles the pause menu until there is a winner; the music holds while the clock is stopped (time
+    /// scale 0) and goes on where it was once the clock runs again.
     void Update() override;
 
     // music
@@ -193,6 +213,15 @@ public:
     void ShowUnlockOrQuit();
     /// Leaves the battle: the clock and the music stop, and the main menu loads.
     void Quit();
+
+    // the shop over the battle (the item bar's shop button)
+    /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
+    /// decided, while it is already open, or when the screens have no shop.
+    void OpenShop();
+    /// Closes it: the clock runs again. Nothing when it is not open.
+    void CloseShop();
+    /// The shop is open over the battle.
+    bool IsShopOpen() const { return isShopOpen; }
     /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
     /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
     static std::string NextLevelName(std::string_view levelName);
@@ -200,6 +229,10 @@ public:
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
     void SetUpScrollRect();
+    /// After the screen changed size (a resized window, fullscreen): the camera's range and the scroll
+    /// view's sizes again, the camera kept where it was within the new range. Called each frame;
+    /// nothing happens while the size is unchanged.
+    void FollowScreenSize();
     /// Moves the camera `lerp` (0..1) of the way toward `position`, kept inside `cameraBounds`.
     void SetCameraPosition(float position, float lerp);
     /// The scroll view moved to `position` (normalised); ignored under direct control or once decided.
@@ -232,6 +265,7 @@ public:
     bool isSetUp = false;
     bool hasStarted = false; // the starting units have been built
     bool hasEnded = false;   // a result has been decided
+    bool isShopOpen = false; // the shop lies over the battle
     Team* winningTeam = nullptr;
     engine::WorldRect cameraBounds{};           // only the x range is used: where the camera's x may go
     double timeStartPlay = 0.0;                 // game time the level was loaded

@@ -4,6 +4,9 @@
 #include "platform/data/JsonReader.h"
 #include "platform/draw/ColorText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 } // namespace
@@ -55,6 +58,10 @@ void HealthBar::Draw(engine::Canvas& canvas)
 {
     engine::WorldRect b;
     GetWorldBounds(b);
+    // A dark frame a fifth of the bar's height thick, so the bar reads over any scenery.
+    const float frame = std::fabs(b.max.y - b.min.y) * 0.2f;
+    canvas.FillRect({std::min(b.min.x, b.max.x) - frame, b.min.y - frame},
+                    {std::max(b.min.x, b.max.x) + frame, b.max.y + frame}, frameColor);
     canvas.FillRect(b.min, b.max, backColor);
     const float right = b.min.x + (b.max.x - b.min.x) * engine::Clamp01(fill);
     canvas.FillRect(b.min, {right, b.max.y}, barColor);

@@ -29,6 +29,7 @@ public:
     engine::Color badColor = engine::Color::FromRgba8(210, 40, 40);   ///< every other bar
     engine::Vec2 sizeWorld{1.6f, 0.22f};                             ///< bar size before the object's scale
     engine::Color backColor{0.f, 0.f, 0.f, 0.6f};
+    engine::Color frameColor{0.f, 0.f, 0.f, 0.85f}; ///< the thin frame round the bar
 
     // live state
     float fill = 1.f;                           ///< `bar`'s fill amount in [0, 1]

@@ -60,6 +60,8 @@ void HealthTick::OnEnable()
 {
     elapsedTime = 0.f;
     velocity = {};
+    amount = 0;
+    owner = nullptr;
     ForEachText([](Text& t) { t.color = t.authoredColor; });
 }
 
@@ -106,13 +108,37 @@ void HealthTick::Init(int direction, engine::Vec3 position, std::string_view mes
         ForEachText([](Text& t) { t.Prepend("+"); });
 }
 
-void HealthTick::Init(int direction, engine::Vec3 position, int amount, DisplayType type, bool isCrit,
+void HealthTick::Init(int direction, engine::Vec3 position, int newAmount, DisplayType type, bool isCritical,
                       float percentOfTotal)
+{
+    Init(direction, position, std::string_view(), type, isCritical, percentOfTotal);
+    amount = newAmount;
+    isCriticalHit = isCritical;
+    ShowAmount();
+    AdjustSize(amount, isCriticalHit, percentOfTotal);
+}
+
+void HealthTick::ShowAmount()
 {
     std::array<char, 16> digits{};
     const std::size_t length = FormatAmount(amount, digits);
-    Init(direction, position, std::string_view(digits.data(), length), type, isCrit, percentOfTotal);
-    AdjustSize(amount, isCrit, percentOfTotal);
+    const std::string_view text(digits.data(), length);
+    ForEachText([&](Text& t) { t.Set(text); });
+    if (displayType == DisplayType::HEALING)
+        ForEachText([](Text& t) { t.Prepend("+"); });
+}
+
+bool HealthTick::CanMerge(const void* target, std::uint32_t life, DisplayType type) const
+{
+    return target && owner == target && ownerLife == life && displayType == type && elapsedTime < MERGE_SECONDS &&
+           Object().IsActiveInHierarchy();
+}
+
+void HealthTick::Merge(int more, float percentOfTotal)
+{
+    amount += more;
+    ShowAmount();
+    AdjustSize(amount, isCriticalHit, percentOfTotal);
 }
 
 void HealthTick::AdjustSize(int amount, bool isCrit, float percentOfTotal)

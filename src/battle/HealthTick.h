@@ -3,6 +3,7 @@
 #include "platform/draw/Drawable.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,24 @@ public:
     void Init(int direction, engine::Vec3 position, int amount, DisplayType type, bool isCrit, float percentOfTotal);
     /// Sizes the text: nothing when `percentOfTotal` <= 0.
     void AdjustSize(int amount, bool isCrit, float percentOfTotal);
+
+    // one number per target
+    /// Seconds after it appears during which a tick takes in the next amount of its target.
+    static constexpr float MERGE_SECONDS = 0.35f;
+    /// Marks the tick as the number of `target` in its life `life` (any stable address; not owned).
+    void SetOwner(const void* target, std::uint32_t life)
+    {
+        owner = target;
+        ownerLife = life;
+    }
+    /// Whether a new amount of that kind for that target should be added to this tick instead of a new
+    /// tick of its own: it is still showing, young, the same target and life, and of `type`.
+    bool CanMerge(const void* target, std::uint32_t life, DisplayType type) const;
+    /// Adds `more` to the number shown (a second blow, arrows of one volley), sized by the sum's share
+    /// `percentOfTotal` of the target's health. Allocates nothing.
+    void Merge(int more, float percentOfTotal);
+    /// The amount now shown (0 for a word tick).
+    int Amount() const { return amount; }
     /// Sets the first text alone (for word ticks such as "Resist"), and its shadows'.
     void SetText(std::string_view message);
     /// Sets the text of the first tick under `effect` (the effect's own or a child's), if it has one:
@@ -103,4 +122,10 @@ public:
 
 private:
     void ForEachText(auto&& action);
+    void ShowAmount();
+
+    int amount = 0;                ///< the number shown
+    bool isCriticalHit = false;
+    const void* owner = nullptr;   ///< the target whose number this is; not owned
+    std::uint32_t ownerLife = 0;
 };

@@ -54,11 +54,9 @@ constexpr std::array<UnitType, 6> ALL_BUILDABLE_KINDS = {UnitType::MINER,    Uni
                                                          UnitType::ZAVAZEZO, UnitType::GIANT};
 
 constexpr std::array<std::string_view, 1> UNIT_TEMPLATE_KEYS = {"prefabType"};
+} // namespace
 
-// Reads an array of unit kind names; an unknown name is an error naming the element. Kinds the level
-// builds (`mustBeBuildable`) also need a unit template once the asset cache has loaded them.
-std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view key,
-                                    bool mustBeBuildable = false)
+std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view key, bool mustBeBuildable)
 {
     std::vector<UnitType> kinds;
     const std::vector<std::string> names = reader.StringArray(key);
@@ -78,6 +76,8 @@ std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view
     return kinds;
 }
 
+namespace
+{
 // A music name becomes a file name in the sounds folder, so it may not climb out of it: letters,
 // digits, '_' and '-' only.
 bool IsPlainClipName(std::string_view name)
@@ -103,6 +103,8 @@ std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
     return std::make_shared<const engine::AudioClip>(std::move(*clip));
 }
 
+} // namespace
+
 SpawnGroup ReadSpawnGroup(engine::JsonReader& reader, bool isTimed)
 {
     SpawnGroup group;
@@ -114,57 +116,42 @@ SpawnGroup ReadSpawnGroup(engine::JsonReader& reader, bool isTimed)
     return group;
 }
 
-// Loads a statue template (a unit template with a Statue behaviour); null and an error when it is not
-// one.
-engine::GameObject* ReadStatueTemplate(engine::JsonReader& reader, std::string_view key)
+engine::GameObject* LoadStatueTemplate(std::string_view path, std::string& error)
 {
-    const std::string path = reader.RequireString(key);
-    if (path.empty())
-        return nullptr;
     std::string reason;
     if (!engine::Assets::IsValidPath(path, &reason))
     {
-        reader.AddError(key, fmt::format("'{}' is not a valid asset path: {}", path, reason));
+        error = fmt::format("'{}' is not a valid asset path: {}", path, reason);
         return nullptr;
     }
     engine::JsonResult document = engine::Assets::LoadJson(path);
     if (!document.error.empty())
     {
-        reader.AddError(key, fmt::format("statue template '{}' could not be read: {}", path, document.error));
+        error = fmt::format("statue template '{}' could not be read: {}", path, document.error);
         return nullptr;
     }
     std::vector<std::string> errors;
-    engine::GameObject* statue =
-        engine::Templates::FromJson(document.value, path + ".json", path, &errors, UNIT_TEMPLATE_KEYS);
+    engine::GameObject* statue = engine::Templates::FromJson(document.value, fmt::format("{}.json", path),
+                                                             path, &errors, UNIT_TEMPLATE_KEYS);
     if (!statue)
     {
-        reader.AddError(key, fmt::format("statue template '{}' is broken: {}", path,
-                                         errors.empty() ? std::string("unknown fault") : errors.front()));
+        error = fmt::format("statue template '{}' is broken: {}", path,
+                            errors.empty() ? std::string("unknown fault") : errors.front());
         return nullptr;
     }
     if (!statue->GetComponent<Statue>())
     {
-        reader.AddError(key, fmt::format("template '{}' has no Statue behaviour", path));
+        error = fmt::format("template '{}' has no Statue behaviour", path);
         engine::GameObject::Destroy(statue);
         return nullptr;
     }
     return statue;
 }
 
-TeamVariables ReadTeam(engine::JsonReader reader)
+std::vector<UnitOverrides> ReadUnitOverrides(engine::JsonReader& reader, std::string_view key)
 {
-    TeamVariables team;
-    team.statue = ReadStatueTemplate(reader, "statue");
-    team.statueHealth = reader.RequireInt("statueHealth");
-    if (team.statueHealth <= 0)
-        reader.AddError("statueHealth", "expected a health > 0");
-    team.startingGold = reader.Int("startingGold", GameUI::STARTING_GOLD);
-    if (team.startingGold < 0)
-        reader.AddError("startingGold", "expected gold >= 0");
-    team.aiAttackMilitaryPopulationTarget = reader.Int("aiAttackMilitaryPopulationTarget", 0);
-    team.unitTypes = ReadUnitTypes(reader, "unitTypes");
-    team.startingUnits = ReadUnitTypes(reader, "startingUnits", true);
-    for (engine::JsonReader& entry : reader.Array("customUnits"))
+    std::vector<UnitOverrides> result;
+    for (engine::JsonReader& entry : reader.Array(key))
     {
         UnitOverrides overrides;
         overrides.unit = entry.Enum("unit", std::span(UNIT_TYPE_NAMES), UnitType::RURIDUZUZE);
@@ -185,15 +172,55 @@ TeamVariables ReadTeam(engine::JsonReader reader)
               {"minerMiningRateMultiplier", overrides.minerMiningRateMultiplier}})
             if (!(value > 0.f))
                 entry.AddError(name, "expected a factor > 0");
-        team.customUnits.push_back(overrides);
+        result.push_back(overrides);
     }
-    for (engine::JsonReader& entry : reader.Array("buildTargets"))
+    return result;
+}
+
+std::vector<AiBuildTarget> ReadBuildTargets(engine::JsonReader& reader, std::string_view key)
+{
+    std::vector<AiBuildTarget> result;
+    for (engine::JsonReader& entry : reader.Array(key))
     {
         AiBuildTarget target;
         target.unitType = entry.Enum("unitType", std::span(UNIT_TYPE_NAMES), UnitType::MINER);
         target.numberOfUnit = entry.RequireInt("numberOfUnit");
-        team.buildTargets.push_back(target);
+        result.push_back(target);
     }
+    return result;
+}
+
+namespace
+{
+// Loads a statue template (a unit template with a Statue behaviour); null and an error when it is not
+// one.
+engine::GameObject* ReadStatueTemplate(engine::JsonReader& reader, std::string_view key)
+{
+    const std::string path = reader.RequireString(key);
+    if (path.empty())
+        return nullptr;
+    std::string error;
+    engine::GameObject* statue = LoadStatueTemplate(path, error);
+    if (!statue)
+        reader.AddError(key, error);
+    return statue;
+}
+
+TeamVariables ReadTeam(engine::JsonReader reader)
+{
+    TeamVariables team;
+    team.statue = ReadStatueTemplate(reader, "statue");
+    team.statueHealth = reader.RequireInt("statueHealth");
+    if (team.statueHealth <= 0)
+        reader.AddError("statueHealth", "expected a health > 0");
+    team.startingGold = reader.Int("startingGold", GameUI::STARTING_GOLD);
+    if (team.startingGold < 0)
+        reader.AddError("startingGold", "expected gold >= 0");
+    team.aiAttackMilitaryPopulationTarget = reader.Int("aiAttackMilitaryPopulationTarget", 0);
+    team.unitTypes = ReadUnitTypes(reader, "unitTypes");
+    team.startingUnits = ReadUnitTypes(reader, "startingUnits", true);
+    team.customUnits = ReadUnitOverrides(reader, "customUnits");
+    team.buildTargets = ReadBuildTargets(reader, "buildTargets");
     std::vector<engine::JsonReader> groups = reader.Array("spawnGroups");
     if (groups.size() > static_cast<std::size_t>(Level::MAX_SPAWN_GROUPS))
         reader.AddError("spawnGroups", fmt::format("{} spawn groups; a team has at most {}", groups.size(),
@@ -253,6 +280,7 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
                          std::vector<std::string>& errors)
 {
     engine::JsonReader reader(document, fileName);
+    reader.String("levelKind", "Level"); // read by Load to choose the class
     level.title = reader.String("title", "");
     level.description = reader.String("description", "");
     level.toWin = reader.String("toWin", "");
@@ -286,6 +314,7 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
     }
     CheckUnitCount(reader, "friendlyTeam", level.friendlyTeam, nullptr);
     CheckUnitCount(reader, "enemyTeam", level.enemyTeam, &level.desperationSpawnGroup);
+    level.ReadKindFields(reader);
     reader.WarnUnknownKeys();
     for (const std::string& warning : reader.GetWarnings())
         engine::LogWarning(warning);
@@ -313,11 +342,23 @@ Level* Level::Load(std::string_view name, std::vector<std::string>* errors)
         messages.push_back(document.error);
     else
     {
-        object = engine::GameObject::Create(name);
-        object->SetActive(false);
-        object->SetTag("Level");
-        level = object->AddComponent<Level>();
-        ReadFromJson(document.value, path + ".json", *level, messages);
+        engine::JsonReader kindReader(document.value, path + ".json");
+        const std::string kind = kindReader.String("levelKind", "Level");
+        std::unique_ptr<Level> made = CreateKind(kind);
+        if (!made)
+        {
+            kindReader.AddError("levelKind", fmt::format("'{}' is not a level kind (expected one of {})",
+                                                         kind, fmt::join(KindNames(), ", ")));
+            messages = kindReader.GetErrors();
+        }
+        else
+        {
+            object = engine::GameObject::Create(name);
+            object->SetActive(false);
+            object->SetTag("Level");
+            level = static_cast<Level*>(object->AddBehaviour(std::move(made)));
+            ReadFromJson(document.value, path + ".json", *level, messages);
+        }
     }
     if (messages.empty())
     {
@@ -394,11 +435,10 @@ void Level::LoadLevel()
         friendlyTeam.unitTypes.assign(ALL_BUILDABLE_KINDS.begin(), ALL_BUILDABLE_KINDS.end());
     instance = this;
     Object().SetActive(true);
+    OnLoadLevel();
     LoadBackground();
 
     const float middleY = (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f;
-    // TODO: a tournament opponent brings its own statue; take it from the personality once the
-    // tournament's records join the battle.
     auto placeStatue = [middleY](const TeamVariables& team, float x, float mirror) -> Statue*
     {
         if (!team.statue)

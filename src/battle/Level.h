@@ -3,6 +3,7 @@
 #include "battle/LevelRecords.h"
 #include "battle/UnitType.h"
 #include "platform/core/GameObject.h"
+#include "tournament/Personality.h"
 #include "platform/core/Math.h"
 #include "platform/draw/Camera.h"
 
@@ -47,7 +48,8 @@ public:
 ///       "desperationSpawnGroup": { "units": ["RURIDUZUZE", "RURIDUZUZE"] } }
 ///
 /// "statueHealth" and each team object are required, and a spawn group needs its "time"; the rest
-/// default as listed below.
+/// default as listed below. "levelKind" names the class of a special level ("TournamentLevel",
+/// "SuperDeathMatchLevel"); without it the level is a plain `Level`.
 class Level : public engine::Behaviour
 {
 public:
@@ -110,6 +112,11 @@ public:
     /// templates the document names. `fileName` starts every message.
     static bool ReadFromJson(const engine::Json& document, std::string_view fileName, Level& level,
                              std::vector<std::string>& errors);
+    /// A new level of the kind a level file names in "levelKind" ("Level", "TournamentLevel", ...), or
+    /// null for a name that is not a level kind. The one list of kinds is in LevelKinds.cpp.
+    static std::unique_ptr<Level> CreateKind(std::string_view kind);
+    /// The names `CreateKind` knows, for messages.
+    static std::vector<std::string_view> KindNames();
     /// The class-wide AI target of a kind: 5 for MINER, 3 for the military kinds, 0 otherwise, unless
     /// `team`'s `buildTargets` lists the kind (its first entry wins).
     static int GetTeamAiBuildTargetForUnit(const Team& team, UnitType kind);
@@ -120,10 +127,17 @@ public:
     std::unique_ptr<engine::Behaviour> Clone() const override { return std::make_unique<Level>(*this); }
 
     // the battle driver's calls
-    /// Becomes `instance` (replacing another level), builds the scenery (`LoadBackground`), places
-    /// and sizes both statues and both walls on the driver, and takes the difficulty. Precondition: the
-    /// driver (`GameUI::instance`) exists with both screen edges, before the teams.
+    /// Becomes `instance` (replacing another level), lets a special level prepare (`OnLoadLevel`),
+    /// builds the scenery (`LoadBackground`), places and sizes both statues and both walls on the
+    /// driver, and takes the difficulty. Precondition: the driver (`GameUI::instance`) exists with both
+    /// screen edges, before the teams.
     void LoadLevel();
+    /// A special level's own set-up, first thing in `LoadLevel`, while the team sections can still
+    /// change what the statues and teams are built from (a tournament map attaches its opponent).
+    virtual void OnLoadLevel() {}
+    /// Reads the fields only this kind of level has from its file (`ReadFromJson` calls it after the
+    /// common fields); faults go into `reader`.
+    virtual void ReadKindFields(engine::JsonReader& reader) {}
     /// Builds the scenery layers; a missing layer is skipped.
     virtual void LoadBackground();
     /// Destroys the scenery layers.
@@ -163,6 +177,8 @@ public:
     virtual bool ShouldUnitStandStill(const Unit& unit) const { return false; }
     /// The winner is the unit's enemy.
     bool ShouldUnitBeDepressedForLosing(const Unit& unit) const;
+    /// The battle is fought against a tournament opponent of type `type`.
+    bool IsPersonalityType(Personality::Type type) const { return personality && personality->type == type; }
 
     // tips
     /// Shows the tip `key` (nothing when it is the tip already shown).
@@ -208,6 +224,7 @@ public:
     engine::GameObject* foregroundObject = nullptr;
     std::unique_ptr<TeamCommander> enemyAi;
     std::unique_ptr<TeamCommander> friendlyAi;
+    std::unique_ptr<Personality> personality; // the tournament opponent of this battle; null outside one
 
 protected:
     void OnDestroy() override;

@@ -14,6 +14,7 @@
 #include "platform/data/PreferenceStore.h"
 #include "platform/services/GameServices.h"
 #include "shell/sound/SoundManager.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 
@@ -88,6 +89,38 @@ bool LiveBattleServices::IsGoldRush() const
 bool LiveBattleServices::IsEndlessDeadsMode() const
 {
     return CurrentLevel() && CurrentLevel()->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS;
+}
+
+bool LiveBattleServices::IsOpponentControlPro() const
+{
+    const Level* level = CurrentLevel();
+    return level && level->personality &&
+           level->personality->userControlSkill == Personality::UserControlSkill::PRO;
+}
+
+bool LiveBattleServices::IsTournamentAvatar(UnitType kind) const
+{
+    if (!CampaignData::IsInTournamentMode())
+        return false;
+    using Avatar = TournamentData::AvatarType;
+    const Avatar avatar = TournamentData::GetAvatarType();
+    switch (kind)
+    {
+    case UnitType::MINER:
+        return avatar == Avatar::MINER;
+    case UnitType::RURIDUZUZE:
+        return avatar == Avatar::RURIDUZUZE;
+    case UnitType::ARCHER:
+        return avatar == Avatar::DUDIDARI;
+    case UnitType::ZOVUVAZI:
+        return avatar == Avatar::ZOVUVAZI;
+    case UnitType::ZAVAZEZO:
+        return avatar == Avatar::ZAVAZEZO;
+    case UnitType::GIANT:
+        return avatar == Avatar::GIANT;
+    default:
+        return false;
+    }
 }
 
 void LiveBattleServices::OnStatueDestroyed(Statue& statue)

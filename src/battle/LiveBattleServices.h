@@ -35,6 +35,10 @@ public:
     bool IsGoldRush() const override;
     /// The level is a Zaruduz Urizu night.
     bool IsEndlessDeadsMode() const override;
+    /// The level's tournament opponent drives its units with PRO skill.
+    bool IsOpponentControlPro() const override;
+    /// A tournament round (the tournament save slot) whose chosen avatar is that of `kind`.
+    bool IsTournamentAvatar(UnitType kind) const override;
     /// Passes the cue on to the battle's screens (the HUD's read-outs).
     void TriggerNotEnough(NotEnoughCue cue) override;
     /// The fall is decided by the level's win condition on the same frame; this only logs it.

@@ -65,6 +65,8 @@ void DrawAmongFigures(engine::GameObject& fixture)
 }
 
 constexpr std::string_view STATUE_INCOME = "statue_income";
+// The statue's bar against a soldier's (0.37 of the authored bar).
+constexpr float STATUE_BAR_SCALE = 1.375f;
 constexpr std::string_view STATUE_HEALTH = "statue_health";
 } // namespace
 
@@ -136,6 +138,8 @@ void Statue::CreateHealthBar()
         }
     }
     bar->Object().GetTransform().SetPosition({x, y, 0.f});
+    // Wide and tall enough to read at a glance from across the screen (about 2.2 by 0.3 units).
+    bar->Object().GetTransform().SetLocalScale({STATUE_BAR_SCALE, STATUE_BAR_SCALE, 1.f});
     bar->Show(false);
 }
 

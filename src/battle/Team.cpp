@@ -15,6 +15,7 @@
 #include "platform/ui/UiGraphic.h"
 #include "platform/ui/UiRect.h"
 #include "units/BaseAIController.h"
+#include "units/Spell.h"
 
 #include <fmt/format.h>
 
@@ -129,7 +130,13 @@ Team::Team(engine::GameObject* castleObject, engine::GameObject* wallObject, int
     averageMilitaryPositionX = XOf(wall);
 }
 
-Team::~Team() = default;
+Team::~Team()
+{
+    // A running item ends with its team; its object goes back to its pool on its next frame.
+    for (Spell* spell : spells)
+        if (spell)
+            spell->Abandon();
+}
 
 void Team::Reserve(int capacity)
 {
@@ -542,8 +549,7 @@ void Team::UpdateAverageMilitaryUnitPosition()
 
 Spell* Team::GetSpell(ShopData::Item item) const
 {
-    const auto it = spells.find(item);
-    return it == spells.end() ? nullptr : it->second;
+    return spells[static_cast<std::size_t>(item)];
 }
 
 void Team::SetEnemy(Team* enemy)

@@ -53,7 +53,8 @@ public:
     /// the stage at their own depth. The objects are the scene's and must outlive the team.
     Team(engine::GameObject* castle, engine::GameObject* wall, int direction, Statue* statue,
          TeamVariables teamVariables);
-    /// Leaves the units and castle archers to their pools (the scene ends with the team).
+    /// Leaves the units and castle archers to their pools (the scene ends with the team); the battle
+    /// items still in effect end.
     ~Team();
     Team(const Team&) = delete;
     Team& operator=(const Team&) = delete;
@@ -179,7 +180,8 @@ public:
     int unitsLost = 0;                                           // units removed since construction
     std::array<int, UNIT_TYPE_COUNT> unitsBuilt{};               // units built for the team, by kind
     Unit* unitSelected = nullptr;                                // the controlled unit; see SetUnitSelected
-    std::map<ShopData::Item, Spell*> spells;                     // battle items in effect; not owned
+    std::array<Spell*, ShopData::ITEM_COUNT> spells{};           // battle items in effect, by item; not owned
+    std::array<int, ShopData::ITEM_COUNT> itemsCast{};           // battle items cast for the team, by item
 
     // ---- what the unit kinds read and write of the economy and the battle items
     /// The effects of the battle items running for a team that change how the kinds behave. The

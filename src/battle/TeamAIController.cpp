@@ -5,6 +5,7 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "platform/core/Time.h"
+#include "units/Spell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,7 @@ bool TeamAIController::CompareUnitTypes(UnitType a, UnitType b)
 
 void TeamAIController::Update()
 {
+    CastItems();
     const Level* level = CurrentLevel();
     if (!level || level->levelType != Level::LEVEL_TYPE::STANDARD)
         return;
@@ -79,6 +81,25 @@ void TeamAIController::Update()
             team.Defend();
         break;
     }
+}
+
+std::optional<ShopData::Item> TeamAIController::CastItems()
+{
+    if (Now() - lastItemCastTime < ITEM_CAST_INTERVAL_SECONDS)
+        return std::nullopt;
+    for (const ShopData::Item item : ShopData::shopOrder)
+    {
+        int& stock = itemStock[static_cast<std::size_t>(item)];
+        if (stock <= 0 || team.IsSpellActive(item) || !Spell::MayCast(item, team))
+            continue;
+        const Spell* model = Spell::GetTemplate(item);
+        if (!model || !model->AiShouldCast(team) || !Spell::Cast(item, team))
+            continue;
+        stock -= 1;
+        lastItemCastTime = Now();
+        return item;
+    }
+    return std::nullopt;
 }
 
 void TeamAIController::Buy()

@@ -18,6 +18,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 #include "platform/data/JsonReader.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/data/Templates.h"
@@ -35,8 +36,12 @@
 #include "units/Minion.h"
 #include "units/Spearman.h"
 #include "units/SpearUpgradePicker.h"
+#include "units/Spell.h"
 #include "units/Swordman.h"
 #include "units/Zavazezo.h"
+#include "endless_deads/ConversionChannel.h"
+#include "endless_deads/NightScenery.h"
+#include "endless_deads/Zombie.h"
 
 #include <fmt/format.h>
 
@@ -59,6 +64,19 @@ using MIXER_GROUP = BattleServices::MIXER_GROUP;
 
 namespace
 {
+// A dead unit is put away this long after it falls.
+constexpr float BODY_REMOVAL_SECONDS = 25.f;
+// How a body looks meanwhile (seconds after the fall): darker from 1.5 s on over 3 s, then faded out
+// between 20 s and 24.5 s, gone before it is put away.
+constexpr float BODY_DARKEN_FROM_SECONDS = 1.5f;
+constexpr float BODY_DARKEN_SECONDS = 3.f;
+constexpr float BODY_DARKEN_AMOUNT = 0.35f;
+constexpr float BODY_FADE_FROM_SECONDS = 20.f;
+constexpr float BODY_FADE_END_SECONDS = 24.5f;
+// The flash of a struck figure: how pale at first, and how soon it is gone.
+constexpr float HIT_FLASH_STRENGTH = 0.6f;
+constexpr float HIT_FLASH_SECONDS = 0.16f;
+
 float Now()
 {
     return static_cast<float>(engine::Time::GameTime());
@@ -407,8 +425,9 @@ void Unit::Kill(bool isHeadShot, int dir, bool isSpearHeadShot)
     PlaySoundAt(isHeadShotDeath ? headShotDeathSound : deathSound, 1.5f, 100, MIXER_GROUP::DUCK1);
     ChooseDeathAnimation(isHeadShot, dir, isSpearHeadShot);
     CancelPendingRemoval();
+    StartBodyFade();
     swooshCallId = engine::Scheduler::Invoke(&Object(), 0.5f, [this] { RemoveTheSwoosh(); });
-    removeCallId = engine::Scheduler::Invoke(&Object(), 25.f,
+    removeCallId = engine::Scheduler::Invoke(&Object(), BODY_REMOVAL_SECONDS,
                                              [this]
                                              {
                                                  removeCallId = 0;
@@ -440,6 +459,51 @@ void Unit::CancelPendingRemoval()
     engine::Scheduler::Cancel(removeCallId);
     swooshCallId = 0;
     removeCallId = 0;
+    // Nor may it look like the last one's body.
+    engine::Tweens::Cancel(hitFlashTweenId);
+    engine::Tweens::Cancel(bodyFadeTweenId);
+    hitFlashTweenId = bodyFadeTweenId = 0;
+    if (auto* figure = dynamic_cast<engine::SkeletonRenderer*>(renderer))
+    {
+        figure->tint = engine::Color::White();
+        figure->flash.a = 0.f;
+    }
+}
+
+void Unit::FlashHit()
+{
+    auto* figure = dynamic_cast<engine::SkeletonRenderer*>(renderer);
+    if (!figure || !GetBattleServices().HasUserInterface())
+        return;
+    engine::Tweens::Cancel(hitFlashTweenId);
+    engine::TweenOptions options;
+    options.ease = engine::Ease::LINEAR;
+    hitFlashTweenId = engine::Tweens::Value(
+        &Object(), HIT_FLASH_STRENGTH, 0.f, HIT_FLASH_SECONDS, [figure](float a) { figure->flash.a = a; },
+        std::move(options));
+}
+
+void Unit::StartBodyFade()
+{
+    auto* figure = dynamic_cast<engine::SkeletonRenderer*>(renderer);
+    if (!figure || !GetBattleServices().HasUserInterface())
+        return;
+    figure->flash.a = 0.f;
+    // One clock for the whole time a body lies there: it darkens soon after it falls, so the living
+    // stand out, and fades out over the last seconds before it is put away.
+    engine::TweenOptions options;
+    options.ease = engine::Ease::LINEAR;
+    bodyFadeTweenId = engine::Tweens::Value(
+        &Object(), 0.f, BODY_FADE_END_SECONDS, BODY_FADE_END_SECONDS,
+        [figure](float seconds)
+        {
+            const float darken = engine::Clamp01((seconds - BODY_DARKEN_FROM_SECONDS) / BODY_DARKEN_SECONDS);
+            const float shade = 1.f - BODY_DARKEN_AMOUNT * darken;
+            const float alpha =
+                1.f - engine::Clamp01((seconds - BODY_FADE_FROM_SECONDS) / (BODY_FADE_END_SECONDS - BODY_FADE_FROM_SECONDS));
+            figure->tint = {shade, shade, shade, alpha};
+        },
+        std::move(options));
 }
 
 void Unit::Remove()
@@ -559,14 +623,15 @@ void Unit::Damage(float amount, float direction, Unit* inflictor, bool isHeadSho
         const Vec3 from = inflictor->Position();
         tickPosition = {centre.x, from.y, from.z};
     }
-    if (engine::GameObject* tickObject = TakeEffect("HealthTick", tickPosition))
-        if (HealthTick* tick = tickObject->GetComponent<HealthTick>())
-            tick->Init(static_cast<int>(direction), tickPosition, static_cast<int>(amount),
-                       DisplayTypeFromDamageType(shownType), false, amount / maxHealth);
+    ShowHealthTick(tickPosition, static_cast<int>(amount), DisplayTypeFromDamageType(shownType),
+                   static_cast<int>(direction));
 
     // 10. blood or stone chips
     if (inflictor && !IsStoneKind(type))
+    {
         TakeEffect("Blood", Position());
+        FlashHit();
+    }
     else if (inflictor && services.HasStoneParticleSystem())
     {
         const Vec3 p = Position();
@@ -648,13 +713,29 @@ void Unit::Heal(int amount, bool canCure, bool isLifeSteal)
     Vec3 position{bounds.Center().x, bounds.Center().y + bounds.Size().y * 0.5f, Position().z};
     if (GameUI* ui = GameUI::instance; ui && ui->screenEdgeLeft && ui->screenEdgeRight)
         position.x = engine::Clamp(position.x, ui->FieldLeftX() + 0.4f, ui->FieldRightX());
-    if (engine::GameObject* tickObject = TakeEffect("HealthTick", position))
-        if (HealthTick* tick = tickObject->GetComponent<HealthTick>())
-            tick->Init(-directionFacing, position, amount, HealthTick::DisplayType::HEALING, false,
-                       static_cast<float>(amount) / maxHealth);
+    ShowHealthTick(position, amount, HealthTick::DisplayType::HEALING, -directionFacing);
     lastHealthChange = Now();
     if (canCure)
         poisonPerPeriod = 0;
+}
+
+void Unit::ShowHealthTick(Vec3 position, int amount, HealthTick::DisplayType type, int direction)
+{
+    // Blows that land together on one unit (a volley, two swordsmen) read as one growing number, not
+    // a clump of overlapping ones.
+    if (lastHealthTick && lastHealthTick->CanMerge(this, lifeNumber, type))
+    {
+        lastHealthTick->Merge(amount, static_cast<float>(lastHealthTick->Amount() + amount) / maxHealth);
+        return;
+    }
+    lastHealthTick = nullptr;
+    engine::GameObject* tickObject = TakeEffect("HealthTick", position);
+    HealthTick* tick = tickObject ? tickObject->GetComponent<HealthTick>() : nullptr;
+    if (!tick)
+        return;
+    tick->Init(direction, position, amount, type, false, static_cast<float>(amount) / maxHealth);
+    tick->SetOwner(this, lifeNumber);
+    lastHealthTick = tick;
 }
 
 void Unit::ApplyLifeSteal()
@@ -1093,8 +1174,22 @@ void RegisterBattleBehaviours()
         {"Zavazezo", &Zavazezo::FromJson},
         {"Minion", &Minion::FromJson},
         {"Healer", &Healer::FromJson},
+        // the battle items and the statue's beam
+        {"MinerGoldRush", &spells::MinerGoldRushFromJson},
+        {"SwordmanRage", &spells::SwordmanRageFromJson},
+        {"ArrowVolley", &spells::ArrowVolleyFromJson},
+        {"SpearmanMadness", &spells::SpearmanMadnessFromJson},
+        {"SpawnZezaz", &spells::SpawnZezazFromJson},
+        {"TurretPower", &spells::TurretPowerFromJson},
+        {"SummonGoldenZovuvazi", &spells::SummonGoldenZovuvaziFromJson},
+        {"SummonElite", &spells::SummonEliteFromJson},
+        {"SummonGiant", &spells::SummonGiantFromJson},
+        {"LazerBeam", &spells::LazerBeamFromJson},
+        {"Zombie", &Zombie::FromJson},
+        {"ConversionChannel", &ConversionChannel::FromJson},
     };
     for (const Kind& kind : KINDS)
         if (!engine::BehaviourRegistry::Find(kind.name))
             engine::BehaviourRegistry::Register(kind.name, kind.factory);
+    RegisterNightSceneryBehaviours();
 }

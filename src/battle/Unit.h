@@ -557,6 +557,12 @@ private:
     void BuildRunWithOnlyArms();
     void ChooseDeathAnimation(bool isHeadShot, int dir, bool isSpearHeadShot);
     void CancelPendingRemoval();
+    /// Looks only (none with a headless battle): the struck figure flashes pale for a moment; a
+    /// dead one darkens, lies still and fades out before it is put away.
+    void FlashHit();
+    void StartBodyFade();
+    /// A floating number over the unit, or the amount added to its last one while that is young.
+    void ShowHealthTick(engine::Vec3 position, int amount, HealthTick::DisplayType type, int direction);
 
     // ---- live state, not copied from a template
     engine::Rigidbody2D* body = nullptr;
@@ -569,6 +575,9 @@ private:
     std::uint32_t lifeNumber = 0;
     std::uint64_t swooshCallId = 0;
     std::uint64_t removeCallId = 0;
+    std::uint64_t hitFlashTweenId = 0;
+    HealthTick* lastHealthTick = nullptr; // its last floating number (pooled: checked before use)
+    std::uint64_t bodyFadeTweenId = 0;
     bool isListening = false;
 };
 
@@ -592,6 +601,7 @@ private:
 
 /// Registers the battle's behaviour kinds with the template loader ("Unit", "HealthBar",
 /// "HealthTick", "Statue", "MainStatue", "StatueDeath", "Barricade", and the unit kinds "Swordman",
-/// "Miner", "Archer" with "Mine" and "Arrow", "Zavazezo", "Minion", "Healer"). Safe to call more
-/// than once.
+/// "Miner", "Archer" with "Mine" and "Arrow", "Zavazezo", "Minion", "Healer", the dead's "Zombie" and
+/// "ConversionChannel", and the night's "NightVeil", "StarField" and "Spin"). Safe to call more than
+/// once.
 void RegisterBattleBehaviours();

@@ -159,7 +159,9 @@ void ArcherPlayerControls::Update()
             hasBowTouch |= DrawWithMouse(*archer, touch, isInBowPad && !isFollowingArrow);
             continue;
         }
-        if (touch.phase == TouchPhase::BEGAN && isInBowPad && !isFollowingArrow)
+        // A finger that comes down on a control (a build button, Done) presses it and draws nothing.
+        const bool isOnControl = touch.phase == TouchPhase::BEGAN && input->IsPointerOverUi(touch.fingerId);
+        if (touch.phase == TouchPhase::BEGAN && isInBowPad && !isFollowingArrow && !isOnControl)
         {
             isABowDraw = true;
             startDrawPosition = p;

@@ -5,6 +5,7 @@
 #include "control/DefeatMenu.h"
 #include "control/Hud.h"
 #include "control/PauseMenuUI.h"
+#include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
@@ -114,6 +115,18 @@ void BattleHudScreens::ReportEvent(std::string_view eventName, std::string_view 
 {
     engine::Log(detail.empty() ? fmt::format("Event: {}", eventName)
                                : fmt::format("Event: {} {}", eventName, detail));
+}
+
+void BattleHudScreens::ShowPersonalityMessage(std::string_view text)
+{
+    if (Hud::instance && Hud::instance->personalityMessage)
+        Hud::instance->personalityMessage->Say(text);
+}
+
+bool BattleHudScreens::IsTutorialMessageShowing() const
+{
+    const Hud* hud = Hud::instance;
+    return hud && hud->tutorialMessage && hud->tutorialMessage->IsActiveInHierarchy();
 }
 
 const engine::UiRect* BattleHudScreens::HudBoundary() const

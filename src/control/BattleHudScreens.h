@@ -30,6 +30,10 @@ public:
     void ShowLoseResult() override;
     /// Writes the event to the log (the analytics service joins later).
     void ReportEvent(std::string_view eventName, std::string_view detail) override;
+    /// The opponent's line in the HUD's speech box.
+    void ShowPersonalityMessage(std::string_view text) override;
+    /// The HUD's tip panel is up.
+    bool IsTutorialMessageShowing() const override;
     /// The HUD's "HudBoundary" rectangle: the band along the top that the HUD's controls occupy.
     const engine::UiRect* HudBoundary() const override;
 };

@@ -5,9 +5,12 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "control/BattleMap.h"
 #include "control/DefeatMenu.h"
+#include "control/HudInventory.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
+#include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
@@ -16,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/JsonEnum.h"
+#include "platform/data/Localization.h"
 #include "platform/data/Templates.h"
 #include "platform/draw/Camera.h"
 #include "platform/ui/UiAnimator.h"
@@ -27,6 +31,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -61,8 +66,13 @@ std::string_view UnitNameKey(UnitType kind)
     }
 }
 
-// Build buttons stand side by side in the top bar, centred on it, this far apart (design points).
-constexpr float BUILD_BUTTON_PITCH_POINTS = 104.f;
+// Build buttons stand side by side in their bar, centred on it, at most this far apart and this
+// wide (design points); on a narrow screen six share the bar, with this gap between them.
+constexpr float BUILD_BUTTON_MAX_PITCH_POINTS = 112.f;
+constexpr float BUILD_BUTTON_MAX_WIDTH_POINTS = 104.f;
+constexpr float BUILD_BUTTON_GAP_POINTS = 6.f;
+// How long the cue that the controlled unit has fallen stays (real seconds).
+constexpr float CONTROL_LOST_SECONDS = 2.2f;
 // How far short of a toggle the tip's arrow stops (world units) and how long it stays (seconds).
 constexpr float TIP_ARROW_DISTANCE = 1.5f;
 constexpr float TIP_ARROW_SECONDS = 1.f;
@@ -117,6 +127,15 @@ Hud* Hud::Create(std::string_view layoutPath)
     attach("WinScreen", static_cast<WinMenu*>(nullptr));
     attach("DefeatScreen", static_cast<DefeatMenu*>(nullptr));
     attach("TutorialArrow", static_cast<TutorialArrow*>(nullptr));
+    // The item bar is its own block of the layout; a layout without one has no items to offer.
+    if (engine::GameObject* itemBar = engine::FindWidgetObject(*root, "InventoryHud"))
+        itemBar->AddComponent<HudInventory>();
+    // The tournament opponent's speech box; a HUD without one shows no lines.
+    if (engine::GameObject* speech = engine::FindWidgetObject(*root, "PersonalityMessage"))
+        speech->AddComponent<PersonalityMessage>();
+    // The map strip is optional: a HUD without one still plays.
+    if (engine::GameObject* strip = engine::FindWidgetObject(*root, "BattleMap"))
+        strip->AddComponent<BattleMap>();
     if (!isComplete || !hud->FindPieces())
     {
         engine::LogError(fmt::format("The battle HUD layout '{}' lacks the pieces named above", layoutPath));
@@ -167,8 +186,17 @@ bool Hud::FindPieces()
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
+    if (engine::GameObject* speech = engine::FindWidgetObject(root, "PersonalityMessage"))
+        personalityMessage = speech->GetComponent<PersonalityMessage>();
     if (engine::GameObject* boundary = engine::FindWidgetObject(root, "HudBoundary"))
         hudBoundary = boundary->GetComponent<engine::UiRect>();
+    if (engine::GameObject* strip = engine::FindWidgetObject(root, "BattleMap"))
+        battleMap = strip->GetComponent<BattleMap>();
+    if (engine::GameObject* bar = engine::FindWidgetObject(root, "BuildButtons"))
+        buildBar = bar->GetComponent<engine::UiRect>();
+    controlLost = engine::FindWidgetObject(root, "ControlLost");
+    if (controlLost)
+        controlLostText = engine::FindWidget<engine::UiText>(*controlLost, "ControlLostText");
     if (!selectedUnit || !tutorialMessage)
     {
         engine::LogError(
@@ -184,7 +212,8 @@ void Hud::Awake()
     for (engine::GameObject* screen :
          {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
           unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
-          tapPrompt, tutorialMessage, selectedUnit})
+          tapPrompt, tutorialMessage, selectedUnit, controlLost,
+          personalityMessage ? &personalityMessage->Object() : nullptr})
         if (screen)
             screen->SetActive(false);
     FindControlSets();
@@ -251,15 +280,47 @@ void Hud::FixedUpdate()
 
 void Hud::Update()
 {
+    // A screen turned round or resized gives the bar another width: the buttons share it again.
+    if (buildBar && std::fabs(engine::UiRect::ScreenRectOf(buildBar->Object()).Width() - arrangedBarWidthPx) > 0.5f)
+        ArrangeBuildButtons();
+    if (controlLost && controlLost->IsActiveSelf() &&
+        engine::Time::RealTime() - controlLostShownRealTime > CONTROL_LOST_SECONDS)
+        controlLost->SetActive(false);
+
     // The panel of the unit under direct control comes and goes with the player's selection.
     const Unit* unit = GetBattleServices().PlayerUnit();
     if (unit == shownSelectedUnit)
         return;
+    // Control that ends with the unit's death is told, so the player knows why the controls went.
+    // (Pooled units are never destroyed during a battle, so the old pointer still reads.)
+    if (shownSelectedUnit && !unit && shownSelectedUnit->IsDead() && shownSelectedLife == shownSelectedUnit->LifeNumber())
+        ShowControlLost(*shownSelectedUnit);
     shownSelectedUnit = unit;
+    shownSelectedLife = unit ? unit->LifeNumber() : 0;
     if (selectedUnit)
         selectedUnit->SetActive(unit != nullptr);
     if (unit && selectedUnitName)
         selectedUnitName->SetKey(UnitNameKey(unit->type));
+    if (unit && controlLost)
+        controlLost->SetActive(false);
+}
+
+void Hud::ShowControlLost(const Unit& unit)
+{
+    if (!controlLost || (GameUI::instance && GameUI::instance->winningTeam))
+        return;
+    if (controlLostText)
+    {
+        // Once per fallen unit, so the texts may be built here. "Your {0} has fallen".
+        const engine::Localization* texts = engine::Localization::instance;
+        const std::string name = texts ? texts->Get(UnitNameKey(unit.type)) : std::string(UnitNameKey(unit.type));
+        controlLostText->SetText(texts ? texts->Format("hud_control_lost", name) : name);
+    }
+    controlLost->SetActive(true);
+    if (auto* animator = controlLost->GetComponent<engine::UiAnimator>())
+        animator->Play("Shown");
+    controlLostShownRealTime = engine::Time::RealTime();
+    PlayUiSound("Eliminate", 0.6f);
 }
 
 Team* Hud::PlayerTeam() const
@@ -326,14 +387,42 @@ void Hud::ArrangeBuildButtons()
     int shown = 0;
     for (const HudUnitButton* button : unitBuildButtons)
         shown += button && button->Object().IsActiveSelf() ? 1 : 0;
+    // The buttons share the bar's width (in design points), never wider than their best size.
+    float pitch = BUILD_BUTTON_MAX_PITCH_POINTS;
+    if (buildBar)
+    {
+        const engine::UiScreenRect bar = engine::UiRect::ScreenRectOf(buildBar->Object());
+        arrangedBarWidthPx = bar.Width();
+        const float pointsToPx = engine::UiRect::ScaleOf(buildBar->Object()).x;
+        if (shown > 0 && pointsToPx > 0.f)
+            pitch = std::min(pitch, bar.Width() / pointsToPx / static_cast<float>(shown));
+    }
+    const float width = std::min(BUILD_BUTTON_MAX_WIDTH_POINTS, pitch - BUILD_BUTTON_GAP_POINTS);
+    // Centred on the screen where the bar leaves room for that, else as near it as the bar allows.
+    float shift = 0.f;
+    if (buildBar)
+    {
+        const engine::UiScreenRect bar = engine::UiRect::ScreenRectOf(buildBar->Object());
+        const float pointsToPx = engine::UiRect::ScaleOf(buildBar->Object()).x;
+        const engine::GameObject* canvas = buildBar->Object().Parent();
+        if (pointsToPx > 0.f && canvas)
+        {
+            const float screenCentre = engine::UiRect::ScreenRectOf(*canvas).Center().x;
+            const float room = std::max(0.f, (bar.Width() / pointsToPx - pitch * static_cast<float>(shown)) / 2.f);
+            shift = std::clamp((screenCentre - bar.Center().x) / pointsToPx, -room, room);
+        }
+    }
     int index = 0;
     for (HudUnitButton* button : unitBuildButtons)
     {
         if (!button || !button->Object().IsActiveSelf())
             continue;
         if (auto* rect = button->Object().GetComponent<engine::UiRect>())
+        {
             rect->anchoredPosition.x =
-                (static_cast<float>(index) - static_cast<float>(shown - 1) / 2.f) * BUILD_BUTTON_PITCH_POINTS;
+                shift + (static_cast<float>(index) - static_cast<float>(shown - 1) / 2.f) * pitch;
+            rect->sizeDelta.x = width;
+        }
         ++index;
     }
 }
@@ -356,6 +445,8 @@ void Hud::Build(UnitType kind)
     if (team->QueueUnit(kind))
         engine::Log(fmt::format("Queued a {} ({} gold left)",
                                 engine::NameOfEnum<UnitType>(UNIT_TYPE_NAMES, kind), team->gold));
+    else if (HudUnitButton* button = ButtonFor(kind))
+        button->ShowRefused(); // the read-out that is short flashes too (the team's cue)
     UnitBuildSound();
 }
 

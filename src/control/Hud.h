@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 struct UnitControls;
@@ -18,9 +19,11 @@ class UiScrollView;
 class UiText;
 class UiToggle;
 } // namespace engine
+class BattleMap;
 class DefeatMenu;
 class HudUnitButton;
 class PauseMenuUI;
+class PersonalityMessage;
 class StartOfGameScroll;
 class Team;
 class Unit;
@@ -67,7 +70,9 @@ public:
     void OnDestroy() override;
     /// Each physics step: `UpdateHud`.
     void FixedUpdate() override;
-    /// Each frame: the controlled unit's panel follows the player's selection.
+    /// Each frame: the build buttons share the bar again when its width changed; the controlled
+    /// unit's panel follows the player's selection, and control ended by the unit's death shows the
+    /// "ControlLost" cue for two seconds with the sound "Eliminate".
     void Update() override;
 
     // read-outs
@@ -162,13 +167,22 @@ public:
     engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
+    PersonalityMessage* personalityMessage = nullptr; ///< "PersonalityMessage": the opponent's speech box; optional
     engine::UiRect* hudBoundary = nullptr;         ///< "HudBoundary": the band the top controls take; optional
+    BattleMap* battleMap = nullptr;                ///< "BattleMap": the map strip of the field; optional
+    engine::UiRect* buildBar = nullptr;            ///< "BuildButtons": the bar the build buttons share
+    engine::GameObject* controlLost = nullptr;     ///< "ControlLost": the cue that the controlled unit fell
+    engine::UiText* controlLostText = nullptr;     ///< "ControlLostText"
 
 private:
     bool FindPieces();
     void Build(UnitType kind);
     void ArrangeBuildButtons();
     Team* PlayerTeam() const;
+    void ShowControlLost(const Unit& unit);
 
     const Unit* shownSelectedUnit = nullptr; // the unit the panel last showed; live
+    std::uint32_t shownSelectedLife = 0;     // its life number then
+    float arrangedBarWidthPx = -1.f;         // the build bar's width the buttons were last shared out for
+    double controlLostShownRealTime = 0.0;
 };

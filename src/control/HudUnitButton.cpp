@@ -4,8 +4,15 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "platform/draw/Camera.h"
+#include "platform/ui/UiAnimator.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+
+namespace
+{
+// A price the player's gold does not reach.
+const engine::Color SHORT_OF_GOLD_COLOR = engine::Color::FromRgba8(255, 84, 64);
+} // namespace
 
 void HudUnitButton::Awake()
 {
@@ -16,6 +23,10 @@ void HudUnitButton::Awake()
     queueCount = engine::FindWidget<engine::UiText>(root, "QueueCount");
     cancelButton = engine::FindWidget<engine::UiButton>(root, "CancelButton");
     cost = engine::FindWidget<engine::UiText>(root, "Cost");
+    dim = engine::FindWidgetObject(root, "Dim");
+    animator = root.GetComponent<engine::UiAnimator>();
+    if (cost)
+        costColor = cost->color;
     if (cancelButton)
         cancelButton->onClick.AddListener([this] { CancelButton(); });
     ShowQueue(false);
@@ -26,7 +37,13 @@ void HudUnitButton::Update()
     if (!hasLoadedUnitTypeBuildTime)
     {
         hasLoadedUnitTypeBuildTime = true;
-        hasUnitData = Unit::GetUnitData(unitType) != nullptr;
+        const Unit* unitData = Unit::GetUnitData(unitType);
+        hasUnitData = unitData != nullptr;
+        if (unitData)
+        {
+            price = unitData->GetCost(true);
+            unitPopulation = unitData->population;
+        }
         if (!hasUnitData)
         {
             if (queueCount)
@@ -38,6 +55,7 @@ void HudUnitButton::Update()
     if (!hasUnitData || !GameUI::instance || !GameUI::instance->friendlyTeam)
         return;
     const Team& team = *GameUI::instance->friendlyTeam;
+    ShowAffordability(team);
     const int n = team.NumberInBuildQueue(unitType);
     if (n <= 0)
     {
@@ -60,6 +78,32 @@ void HudUnitButton::Update()
         buildTimer->SetFillAmount(fill);
     if (!isQueueShown)
         ShowQueue(true);
+}
+
+void HudUnitButton::ShowAffordability(const Team& team)
+{
+    // The same tests the team's queue makes, so the look never promises what a tap is refused.
+    const bool hasGold = price <= team.gold;
+    const bool hasRoom = team.population + unitPopulation <= GameUI::POPULATION_LIMIT;
+    const bool isAffordable = hasGold && hasRoom;
+    if (isAffordable != isShownAffordable)
+    {
+        isShownAffordable = isAffordable;
+        if (dim)
+            dim->SetActive(!isAffordable);
+    }
+    if (hasGold == isCostShownShort)
+    {
+        isCostShownShort = !hasGold;
+        if (cost)
+            cost->color = hasGold ? costColor : SHORT_OF_GOLD_COLOR;
+    }
+}
+
+void HudUnitButton::ShowRefused()
+{
+    if (animator)
+        animator->SetTrigger("NotEnough");
 }
 
 void HudUnitButton::ShowQueue(bool isShown)

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 using engine::Input;
@@ -208,6 +209,8 @@ void UserInterface::UnitNotSelectedControlUpdates()
         }
         if (touch.phase != TouchPhase::ENDED)
             isNonUiTouch = true;
+        // A finger on the field is the player looking around: the camera leaves the view to it.
+        NotePlayerLookedAround();
         if (touch.phase == TouchPhase::BEGAN)
         {
             touchVelocityHistory.fill(std::numeric_limits<float>::infinity());
@@ -292,8 +295,41 @@ void UserInterface::FixedUpdate()
 
 void UserInterface::LateUpdate()
 {
-    if (!GameUI::IsPaused())
+    if (GameUI::IsPaused())
+        return;
+    if (unitSelected)
         UpdateCamera();
+    else
+        FollowTheFront();
+}
+
+void UserInterface::NotePlayerLookedAround()
+{
+    lastLookAroundRealTime = engine::Time::RealTime();
+}
+
+void UserInterface::FollowTheFront()
+{
+    GameUI* gameUI = GameUI::instance;
+    const engine::Camera* camera = engine::Camera::main;
+    if (!gameUI || !camera || !gameUI->hasStarted || gameUI->winningTeam || !gameUI->friendlyTeam)
+        return;
+    const Team& team = *gameUI->friendlyTeam;
+    if (team.stance != Team::Stance::ATTACK ||
+        engine::Time::RealTime() - lastLookAroundRealTime < LOOK_AROUND_HOLD_SECONDS)
+        return;
+    const float dir = static_cast<float>(team.direction);
+    const Unit* front = nullptr;
+    for (const Unit* unit : team.units)
+        if (unit && unit->IsMilitaryUnit() && !unit->IsDead() &&
+            (!front || unit->Position().x * dir > front->Position().x * dir))
+            front = unit;
+    if (!front)
+        return;
+    // Unhurried: the view drifts after the front rather than jumping with each soldier's step.
+    const float cameraX = camera->Position().x;
+    const float ease = std::min(1.f, 1.5f * engine::Time::RealFrameTime());
+    gameUI->SetCameraPosition(cameraX + (front->Position().x - cameraX) * ease, 1.f);
 }
 
 void UserInterface::UpdateCamera()

@@ -43,6 +43,9 @@ public:
     static constexpr float DOUBLE_TAP_SECONDS = 0.6f;
     /// World units the camera leads a controlled archer toward where it shoots.
     static constexpr float ARCHER_CAMERA_LEAD = 2.2f;
+    /// Real seconds after the player last moved the view by hand before the camera follows the
+    /// army's front again.
+    static constexpr float LOOK_AROUND_HOLD_SECONDS = 4.f;
 
     /// The live instance: set when it wakes, cleared when it is destroyed. Not owned.
     static inline UserInterface* instance = nullptr;
@@ -73,6 +76,13 @@ public:
     static void UpdateStar(engine::GameObject* star, const Team* team);
     /// Moves the camera after the controlled unit (or the arrow the archer's camera follows).
     void UpdateCamera();
+    /// With no unit under control, while the player's army attacks and the player has not moved the
+    /// view by hand for `LOOK_AROUND_HOLD_SECONDS`: the camera glides after the army's foremost
+    /// soldier, so the fighting stays in view.
+    void FollowTheFront();
+    /// The player moved the view by hand (a drag of the field, a touch on the map strip): the camera
+    /// stops following the army for a while. The player's own look always wins.
+    void NotePlayerLookedAround();
 
     // the passes
     /// Touch classification while nothing is selected: taps select, fast drags scroll.
@@ -108,6 +118,7 @@ public:
     bool isNonUiTouch = false;         // the current touch began on the battlefield
     std::array<float, NUM_TOUCH_VELOCITY> touchVelocityHistory{}; // reset at each touch start
     int touchVelocityIndex = 0;
+    double lastLookAroundRealTime = -1e9; // real time the player last moved the view by hand
 
 private:
     /// The tap point of this frame in screen pixels: where the first finger has just lifted, or where

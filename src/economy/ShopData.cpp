@@ -209,6 +209,12 @@ bool ShopData::Load()
         engine::LogError("ShopData.json is not usable; the shop has no items to sell");
     }
 
+    // Without a store (a headless battle in a test) the gems and items live in memory only.
+    if (!engine::PreferenceStore::instance)
+    {
+        engine::LogWarning("No preference store: gems and items are kept in memory only this session");
+        return false;
+    }
     ReadRedeemRecord();
     if (!engine::Prefs().HasKey(ITEMS_KEY))
     {
@@ -293,7 +299,7 @@ void ShopData::ReadRedeemRecord()
 
 void ShopData::Save()
 {
-    if (!isLoaded)
+    if (!isLoaded || !engine::PreferenceStore::instance)
         return;
     engine::PreferenceStore& store = engine::Prefs();
     if (isItemsRecordDamaged)
@@ -374,7 +380,7 @@ int ShopData::GenerateGems(int levelFinishTime, int difficulty)
 
 bool ShopData::IsWelcomeGiftDue()
 {
-    return engine::Prefs().GetInt(HAS_SEEN_WELCOME_KEY, 0) != 1;
+    return engine::PreferenceStore::instance && engine::Prefs().GetInt(HAS_SEEN_WELCOME_KEY, 0) != 1;
 }
 
 bool ShopData::GiveWelcomeGift(const engine::GameObject* origin)

@@ -201,7 +201,8 @@ public:
 
     /// Once per run (later calls do nothing): reads the asset, the pending redemption and the "items"
     /// record. Without a record saves an empty one. Returns false when a stored record was damaged
-    /// (logged; see the class comment). Precondition: a preference store is set.
+    /// (logged; see the class comment), or when no preference store is set: the gems and items then
+    /// live in memory only for the run.
     static bool Load();
     /// Writes "items" (obscured), then "intensifyItemToRedeem" when a redemption exists, and flushes
     /// the store. Does nothing before `Load`.

@@ -240,6 +240,19 @@ struct Presenter
         input.MakeCurrent();
     }
 
+    /// The camera, and with it the interface's layout and the conversion of touches and clicks, at the
+    /// window's real drawing size: after a resize or a change of fullscreen the drawable size may come
+    /// frames after the event, so it is read again every frame.
+    void FollowWindowSize()
+    {
+        window.RefreshSize();
+        if (camera.ScreenWidthPx() == window.PixelWidth() && camera.ScreenHeightPx() == window.PixelHeight())
+            return;
+        camera.SetScreenSizePx(window.PixelWidth(), window.PixelHeight());
+        Log(fmt::format("Drawing at {}x{}{}", window.PixelWidth(), window.PixelHeight(),
+                        window.IsFullscreen() ? " (fullscreen)" : ""));
+    }
+
     void Draw()
     {
         renderer.SetUiScale(Renderer2D::SuggestedUiScale(window.PixelHeight()));
@@ -314,6 +327,8 @@ int RunWindowed(const AppOptions& options, InputScript& script)
     }
     Presenter presenter(*window);
     Input& input = presenter.input;
+    Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
+                    window->IsFullscreen() ? " (fullscreen)" : ""));
     AudioDevice audio;
     audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
     EventPump pump(window.get());
@@ -345,6 +360,9 @@ int RunWindowed(const AppOptions& options, InputScript& script)
         if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
             break;
         script.Feed(input, static_cast<float>(Time::RealTime()));
+        if (input.GetKeyDown(Key::F11))
+            window->ToggleFullscreen();
+        presenter.FollowWindowSize();
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
         presenter.Draw();

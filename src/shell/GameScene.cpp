@@ -99,10 +99,11 @@ public:
         UiScrollView* scroll = Hud::instance ? Hud::instance->battlefield : nullptr;
         if (!ui || !ui->isSetUp || !scroll || !scroll->IsActiveAndEnabled())
             return;
-        if (!hasSized)
+        // Sized once the battle has measured the field, and again whenever the screen changed size.
+        if (sizedContentWidthPx != ui->scrollContentSizePx.x)
         {
             scroll->SetContentWidthPx(ui->scrollContentSizePx.x);
-            hasSized = true;
+            sizedContentWidthPx = ui->scrollContentSizePx.x;
         }
         const bool isMovedByPlayer = scroll->IsDragging() || scroll->VelocityPointsPerSecond() != 0.f;
         if (!isMovedByPlayer && std::fabs(scroll->NormalizedPosition() - ui->scrollNormalizedX) > 1e-4f)
@@ -110,7 +111,7 @@ public:
     }
 
 private:
-    bool hasSized = false;
+    float sizedContentWidthPx = -1.f;
 };
 
 void BuildGame()

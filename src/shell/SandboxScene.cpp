@@ -220,8 +220,14 @@ private:
             gold->SetNumber(static_cast<std::int64_t>(goldAmount));
         if (queueText)
             queueText->SetNumber(queued);
+        // The gauge and its count show only while something is being built: an empty gauge left a
+        // lone "0" on the field.
         if (gauge)
+        {
+            if (gauge->Object().IsActiveSelf() != (queued > 0))
+                gauge->Object().SetActive(queued > 0);
             gauge->SetFillAmount(queued > 0 ? buildProgressSeconds / BUILD_SECONDS : 0.f);
+        }
     }
 
     // live state

@@ -38,18 +38,30 @@ public:
 
 template <int THEME> void BuildPreview()
 {
-    static constexpr std::array<std::string_view, 4> THEMES = {"Grassland", "Dusk", "Forest", "Snow"};
+    static constexpr std::array<std::string_view, 5> THEMES = {"Grassland", "Dusk", "Forest", "Snow", "Graveyard"};
     const std::string_view theme = THEMES[THEME];
+    constexpr float CAMERA_X = -20.f;
     Camera::main->SetOrthographicSize(5.f);
-    Camera::main->SetPosition({-20.f, 0.f, -10.f});
-    for (const char* layer : {"Background", "Middleground", "Foreground"})
+    Camera::main->SetPosition({CAMERA_X, 0.f, -10.f});
+    std::array<GameObject*, 3> layers{};
+    constexpr std::array<std::string_view, 3> LAYER_NAMES = {"Background", "Middleground", "Foreground"};
+    for (std::size_t i = 0; i < LAYER_NAMES.size(); ++i)
+        if (GameObject* prefab = Templates::Load(fmt::format("LevelBackgrounds/{}/{}", theme, LAYER_NAMES[i])))
+            layers[i] = GameObject::Instantiate(*prefab);
+    if (layers[0])
+        layers[0]->GetTransform().SetPosition({CAMERA_X, 0.f, 0.f}); // the sky moves with the camera
+    // The middle ground sits as a battle puts it for this view: its left side on the field's, slid
+    // across its spare width by how far along the field the camera is (the level's parallax rule).
+    if (layers[1] && layers[2])
     {
-        GameObject* prefab = Templates::Load(fmt::format("LevelBackgrounds/{}/{}", theme, layer));
-        if (!prefab)
-            continue;
-        GameObject* copy = GameObject::Instantiate(*prefab);
-        if (std::string_view(layer) == "Background")
-            copy->GetTransform().SetPosition({-20.f, 0.f, 0.f}); // the sky moves with the camera
+        const WorldRect field = MeasureRendererBounds(*layers[2], {"NotInBounds", 0.f});
+        const WorldRect middle = MeasureRendererBounds(*layers[1]);
+        const float viewWidth = Camera::main->ViewWidth();
+        const float travel = field.Size().x - viewWidth;
+        const float along = travel > 0.f ? Clamp01((CAMERA_X - (field.min.x + viewWidth / 2.f)) / travel) : 0.f;
+        const float spare = field.Size().x - middle.Size().x + 0.1f;
+        const float x = field.min.x - middle.min.x - 0.05f + along * spare;
+        layers[1]->GetTransform().SetPosition({x, 0.f, 0.f});
     }
     for (int i = 0; i < 12; ++i)
     {
@@ -71,4 +83,5 @@ void RegisterSceneryPreviewScenes()
     SceneManager::Register("Scenery-Dusk", &BuildPreview<1>);
     SceneManager::Register("Scenery-Forest", &BuildPreview<2>);
     SceneManager::Register("Scenery-Snow", &BuildPreview<3>);
+    SceneManager::Register("Scenery-Graveyard", &BuildPreview<4>);
 }

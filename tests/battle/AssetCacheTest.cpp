@@ -1,6 +1,7 @@
 #include "battle/AssetCache.h"
 
 #include "battle/Unit.h"
+#include "units/Spell.h"
 #include "EngineFixture.h"
 #include "platform/animation/SkeletonData.h"
 #include "platform/core/Log.h"
@@ -84,7 +85,20 @@ TEST_F(AssetCacheTest, BattleItemTemplatesAreFoundByTheirItemTheFirstOneWinning)
 {
     ASSERT_NE(AssetCache::GetSpellPrefab(ShopData::Item::RURIDUZUZE_RAGE), nullptr);
     EXPECT_EQ(AssetCache::GetSpellPrefab(ShopData::Item::RURIDUZUZE_RAGE)->Name(), "Rage");
+    // A template without a battle item behaviour is no item.
     EXPECT_EQ(AssetCache::GetSpellPrefab(ShopData::Item::DUDIDARI_RAIN), nullptr);
+    EXPECT_EQ(AssetCache::GetSpell(ShopData::Item::DUDIDARI_RAIN), nullptr);
+
+    // Each item has a pool of its own; a copy knows the item of its template.
+    engine::ObjectPool* pool = AssetCache::GetSpellPool(ShopData::Item::RURIDUZUZE_RAGE);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->Objects().size(), static_cast<std::size_t>(AssetCache::SPELL_POOL_SIZE));
+    GameObject* first = AssetCache::GetSpell(ShopData::Item::RURIDUZUZE_RAGE);
+    GameObject* second = AssetCache::GetSpell(ShopData::Item::RURIDUZUZE_RAGE);
+    EXPECT_NE(first, second);
+    ASSERT_NE(first->GetComponent<Spell>(), nullptr);
+    EXPECT_EQ(first->GetComponent<Spell>()->item, ShopData::Item::RURIDUZUZE_RAGE);
+    EXPECT_FLOAT_EQ(first->GetComponent<Spell>()->cooldown, 5.f);
 }
 
 TEST_F(AssetCacheTest, ShopFillsOnlyOneCopyOfEachUnitAndNoEffects)

@@ -186,7 +186,7 @@ TEST_F(BattleSimulationTest, AFaultyLevelOrTemplateStopsTheBattleWithMessagesNam
         {"malformed", "Level1", "Levels/Level1.json"},
         {"badunit", "Level1", "Units/Miner.json"},
         {"mismatch", "Level1", "the unit behaviour is a ARCHER but the file's \"prefabType\" is MINER"},
-        // a kind the game has no template for (yet) cannot be a starting unit
+        // a kind without a usable template (the overlay's has no unit behaviour) cannot be a starting unit
         {"nokind", "NoKind", "startingUnits': element 1: there is no unit template for ZOMBIE_RISER_CRAWLER"},
         {"badfactor", "BadFactor", "healthMultiplier': expected a factor > 0"},
     };

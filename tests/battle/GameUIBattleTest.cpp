@@ -307,6 +307,30 @@ TEST_F(GameUIBattleTest, AMissingLevelLeavesTheBattleUnbuiltWithAMessage)
 
 // ---- camera
 
+TEST_F(GameUIBattleTest, AResizedScreenGivesTheCameraItsNewRangeAndKeepsItsPlace)
+{
+    Build("Level1");
+    StartPlay();
+    gameUI->SetCameraPosition(0.f, 1.f);
+    // The window goes fullscreen on a wider display: more of the field shows at once.
+    camera->SetScreenSizePx(2520, 1080);
+    RunSeconds(0.05f);
+    const float halfWidth = GameUI::ScreenWidth() / 2.f;
+    EXPECT_NEAR(gameUI->cameraBounds.min.x, gameUI->FieldLeftX() + halfWidth, 1e-3f);
+    EXPECT_NEAR(gameUI->cameraBounds.max.x, gameUI->FieldRightX() - halfWidth, 1e-3f);
+    EXPECT_NEAR(camera->Position().x, 0.f, 1e-3f) << "the view stays where it was";
+    EXPECT_FLOAT_EQ(gameUI->scrollViewportSizePx.x, 2520.f);
+    EXPECT_NEAR(gameUI->scrollContentSizePx.x,
+                (gameUI->FieldRightX() - gameUI->FieldLeftX()) * 2520.f / GameUI::ScreenWidth(), 0.5f);
+    // In a narrow window at the far end, then wide again: the wider view stays inside the field.
+    camera->SetScreenSizePx(800, 600);
+    RunSeconds(0.05f);
+    gameUI->SetCameraPosition(1000.f, 1.f);
+    camera->SetScreenSizePx(2520, 1080);
+    RunSeconds(0.05f);
+    EXPECT_NEAR(camera->Position().x, gameUI->FieldRightX() - GameUI::ScreenWidth() / 2.f, 1e-3f);
+}
+
 TEST_F(GameUIBattleTest, CameraStaysBetweenTheFieldsEndsLessHalfAView)
 {
     Build("Level1");

@@ -15,6 +15,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "control/BattleHudScreens.h"
+#include "control/BattleMap.h"
 #include "control/DefeatMenu.h"
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
@@ -42,11 +43,15 @@
 #include "platform/ui/UiWidgets.h"
 #include "shell/sound/SoundSettingsData.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -244,6 +249,88 @@ TEST_F(HudTest, ALevelAllowingMinersAndSwordsmenShowsExactlyThoseTwoButtonsWithT
         EXPECT_FALSE(Overlaps(miner, other->ScreenRect()) || Overlaps(swordsman, other->ScreenRect()));
 }
 
+TEST_F(HudTest, SixBuildButtonsTheirCancelButtonsAndDoneFitEveryScreenWithoutTouchingTheRest)
+{
+    struct Case
+    {
+        int widthPx, heightPx;
+    };
+    for (const Case c : {Case{1024, 768}, Case{1280, 720}, Case{2400, 1080}, Case{2520, 1080}})
+    {
+        SCOPED_TRACE(fmt::format("{}x{}", c.widthPx, c.heightPx));
+        camera->SetScreenSizePx(c.widthPx, c.heightPx);
+        Build("Warband"); // every kind the player can build
+        ASSERT_EQ(ShownBuildButtons(*hud), 6);
+        // Something of every kind queued, so every cancel button shows.
+        Player().gold = 100000;
+        for (UnitType kind : Hud::BUILD_ORDER)
+            ASSERT_TRUE(Player().QueueUnit(kind));
+        hud->selectedUnit->SetActive(true); // the Done button's panel, as under direct control
+        Frames(1);
+        const engine::UiScreenRect screen{{0.f, 0.f}, {static_cast<float>(c.widthPx), static_cast<float>(c.heightPx)}};
+        auto inside = [&](const engine::UiScreenRect& r)
+        { return r.min.x >= screen.min.x && r.min.y >= screen.min.y && r.max.x <= screen.max.x && r.max.y <= screen.max.y; };
+        // The rest of the band: the read-outs, the map strip, the pause button and the stance toggles.
+        std::vector<std::pair<const char*, engine::UiScreenRect>> rest = {
+            {"gold", engine::UiRect::ScreenRectOf(hud->goldAnimator->Object())},
+            {"population", engine::UiRect::ScreenRectOf(hud->populationAnimator->Object())},
+            {"pause", hud->pauseButton->ScreenRect()},
+            {"garrison", hud->garrisonButton->ScreenRect()},
+            {"defend", hud->defendButton->ScreenRect()},
+            {"attack", hud->attackButton->ScreenRect()},
+        };
+        ASSERT_NE(hud->battleMap, nullptr);
+        rest.emplace_back("map", hud->battleMap->ScreenRect());
+        // The item bar's column down the right side: its toggle, cards and shop button.
+        if (hud->inventoryHud)
+        {
+            std::vector<engine::UiButton*> itemButtons;
+            hud->inventoryHud->GetComponentsInChildren<engine::UiButton>(itemButtons, false);
+            for (const engine::UiButton* item : itemButtons)
+                rest.emplace_back("item bar", item->ScreenRect());
+        }
+        std::vector<engine::UiScreenRect> placed;
+        for (const HudUnitButton* button : hud->unitBuildButtons)
+        {
+            ASSERT_TRUE(button->cancelButton->Object().IsActiveInHierarchy());
+            const engine::UiScreenRect own = button->button->ScreenRect();
+            const engine::UiScreenRect cancel = button->cancelButton->ScreenRect();
+            EXPECT_TRUE(inside(own) && inside(cancel)) << UnitTypeName(button->unitType);
+            for (const auto& [name, r] : rest)
+                EXPECT_FALSE(Overlaps(own, r) || Overlaps(cancel, r)) << UnitTypeName(button->unitType) << " on " << name;
+            for (const engine::UiScreenRect& other : placed)
+                EXPECT_FALSE(Overlaps(own, other) || Overlaps(cancel, other)) << UnitTypeName(button->unitType);
+            placed.push_back(own);
+            placed.push_back(cancel);
+            EXPECT_GE(cancel.Height(), 0.07f * static_cast<float>(c.heightPx)) << "a cancel button a thumb can hit";
+        }
+        for (const auto& [name, r] : rest)
+            EXPECT_TRUE(inside(r)) << name;
+        const engine::UiScreenRect done = hud->deselectButton->ScreenRect();
+        EXPECT_GE(done.Height(), 0.07f * static_cast<float>(c.heightPx));
+        EXPECT_TRUE(inside(done));
+        for (const engine::UiScreenRect& r : placed)
+            EXPECT_FALSE(Overlaps(done, r)) << "Done clear of the build row";
+        // One font size per row: the kinds' names, the stances' labels, the two read-outs.
+        auto labelOf = [](const engine::GameObject& object, std::string_view name)
+        { return engine::FindWidget<engine::UiText>(object, name); };
+        std::vector<const engine::UiText*> names, stances;
+        for (const HudUnitButton* button : hud->unitBuildButtons)
+            names.push_back(labelOf(button->Object(), "Name"));
+        for (const engine::UiToggle* toggle : {hud->garrisonButton, hud->defendButton, hud->attackButton})
+            stances.push_back(labelOf(toggle->Object(), "Label"));
+        for (const auto& row : {names, stances})
+            for (const engine::UiText* label : row)
+            {
+                EXPECT_FLOAT_EQ(label->fontSize, row.front()->fontSize);
+                EXPECT_FALSE(label->isAutoShrinking) << "a shrunk label would stand out of its row";
+            }
+        EXPECT_FLOAT_EQ(hud->gold->fontSize, hud->population->fontSize);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(HudTest, EveryBuildableKindGetsItsButtonInTheFixedOrder)
 {
     Build(
@@ -279,11 +366,28 @@ TEST_F(HudTest, TappingABuildButtonQueuesWhenAffordableAndFlashesTheGoldWhenNot)
     EXPECT_EQ(hud->population->Text(), std::to_string(population + 1) + "/40");
     EXPECT_NE(hud->goldAnimator->CurrentStateName(), "NotEnough");
 
+    // What is left buys no second one: the button says so before the tap, dimmed, its price in red.
+    HudUnitButton& miner = *hud->ButtonFor(UnitType::MINER);
+    EXPECT_FALSE(miner.IsShownAffordable());
+    EXPECT_TRUE(miner.IsCostShownShort());
+    EXPECT_TRUE(miner.dim->IsActiveInHierarchy());
+    EXPECT_TRUE(hud->ButtonFor(UnitType::RURIDUZUZE)->IsCostShownShort()) << "same price, same gold";
+    const engine::Color shortColor = miner.cost->color;
     Tap(BuildButton(UnitType::MINER));
     EXPECT_EQ(Player().NumberInBuildQueue(UnitType::MINER), 1) << "too dear: nothing more is queued";
     EXPECT_EQ(Player().gold, 200 - price) << "and nothing is spent";
     EXPECT_EQ(hud->goldAnimator->CurrentStateName(), "NotEnough");
     EXPECT_NE(hud->populationAnimator->CurrentStateName(), "NotEnough");
+    EXPECT_EQ(miner.animator->CurrentStateName(), "NotEnough") << "the refused button shakes itself";
+    EXPECT_NE(hud->ButtonFor(UnitType::RURIDUZUZE)->animator->CurrentStateName(), "NotEnough");
+
+    // Gold enough again: the button lights up.
+    Player().gold += price;
+    Frames(1);
+    EXPECT_TRUE(miner.IsShownAffordable());
+    EXPECT_FALSE(miner.IsCostShownShort());
+    EXPECT_FALSE(miner.dim->IsActiveInHierarchy());
+    EXPECT_NE(miner.cost->color, shortColor) << "the price back in its own colour";
 }
 
 TEST_F(HudTest, AFullArmyFlashesThePopulationReadOut)
@@ -292,10 +396,16 @@ TEST_F(HudTest, AFullArmyFlashesThePopulationReadOut)
     CloseBriefing();
     Player().gold = 100000;
     Player().population = GameUI::POPULATION_LIMIT;
+    Frames(1);
+    // No room in the army: dimmed, but the price is not what is missing.
+    const HudUnitButton& miner = *hud->ButtonFor(UnitType::MINER);
+    EXPECT_FALSE(miner.IsShownAffordable());
+    EXPECT_FALSE(miner.IsCostShownShort());
     Tap(BuildButton(UnitType::MINER));
     EXPECT_EQ(Player().NumberInBuildQueue(UnitType::MINER), 0);
     EXPECT_EQ(hud->populationAnimator->CurrentStateName(), "NotEnough");
     EXPECT_NE(hud->goldAnimator->CurrentStateName(), "NotEnough");
+    EXPECT_EQ(miner.animator->CurrentStateName(), "NotEnough");
 }
 
 TEST_F(HudTest, BuildOrdersAreIgnoredUnlessTheGameRunsAtNormalSpeed)
@@ -613,12 +723,21 @@ TEST_F(HudTest, ControlSetsAreShownOneAtATimeByKind)
 
 namespace
 {
-/// The player's selection as a test sets it.
+/// The player's selection as a test sets it; the sounds played, by name.
 class SelectionServices final : public BattleServices
 {
 public:
     Unit* PlayerUnit() const override { return playerUnit; }
+    void PlaySound(std::string_view sound, engine::Vec3, float, int, MIXER_GROUP, bool) override
+    {
+        sounds.emplace_back(sound);
+    }
+    int CountSound(std::string_view sound) const
+    {
+        return static_cast<int>(std::count(sounds.begin(), sounds.end(), sound));
+    }
     Unit* playerUnit = nullptr;
+    std::vector<std::string> sounds;
 };
 } // namespace
 
@@ -704,6 +823,111 @@ TEST_F(HudTest, StatueHealthBarsStayBelowTheHudsBand)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(HudTest, TheMapStripShowsBothStatuesHealthBothArmiesAndTheViewAndATapMovesTheViewThere)
+{
+    Build("Level1");
+    CloseBriefing();
+    Frames(5);
+    BattleMap& map = *hud->battleMap;
+    BattleMap::Picture picture;
+    map.Gather(picture);
+    ASSERT_TRUE(picture.hasBattle);
+    const auto& [ours, theirs] = picture.statues;
+    ASSERT_TRUE(ours.isShown && theirs.isShown);
+    EXPECT_LT(ours.xPx, theirs.xPx) << "the player's statue at the left end";
+    EXPECT_FLOAT_EQ(ours.healthFraction, 1.f);
+    gameUI->enemyStatue->health = gameUI->enemyStatue->maxHealth * 0.25f;
+    map.Gather(picture);
+    EXPECT_NEAR(picture.statues[1].healthFraction, 0.25f, 1e-4f);
+    // One dot per soldier and miner of each side (statues are drawn as statues), each at its side.
+    int friendlyDots = 0, enemyDots = 0;
+    for (int i = 0; i < picture.dotCount; ++i)
+    {
+        const BattleMap::Dot& dot = picture.dots[static_cast<std::size_t>(i)];
+        (dot.isFriendly ? friendlyDots : enemyDots) += 1;
+        EXPECT_GE(dot.centerPx.x, picture.fieldMinPx);
+        EXPECT_LE(dot.centerPx.x, picture.fieldMaxPx);
+        EXPECT_GE(dot.centerPx.y, picture.bandTopPx);
+        EXPECT_LE(dot.centerPx.y, picture.bandBottomPx);
+    }
+    EXPECT_EQ(friendlyDots, static_cast<int>(Player().units.size()) - 1);
+    EXPECT_EQ(enemyDots, static_cast<int>(gameUI->enemyTeam->units.size()) - 1);
+    // The view starts at the player's end, its frame as wide as the screen's share of the field.
+    const float fieldWidth = gameUI->FieldRightX() - gameUI->FieldLeftX();
+    EXPECT_NEAR(picture.viewMinPx, picture.fieldMinPx, 1.f);
+    EXPECT_NEAR((picture.viewMaxPx - picture.viewMinPx) / (picture.fieldMaxPx - picture.fieldMinPx),
+                GameUI::ScreenWidth() / fieldWidth, 0.01f);
+
+    // A tap three quarters along the strip brings that part of the field into the middle of the view.
+    const engine::UiScreenRect strip = map.ScreenRect();
+    const engine::Vec2 at{strip.min.x + strip.Width() * 0.75f, strip.Center().y};
+    const float wanted = std::clamp(map.WorldXAt(at.x), gameUI->cameraBounds.min.x, gameUI->cameraBounds.max.x);
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnTouch(1, engine::TouchAction::DOWN, at);
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    EXPECT_NEAR(camera->Position().x, wanted, 0.05f);
+    // Sliding the finger back slides the view with it; nothing under the strip is touched.
+    for (int i = 1; i <= 10; ++i)
+    {
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::MOVE, at - engine::Vec2{strip.Width() * 0.04f * static_cast<float>(i), 0.f});
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnTouch(1, engine::TouchAction::UP, at - engine::Vec2{strip.Width() * 0.4f, 0.f});
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    EXPECT_NEAR(camera->Position().x,
+                std::clamp(map.WorldXAt(at.x - strip.Width() * 0.4f), gameUI->cameraBounds.min.x,
+                           gameUI->cameraBounds.max.x),
+                0.05f);
+    map.Gather(picture);
+    EXPECT_NEAR((picture.viewMinPx + picture.viewMaxPx) / 2.f, at.x - strip.Width() * 0.4f, strip.Width() * 0.01f);
+}
+
+TEST_F(HudTest, TheMapStripLeavesOutHiddenStatues)
+{
+    Build("LastManStanding");
+    CloseBriefing();
+    BattleMap::Picture picture;
+    hud->battleMap->Gather(picture);
+    EXPECT_FALSE(picture.statues[0].isShown);
+    EXPECT_FALSE(picture.statues[1].isShown);
+    EXPECT_GT(picture.dotCount, 0);
+}
+
+TEST_F(HudTest, AControlledUnitsDeathIsToldAndLettingGoOfALiveOneIsNot)
+{
+    SelectionServices selection;
+    SetBattleServices(&selection);
+    Build("Level1");
+    CloseBriefing();
+    Unit* swordsman = nullptr;
+    for (Unit* unit : Player().units)
+        if (unit->type == UnitType::RURIDUZUZE)
+            swordsman = unit;
+    ASSERT_NE(swordsman, nullptr);
+    // Let go alive: no cue.
+    selection.playerUnit = swordsman;
+    Frames(1);
+    selection.playerUnit = nullptr;
+    Frames(1);
+    EXPECT_FALSE(hud->controlLost->IsActiveInHierarchy());
+    // Taken again and felled: the cue names the kind, with its sound, and goes after two seconds.
+    selection.playerUnit = swordsman;
+    Frames(1);
+    swordsman->Kill(false, 1, false);
+    selection.playerUnit = nullptr;
+    Frames(1);
+    ASSERT_TRUE(hud->controlLost->IsActiveInHierarchy());
+    EXPECT_EQ(hud->controlLostText->Text(), texts.Format("hud_control_lost", texts.Get("unit_ruriduzuze")));
+    EXPECT_EQ(hud->controlLostText->Text(), "Your Ruriduzuze has fallen");
+    EXPECT_EQ(selection.CountSound("Eliminate"), 1);
+    EXPECT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
+    Frames(150);
+    EXPECT_FALSE(hud->controlLost->IsActiveInHierarchy());
+    SetBattleServices(&services);
 }
 
 TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)

@@ -309,6 +309,34 @@ TEST_F(UserInterfaceTest, TheCameraFollowsAControlledSpearmansSpearUntilItLands)
     EXPECT_NEAR(camera->Position().x, spearman->Position().x, 0.3f);
 }
 
+TEST_F(UserInterfaceTest, WhileTheArmyAttacksTheCameraFollowsItsFrontUnlessThePlayerLooksAround)
+{
+    gameUI->hasStarted = true;
+    gameUI->SetCameraPosition(-100.f, 1.f);
+    const float home = camera->Position().x;
+    Unit* front = Spawn(UnitType::RURIDUZUZE, Friendly(), 6.f);
+    Spawn(UnitType::MINER, Friendly(), 9.f); // a miner is not the front
+    Idle(5.f);
+    EXPECT_FLOAT_EQ(camera->Position().x, home) << "defending: the view stays where the player left it";
+    ASSERT_TRUE(Friendly().Attack());
+    Idle(5.f);
+    EXPECT_NEAR(camera->Position().x, front->Position().x, 0.5f) << "attacking: the front is in view";
+    // The player's finger takes the field back home (the battlefield's scroll view moves the camera
+    // as the finger drags): the drag wins, and the view stays there a while after the finger lifts.
+    Frame([](engine::Input& in) { in.OnTouch(4, engine::TouchAction::DOWN, EMPTY_GROUND_PX); });
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        gameUI->SetCameraPosition(home, 1.f);
+        Frame();
+    }
+    Frame([](engine::Input& in) { in.OnTouch(4, engine::TouchAction::UP, EMPTY_GROUND_PX); });
+    EXPECT_NEAR(camera->Position().x, home, 0.05f);
+    Idle(2.f);
+    EXPECT_NEAR(camera->Position().x, home, 0.05f);
+    Idle(6.f);
+    EXPECT_NEAR(camera->Position().x, front->Position().x, 0.5f) << "then it goes back to the front";
+}
+
 TEST_F(UserInterfaceTest, StarsFollowTheControlledUnitsOfBothSidesAndParkWithoutThem)
 {
     ASSERT_NE(ui->star, nullptr) << "the battle's effects have no \"Star\"";

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -98,6 +100,8 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
         for (int x = w / 3; x < w * 2 / 3; ++x)
             whitePixels += IsNear(image.At(x, h * 6 / 100), Color::White(), 0.05f) ? 1 : 0;
         EXPECT_GT(whitePixels, 10);
+        // Nothing is being built yet: no gauge and no count stand on the left (the stray "0").
+        EXPECT_EQ(countNear(0, 200 * h / 720, h * 40 / 100, h * 60 / 100, Color::White()), 0);
     }
 }
 
@@ -182,8 +186,8 @@ int Points(float points, int heightPx)
 std::string PlayerScript(int widthPx, int heightPx)
 {
     const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
-    // Level1 shows two build buttons, the miner on the left of the top bar's middle.
-    const int minerX = widthPx / 2 - Points(52.f, heightPx), minerY = Points(68.f, heightPx);
+    // Level1 shows two build buttons, the miner just left of the screen's middle in the second row.
+    const int minerX = widthPx / 2 - Points(56.f, heightPx), minerY = Points(122.f, heightPx);
     return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n",
                        closeX, closeY, minerX, minerY, minerX, minerY);
 }
@@ -243,7 +247,7 @@ TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
     // At 1280x720: the briefing's button, the back key, the pause menu's restart button, the new
     // briefing's button, the miner's build button.
     options.inputPath =
-        WriteScript("0.3 tap 640 550\n0.8 key Escape\n1.2 tap 640 460\n1.8 tap 640 550\n2.3 tap 588 68\n");
+        WriteScript("0.3 tap 640 550\n0.8 key Escape\n1.2 tap 640 460\n1.8 tap 640 550\n2.3 tap 584 122\n");
     ASSERT_EQ(RunApp(options), 0);
     const auto count = [this](std::string_view part)
     {
@@ -260,11 +264,41 @@ TEST_F(AppTest, WithoutClosingTheBriefingNothingCanBeBought)
 {
     options.isHeadless = true;
     options.frames = 120;
-    const int minerX = options.widthPx / 2 - Points(52.f, options.heightPx);
-    options.inputPath = WriteScript(fmt::format("0.5 tap {} {}\n", minerX, Points(68.f, options.heightPx)));
+    const int minerX = options.widthPx / 2 - Points(56.f, options.heightPx);
+    options.inputPath = WriteScript(fmt::format("0.5 tap {} {}\n", minerX, Points(122.f, options.heightPx)));
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_FALSE(log.Has("Briefing closed"));
     EXPECT_FALSE(log.Has("Queued a"));
+}
+
+TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
+{
+    // The window opens fullscreen on the display (the offscreen video driver's, in tests): the frame,
+    // the interface and the taps all use the display's size, not the asked window size.
+    options.isHeadless = false;
+    options.isFullscreen = true;
+    options.levelName = "Level1";
+    options.frames = 2;
+    const int firstCode = RunApp(options);
+    if (log.Has("Cannot open the game window"))
+        GTEST_SKIP() << "no window on this machine";
+    ASSERT_EQ(firstCode, 0);
+    int widthPx = 0, heightPx = 0;
+    for (const std::string& line : log.Lines())
+        if (const auto at = line.find("Drawing at "); at != std::string::npos &&
+                                                      line.find("(fullscreen)") != std::string::npos)
+            std::sscanf(line.c_str() + at, "Drawing at %dx%d", &widthPx, &heightPx);
+    ASSERT_GT(widthPx, 0) << "the run did not say at what size it draws";
+    ASSERT_NE(widthPx, options.widthPx) << "the test needs a display unlike the asked window";
+
+    // A player's first tap, at the display's size, closes the briefing, and the back key pauses.
+    options.frames = 90;
+    const std::string script = PlayerScript(widthPx, heightPx);
+    const std::size_t firstTwo = script.find('\n', script.find('\n') + 1) + 1;
+    options.inputPath = WriteScript(script.substr(0, firstTwo));
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Briefing closed: the battle starts")) << "the tap at the display's size reached the button";
+    EXPECT_TRUE(log.Has("Pause menu shown"));
 }
 
 TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCornersClear)
@@ -295,20 +329,20 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         const Color goldText = Color::FromRgba8(0xf2, 0xc2, 0x30);
 
         // The gold read-out top-left: its panel, and digits in gold big enough to read.
-        EXPECT_TRUE(IsNear(image.At(p(90), p(22)), panel, 0.08f)) << w << "x" << h;
-        EXPECT_GT(CountNear(image, p(90), p(216), p(22), p(66), goldText, 0.1f), p(20) * p(20) / 4)
+        EXPECT_TRUE(IsNear(image.At(p(45), p(15)), panel, 0.08f)) << w << "x" << h;
+        EXPECT_GT(CountNear(image, p(44), p(132), p(18), p(56), goldText, 0.1f), p(20) * p(20) / 4)
             << w << "x" << h;
-        // The population read-out under it with its white text.
-        EXPECT_GT(CountNear(image, p(90), p(216), p(86), p(130), Color::White(), 0.08f), p(20) * p(20) / 4);
+        // The population read-out beside it with its white text.
+        EXPECT_GT(CountNear(image, p(176), p(262), p(18), p(56), Color::White(), 0.08f), p(20) * p(20) / 4);
         // The pause button top-right: a light bar on the dark button.
-        EXPECT_TRUE(IsNear(image.At(w - p(52) - p(10), p(52)), Color::White(), 0.1f)) << w << "x" << h;
-        EXPECT_TRUE(IsNear(image.At(w - p(24), p(52)), Color::FromRgba8(0x3a, 0x3f, 0x4c), 0.08f));
-        // The miner's build button left of the top bar's middle, in its colour, with its white name.
-        EXPECT_TRUE(
-            IsNear(image.At(w / 2 - p(52) - p(42), p(95)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
-        EXPECT_GT(CountNear(image, w / 2 - p(96), w / 2 - p(8), p(16), p(40), Color::White(), 0.08f), p(10));
-        // The held stance (defend) is lit.
-        EXPECT_TRUE(IsNear(image.At(p(124), p(150)), goldText, 0.08f));
+        EXPECT_TRUE(IsNear(image.At(w - p(45), p(36)), Color::White(), 0.1f)) << w << "x" << h;
+        EXPECT_TRUE(IsNear(image.At(w - p(20), p(52)), Color::FromRgba8(0x3a, 0x3f, 0x4c), 0.08f));
+        // The miner's build button just left of the screen's middle in the second row, in its colour,
+        // with its white name.
+        EXPECT_TRUE(IsNear(image.At(w / 2 - p(56) - p(40), p(150)), Color::FromRgba8(0x8a, 0x6d, 0x3b), 0.08f));
+        EXPECT_GT(CountNear(image, w / 2 - p(100), w / 2 - p(12), p(74), p(98), Color::White(), 0.08f), p(10));
+        // The held stance (defend, the second of the three under the read-outs) is lit.
+        EXPECT_TRUE(IsNear(image.At(p(22), p(170)), goldText, 0.08f));
         // The field is the battle's: the sky in the middle, and no HUD in the bottom corners, where the
         // control sets put their joystick and attack buttons.
         const Color sky = image.At(w / 2, h * 40 / 100);

@@ -304,9 +304,8 @@ void HttpsTestServer::Answer(int client)
     if (accepted == 1)
     {
         ++handshakes;
-        // A requester that refuses the certificate after the handshake (the host name) hangs up
-        // without a request: nothing was received.
         std::string request = ReadRequest(ssl);
+        // A client that checks the host name after the handshake hangs up before it asks anything.
         if (!request.empty())
         {
             std::lock_guard lock(mutex);

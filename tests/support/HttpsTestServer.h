@@ -53,11 +53,13 @@ public:
     const std::string& CertificateAuthorityFile() const { return authorityFile; }
     /// Lets held replies go.
     void Release() { isHolding = false; }
-    /// Every request received whole after a handshake, decrypted, in arrival order.
+    /// Every request received after a handshake, decrypted, in arrival order (connections that sent
+    /// nothing are not listed).
     std::vector<std::string> Requests();
     /// Connections accepted (handshakes that failed included).
     int ConnectionCount() const { return connections; }
-    /// Handshakes that completed.
+    /// Handshakes that completed on the server's side (a client may still refuse the certificate
+    /// afterwards, as one checking the host name does).
     int HandshakeCount() const { return handshakes; }
 
 private:

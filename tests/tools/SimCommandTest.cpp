@@ -35,6 +35,41 @@ TEST(SimCommand, PrintsOneResultObjectWithBothTeams)
         EXPECT_TRUE(Has(run.output, field)) << field << " missing from " << run.output;
 }
 
+TEST(SimCommand, ItemsGivenToThePlayersCommanderAreCastAndCountedPerTeam)
+{
+    const CommandRun run = RunSim("--level Level2 --seed 5 --items all=1,DUDIDARI_RAIN=0,THE_ELITE=2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Summons are always welcome, so the commander casts both of The Elite (one every 5 s at most).
+    EXPECT_TRUE(Has(run.output, "\"THE_ELITE\":2")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"ZOVUVAZI_ELITE\":8")) << run.output;
+    EXPECT_FALSE(Has(run.output, "\"DUDIDARI_RAIN\"")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"itemsCast\":{},\"unitsLost\"")) << "the enemy cast nothing: " << run.output;
+    // The same arguments give the same battle.
+    const CommandRun again = RunSim("--level Level2 --seed 5 --items all=1,DUDIDARI_RAIN=0,THE_ELITE=2");
+    const auto withoutTimes = [](std::string text)
+    {
+        for (const char* field : {"\"wallSeconds\":", "\"realtimeFactor\":"})
+        {
+            const std::size_t at = text.find(field);
+            text.erase(at, text.find(',', at) - at);
+        }
+        return text;
+    };
+    EXPECT_EQ(withoutTimes(run.output), withoutTimes(again.output));
+}
+
+TEST(SimCommand, ATournamentOpponentPlaysItsMapAndIsNamedInTheResult)
+{
+    const CommandRun run = RunSim("--level Meadow --tournament-opponent goth --seed 2 --max-seconds 60");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"level\":\"Tournament/Meadow\"")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\"opponent\":\"GOTH\"")) << run.output;
+    // The opponent's record shows: its extra statue health.
+    EXPECT_TRUE(Has(run.output, "\"statueMaxHealth\":3100")) << run.output;
+    const CommandRun plain = RunSim("--level Level1 --seed 2 --max-seconds 5");
+    EXPECT_FALSE(Has(plain.output, "\"opponent\"")) << "an ordinary battle names none";
+}
+
 TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 {
     const CommandRun run = RunSim(std::string("--level ArchersOnly --max-seconds 240 --data ") +
@@ -95,6 +130,14 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
         {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
         {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
+        {"--level Level1 --items FROST_NOVA=1", 2, "--items: 'FROST_NOVA' is no battle item; expected all or"},
+        {"--level Level1 --items BASIC_LOOT_BOX=1", 2, "'BASIC_LOOT_BOX' is no battle item"},
+        {"--level Level1 --items THE_ELITE", 2, "--items: expected ITEM=N, got 'THE_ELITE'"},
+        {"--level Level1 --items THE_ELITE=-1", 2, "--items: THE_ELITE: expected a whole number from 0 to 999"},
+        {"--level Level1 --items all=2 --player idle", 2, "--items: the items are cast by the friendly commander"},
+        {"--level Meadow --tournament-opponent NOBODY", 2, "--tournament-opponent: 'NOBODY' is not a personality type"},
+        {"--level Meadow --tournament-opponent PLAYER", 2, "--tournament-opponent"},
+        {"--level Level1 --tournament-opponent GOTH", 3, "needs a tournament map"},
     };
     for (const Case& c : cases)
     {

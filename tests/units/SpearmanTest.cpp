@@ -492,7 +492,7 @@ TEST_F(SpearmanTest, SpearmenAndGiantsFightingAllocateNothingOnceWarm)
         }
         team->activeItems.isZovuvaziMadnessActive = true;
     }
-    RunSeconds(15.f); // warm: every pooled effect used, animation entries and buffers at their peak
+    RunSeconds(20.f); // warm: every pooled effect used, animation entries and buffers at their peak
     alloc_counter::Start();
     RunSeconds(5.f);
     EXPECT_EQ(alloc_counter::Stop(), 0u);

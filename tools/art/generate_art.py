@@ -346,14 +346,17 @@ def main_statue_template():
 def statue_unit_template():
     fixture = main_statue_template()
     children = sorted(fixture["children"], key=lambda c: c["name"] != "Body")
+    children.append(statue_tower())
     return {
         "name": "Statue",
         "prefabType": "STATUE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [2.4, 5.6], "offset": [0, 2.8], "categoryBits": 3},
-            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000,
+            # Once struck, a statue's bar stays up: the siege is the battle.
+            {"type": "MainStatue", "unitType": "STATUE", "maxHealth": 2000, "healthBarShowTimeAfterChange": 3600,
              "passiveIncomePerSecond": 1, "passiveIncomeUpgradePerLevel": 1, "passiveIncomeAwardPeriod": 5,
              "statueHealthUpgradePercentagePerLevel": 0.1,
              "crowns": ["Crown1", "Crown2", "Crown3"], "scaleIncreasePerLevel": 0.1,
@@ -370,7 +373,8 @@ def barricade_unit_template():
         "prefabType": "BARRICADE",
         "tag": "Unit",
         "behaviours": [
-            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000},
+            {"type": "Rigidbody2D", "bodyType": "KINEMATIC", "gravityScale": 0, "massKg": 1000,
+             "hasContactResponse": False},
             {"type": "BoxCollider2D", "size": [1.2, 2.6], "offset": [0, 1.3], "categoryBits": 3},
             {"type": "Barricade", "unitType": "BARRICADE", "maxHealth": 1500, "damagedHealthFraction": 0.5},
         ],
@@ -837,6 +841,229 @@ def selection_star(name, face, light, dark):
     ])
 
 
+# ---- the battle items ------------------------------------------------------------------------------
+# The Statue Turret's tower: a crystal that floats over the statue's head while the item runs (hidden
+# otherwise). Its beams start at the tower's position; "Fire" makes the crystal flare at each beam.
+
+BEAM = "#7fe8ff"
+BEAM_CORE = "#f4ffff"
+BEAM_DARK = "#1a6f9a"
+
+
+def statue_tower():
+    crystal = [(0, 0.42), (0.2, 0.05), (0, -0.42), (-0.2, 0.05)]
+    facet = [(0, 0.42), (0.2, 0.05), (0, -0.1), (-0.05, 0.1)]
+    halo = [ring(0, 0, 0.46, 0.05, BEAM + "aa"), disc(0, 0, 0.38, BEAM + "30")]
+    return obj("Tower", position=[0, 5.15, -0.12], active=False, children=[
+        picture("Halo", halo, EFFECT_ORDER, extra=[animator([{"name": "Glow", "isLooping": True, "tracks": [
+            track("SCALE", [(0, [1, 1]), (0.6, [1.12, 1.12]), (1.2, [1, 1])], "IN_OUT_SINE")]}])]),
+        obj("Crystal", behaviours=[
+            shapes_renderer([polygon(crystal, BEAM_DARK), polygon([(x * 0.8, y * 0.85) for x, y in crystal], BEAM),
+                             polygon(facet, BEAM_CORE + "c0")], EFFECT_ORDER),
+            {"type": "UiAnimator", "usesRealTime": False, "defaultState": "Idle",
+             "states": [{"name": "Idle", "tracks": [track("SCALE", [(0, [1, 1])])]},
+                        {"name": "Fire", "tracks": [
+                            track("SCALE", [(0, [1, 1]), (0.08, [1.45, 1.45]), (0.35, [1, 1])], "OUT_QUAD")]}],
+             "transitions": [{"trigger": "Fire", "to": "Fire"}]},
+        ]),
+        obj("Sparkles", behaviours=[emitter(
+            capacity=24, isLooping=True, durationSeconds=1.0, ratePerSecond=14, lifetimeMinSeconds=0.4,
+            lifetimeMaxSeconds=0.8, speedMin=0.2, speedMax=0.6, directionDegrees=90, coneDegrees=360, spawnRadius=0.3,
+            gravity=[0, 0.3], startSize=0.07, endSize=0.0, colors=keys((0, rgba(BEAM_CORE)), (1, rgba(BEAM, 0.0))))]),
+    ])
+
+
+def lazer_beam():
+    # Code places the object where the beam touches and gives both lines their two points each frame.
+    line = lambda name, width, start, end: obj(name, behaviours=[{
+        "type": "LineRenderer", "sortingLayer": "Stage", "orderInLayer": EFFECT_ORDER + 2, "startWidth": width,
+        "endWidth": width * 0.7, "startColor": start, "endColor": end}])
+    return obj("LazerBeam", tag="Effect", behaviours=[
+        {"type": "LazerBeam", "lazerLifeTime": 1.5, "damageFrequency": 0.1},
+    ], children=[
+        line("Beam", 0.16, rgba(BEAM, 0.85), rgba(BEAM, 0.95)),
+        line("Beam2", 0.06, rgba(BEAM_CORE), rgba(BEAM_CORE)),
+        obj("GroundSmoke", behaviours=[emitter(
+            EFFECT_ORDER + 1, capacity=48, isLooping=True, durationSeconds=1.0, ratePerSecond=40,
+            lifetimeMinSeconds=0.25, lifetimeMaxSeconds=0.5, speedMin=0.8, speedMax=2.2, directionDegrees=90,
+            coneDegrees=120, spawnRadius=0.08, gravity=[0, -4], drag=1.5, startSize=0.09, endSize=0.02,
+            isWorldSpace=True,
+            colors=keys((0, rgba(BEAM_CORE)), (0.3, rgba(BEAM)), (1, rgba("#5a5550", 0.0))))]),
+    ])
+
+
+def arrow_picture():
+    # An arrow along +x, 0.76 long: a pale shaft on a dark edge, so it reads against sky, grass and snow
+    # alike (about 6 pixels thick on a 720-pixel-high phone), a steel head and two feathers, one red.
+    tail, head, tip = -0.38, 0.22, 0.38
+    return [stroke(tail, 0, head, 0, 0.085, "#2a1c10"), stroke(tail + 0.01, 0, head, 0, 0.05, "#c89058"),
+            polygon([(head - 0.02, 0.08), (tip, 0), (head - 0.02, -0.08)], "#23232a"),
+            polygon([(head, 0.05), (tip - 0.035, 0), (head, -0.05)], "#cdd2da"),
+            polygon([(tail, 0), (tail + 0.09, 0.1), (tail + 0.2, 0.1), (tail + 0.11, 0)], "#f4eee2"),
+            polygon([(tail, 0), (tail + 0.09, -0.1), (tail + 0.2, -0.1), (tail + 0.11, 0)], "#d8483a")]
+
+
+def arrow():
+    # The archers' arrow (the Dudidari's and the castle archers').
+    return obj("Arrow", tag="Arrow", behaviours=[
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05, "hasContactResponse": False},
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
+        {"type": "Arrow", "projectileSpeed": 15, "doesStickIn": True, "causesHeadShotAnimation": True,
+         "poisonAmount": 0, "hasReducedDamageToStatue": False},
+    ], children=[picture("Shaft", arrow_picture(), EFFECT_ORDER - 10)])
+
+
+def volley_arrow():
+    # The Dudidari Rain's arrow: the archers' arrow, falling from above the screen.
+    shaft = arrow_picture()
+    return obj("VolleyArrow", tag="Arrow", behaviours=[
+        {"type": "Rigidbody2D", "gravityScale": 1, "massKg": 0.05},
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.06], "categoryBits": 4, "maskBits": 2},
+        {"type": "Arrow", "projectileSpeed": 16, "doesStickIn": True, "causesHeadShotAnimation": False,
+         "poisonAmount": 0, "hasReducedDamageToStatue": False},
+    ], children=[picture("Shaft", shaft, EFFECT_ORDER - 10)])
+
+
+def summon_flash():
+    # Where a battle item brings a unit: a column of light and a ring on the ground.
+    return obj("SummonFlash", tag="Effect", behaviours=[returns_after(0.9)], children=[
+        pulse_ring("Ring", 0.7, 0.08, GOLD_LIGHT + "e0", 0.35, (0.12, 0.35, 0.7), peak=1.3,
+                   order=GROUND_MARK_ORDER),
+        obj("Light", position=[0, 1.0, 0], behaviours=[emitter(
+            capacity=40, durationSeconds=0.3, bursts=[burst(24), burst(10, 0.15)], lifetimeMinSeconds=0.35,
+            lifetimeMaxSeconds=0.7, speedMin=1.0, speedMax=3.0, directionDegrees=90, coneDegrees=40, spawnRadius=0.35,
+            gravity=[0, 1.5], drag=1.0, startSize=0.12, endSize=0.0,
+            colors=keys((0, rgba("#ffffff")), (0.4, rgba(GOLD_LIGHT)), (1, rgba(GOLD, 0.0))))]),
+    ])
+
+
+# ---- the battle items' pictures ---------------------------------------------------------------------
+# The item cards of the shop and of the battle's item bar draw these: one UiImage picture per item, in
+# the unit square of the card's picture ((0, 0) top-left, y down). Polygons are convex.
+
+def pic_rect(x0, y0, x1, y1, color):
+    return {"kind": "RECT", "min": [r3(x0), r3(y0)], "max": [r3(x1), r3(y1)], "color": color}
+
+
+def pic_disc(x, y, radius, color):
+    return {"kind": "DISC", "center": [r3(x), r3(y)], "radius": r3(radius), "color": color}
+
+
+def pic_poly(points, color):
+    return {"kind": "POLYGON", "points": [[r3(x), r3(y)] for x, y in points], "color": color}
+
+
+def pic_bar(x0, y0, x1, y1, width, color):
+    """A straight bar of `width` from one point to the other (a rotated rectangle)."""
+    dx, dy = x1 - x0, y1 - y0
+    length = math.hypot(dx, dy)
+    nx, ny = -dy / length * width / 2, dx / length * width / 2
+    return pic_poly([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], color)
+
+
+def pic_star(cx, cy, outer, inner, color, points=5):
+    """A star as triangles around a middle polygon (each piece convex)."""
+    corners = star_points(cx, -cy, outer, inner, points)
+    corners = [(x, -y) for x, y in corners]
+    parts = [pic_poly([corners[i] for i in range(1, 2 * points, 2)], color)]
+    for i in range(0, 2 * points, 2):
+        parts.append(pic_poly([corners[i - 1], corners[i], corners[(i + 1) % (2 * points)]], color))
+    return parts
+
+
+def pic_sparkle(x, y, size, color):
+    return pic_poly([(x, y - size), (x + size * 0.3, y), (x, y + size), (x - size * 0.3, y)], color) , \
+        pic_poly([(x - size, y), (x, y - size * 0.3), (x + size, y), (x, y + size * 0.3)], color)
+
+
+def pic_arrow(x, y, dx, dy, length):
+    d = math.hypot(dx, dy)
+    ux, uy = dx / d, dy / d
+    ex, ey = x + ux * length, y + uy * length
+    nx, ny = -uy, ux
+    return [
+        pic_bar(x, y, ex, ey, 0.035, WOOD),
+        pic_poly([(ex + ux * 0.11, ey + uy * 0.11), (ex + nx * 0.05, ey + ny * 0.05), (ex - nx * 0.05, ey - ny * 0.05)],
+                 "#5d5f66"),
+        pic_poly([(x, y), (x + nx * 0.06 - ux * 0.05, y + ny * 0.06 - uy * 0.05), (x + ux * 0.08, y + uy * 0.08)], "#e8e0d0"),
+        pic_poly([(x, y), (x - nx * 0.06 - ux * 0.05, y - ny * 0.06 - uy * 0.05), (x + ux * 0.08, y + uy * 0.08)], "#c9c0ae"),
+    ]
+
+
+def item_pictures():
+    sparkles = list(pic_sparkle(0.8, 0.28, 0.08, GOLD_LIGHT)) + list(pic_sparkle(0.86, 0.56, 0.05, "#ffffff"))
+    gold_rush = [
+        pic_disc(0.36, 0.8, 0.17, GOLD_DARK), pic_disc(0.62, 0.82, 0.15, GOLD_DARK), pic_disc(0.49, 0.72, 0.17, GOLD_DARK),
+        pic_disc(0.35, 0.78, 0.13, GOLD), pic_disc(0.62, 0.8, 0.11, GOLD), pic_disc(0.49, 0.7, 0.13, GOLD),
+        pic_disc(0.45, 0.65, 0.04, GOLD_LIGHT),
+        pic_bar(0.3, 0.2, 0.74, 0.62, 0.07, WOOD_DARK), pic_bar(0.31, 0.21, 0.73, 0.61, 0.04, WOOD),
+        pic_poly([(0.08, 0.38), (0.18, 0.18), (0.33, 0.22)], "#7d838c"),
+        pic_poly([(0.33, 0.22), (0.24, 0.13), (0.5, 0.05)], "#9aa0a8"),
+    ] + sparkles
+    rage = [
+        pic_poly([(0.5, 0.04), (0.8, 0.42), (0.76, 0.86), (0.24, 0.86), (0.2, 0.42)], "#c8300c"),
+        pic_poly([(0.5, 0.22), (0.68, 0.5), (0.64, 0.84), (0.36, 0.84), (0.32, 0.5)], "#ffb020"),
+        pic_poly([(0.47, 0.14), (0.53, 0.14), (0.55, 0.64), (0.45, 0.64)], "#eef2f6"),
+        pic_poly([(0.47, 0.14), (0.53, 0.14), (0.5, 0.05)], "#eef2f6"),
+        pic_rect(0.33, 0.64, 0.67, 0.71, GOLD_DARK), pic_rect(0.46, 0.71, 0.54, 0.88, WOOD_DARK),
+        pic_disc(0.5, 0.91, 0.05, GOLD),
+    ]
+    rain = [pic_disc(0.3, 0.2, 0.16, "#b8c4d2"), pic_disc(0.52, 0.16, 0.19, "#c8d2de"), pic_disc(0.72, 0.22, 0.14, "#b8c4d2"),
+            pic_rect(0.18, 0.2, 0.84, 0.3, "#c8d2de")]
+    for x, y in [(0.18, 0.36), (0.42, 0.34), (0.64, 0.38)]:
+        rain += pic_arrow(x, y, 0.45, 0.9, 0.42)
+    madness = [pic_disc(0.5, 0.5, 0.42, "#d63a2f55")] + pic_star(0.5, 0.5, 0.4, 0.2, "#e8342a") + \
+        pic_star(0.5, 0.5, 0.26, 0.13, "#ff9a50") + [
+        pic_bar(0.16, 0.86, 0.8, 0.2, 0.06, WOOD_DARK),
+        pic_poly([(0.74, 0.2), (0.9, 0.1), (0.8, 0.26)], "#dfe4ea"),
+        pic_poly([(0.74, 0.2), (0.8, 0.26), (0.72, 0.3)], "#aab2bc"),
+    ]
+    turret = [
+        pic_poly([(0.5, 0.44), (0.98, 0.86), (0.9, 0.96)], "#7fe8ff90"),
+        pic_rect(0.26, 0.8, 0.74, 0.95, STONE_DARK), pic_rect(0.3, 0.78, 0.7, 0.92, STONE_SHADE),
+        pic_rect(0.38, 0.46, 0.62, 0.8, STONE), pic_rect(0.42, 0.5, 0.58, 0.78, STONE_LIGHT),
+        pic_disc(0.5, 0.3, 0.2, "#7fe8ff40"),
+        pic_poly([(0.5, 0.08), (0.62, 0.3), (0.5, 0.5), (0.38, 0.3)], "#1a6f9a"),
+        pic_poly([(0.5, 0.13), (0.58, 0.3), (0.5, 0.44), (0.42, 0.3)], "#7fe8ff"),
+        pic_poly([(0.5, 0.13), (0.58, 0.3), (0.5, 0.27)], "#f4ffff"),
+    ]
+    zezaz = [
+        pic_disc(0.5, 0.5, 0.4, "#1f6e3a"), pic_disc(0.5, 0.5, 0.34, "#3aa65a"), pic_disc(0.42, 0.4, 0.1, "#7fdc8f"),
+        pic_rect(0.42, 0.26, 0.58, 0.74, "#ffffff"), pic_rect(0.26, 0.42, 0.74, 0.58, "#ffffff"),
+    ] + list(pic_sparkle(0.82, 0.2, 0.07, "#d8ffd8"))
+    golden = [
+        pic_bar(0.12, 0.9, 0.86, 0.12, 0.05, WOOD_DARK),
+        pic_poly([(0.86, 0.12), (0.95, 0.04), (0.9, 0.17)], "#fff0a0"),
+        pic_poly([(0.2, 0.18), (0.8, 0.18), (0.8, 0.56), (0.5, 0.92), (0.2, 0.56)], GOLD_DARK),
+        pic_poly([(0.25, 0.23), (0.75, 0.23), (0.75, 0.54), (0.5, 0.85), (0.25, 0.54)], GOLD),
+        pic_poly([(0.25, 0.23), (0.5, 0.23), (0.5, 0.85), (0.25, 0.54)], "#ffe27a"),
+    ] + pic_star(0.5, 0.5, 0.14, 0.065, "#fff6c0")
+    elite = [pic_disc(0.5, 0.5, 0.44, "#3b1d6e"), pic_disc(0.5, 0.5, 0.39, "#6a3bb8"),
+             pic_bar(0.18, 0.82, 0.82, 0.18, 0.05, WOOD_DARK), pic_bar(0.18, 0.18, 0.82, 0.82, 0.05, WOOD_DARK)] + \
+        pic_star(0.5, 0.48, 0.28, 0.12, GOLD_DARK) + pic_star(0.5, 0.48, 0.23, 0.1, GOLD)
+    giant = [
+        pic_poly([(0.42, 0.94), (0.5, 0.94), (0.58, 0.38), (0.46, 0.36)], WOOD_DARK),
+        pic_poly([(0.4, 0.4), (0.62, 0.42), (0.7, 0.2), (0.5, 0.1), (0.32, 0.22)], WOOD),
+        pic_disc(0.46, 0.2, 0.03, WOOD_LIGHT), pic_disc(0.58, 0.3, 0.025, WOOD_LIGHT),
+        pic_poly([(0.16, 0.1), (0.2, 0.0), (0.26, 0.08)], GOLD), pic_poly([(0.26, 0.08), (0.32, -0.02), (0.38, 0.08)], GOLD),
+        pic_rect(0.14, 0.08, 0.4, 0.16, GOLD_DARK),
+    ]
+    chest = [
+        pic_rect(0.14, 0.44, 0.86, 0.88, WOOD_DARK), pic_rect(0.18, 0.48, 0.82, 0.84, WOOD),
+        pic_poly([(0.14, 0.44), (0.2, 0.22), (0.8, 0.22), (0.86, 0.44)], WOOD_DARK),
+        pic_poly([(0.18, 0.42), (0.23, 0.26), (0.77, 0.26), (0.82, 0.42)], WOOD_LIGHT),
+        pic_rect(0.28, 0.22, 0.36, 0.88, GOLD_DARK), pic_rect(0.64, 0.22, 0.72, 0.88, GOLD_DARK),
+        pic_rect(0.42, 0.4, 0.58, 0.58, GOLD), pic_rect(0.47, 0.46, 0.53, 0.54, "#3a2a10"),
+    ] + list(pic_sparkle(0.84, 0.16, 0.07, GOLD_LIGHT))
+    return {"MinerGoldRush": gold_rush, "RuriduzuzeRage": rage, "DudidariRain": rain, "ZovuvaziMadness": madness,
+            "StatueTurret": turret, "SpawnZezaz": zezaz, "GoldenZovuvazi": golden, "TheElite": elite,
+            "TheAncientGiant": giant, "BasicLootBox": chest}
+
+
+def item_picture_template(name, shape):
+    return {"name": name, "behaviours": [{"type": "UiRect"}, {"type": "UiImage", "isRaycastTarget": False, "shape": shape}]}
+
+
 # ---- output --------------------------------------------------------------------------------------
 
 def dumps(value, indent=0):
@@ -873,6 +1100,9 @@ def main():
     units = os.path.join(assets, "Units")
     write(units, "Statue", statue_unit_template())
     write(units, "Barricade", barricade_unit_template())
+    pictures = os.path.join(assets, "ItemPictures")
+    for name, shape in item_pictures().items():
+        write(pictures, name, item_picture_template(name, shape))
     for file_name, template in [
         ("Blood", blood()), ("BlockTick", block_tick()), ("SnowFlake", snow_flake()),
         ("GoldIncome", gold_income("GoldIncome", GOLD_DARK, GOLD_LIGHT)),
@@ -883,8 +1113,12 @@ def main():
         ("ArrowFlame", arrow_flame()), ("ArrowImpact", arrow_impact()), ("StoneChips", stone_chips()),
         ("Star", selection_star("Star", "#ffd23a", "#fff3a8", "#8a5a00")),
         ("EnemyStar", selection_star("EnemyStar", "#e8342a", "#ff9f90", "#6a0a06")),
+        ("LazerBeam", lazer_beam()), ("VolleyArrow", volley_arrow()), ("SummonFlash", summon_flash()),
+        ("Arrow", arrow()),
     ]:
         write(effects, file_name, template)
+    import deads_art  # the nights of Zaruduz Urizu
+    deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 
 
 if __name__ == "__main__":

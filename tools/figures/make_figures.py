@@ -1378,7 +1378,11 @@ def render(figure):
 def main():
     check = "--check" in sys.argv
     stale = []
-    figures = (build_humanoid(), build_giant(), build_minion())
+    import zombies  # the dead of Zaruduz Urizu share this file's helpers and bone names
+    LOOPING.update(zombies.LOOPING)
+    ANIMATION_PURPOSE.update(zombies.ANIMATION_PURPOSE)
+    ATTACHMENT_PURPOSE.update(zombies.ATTACHMENT_PURPOSE)
+    figures = (build_humanoid(), build_giant(), build_minion(), zombies.build_zombie())
     outputs = [(os.path.join(OUT_DIR, f.name + ".json"), render(f), f) for f in figures]
     outputs.append((DOC_PATH, document(figures), None))
     for path, text, figure in outputs:

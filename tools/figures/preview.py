@@ -4,6 +4,8 @@
     python3 tools/figures/preview.py Humanoid out.png Stand:0 Attack1:0.24 Attack1:0.36 ...
     python3 tools/figures/preview.py Humanoid out.png --skin Zavazezo --set weapon=staff1 Stand:0
     python3 tools/figures/preview.py Minion out.png --size 1.4 Stand:0      # zoom: world units per cell
+    python3 tools/figures/preview.py Zombie out.png --enemy --skin Runner Zombie-Run:0   # the enemy's colour
+    (--skin and --set apply to the frames after them; --skin starts again from the set-up attachments)
 
 Samples keys linearly (ease curves are ignored), which is close enough to judge a pose.
 Pure Python: no imaging library needed.
@@ -167,12 +169,16 @@ def draw_shape(canvas, shape, m, to_px, scale, team):
 def main():
     args = sys.argv[1:]
     name, out = args[0], args[1]
-    skin, overrides, frames, size = "default", {}, [], None
+    skin, overrides, frames, size, team = "default", {}, [], None, [0.2, 0.4, 0.85]
     i = 2
     while i < len(args):
-        if args[i] == "--skin":
+        if args[i] == "--skin":  # for the frames after it
             skin = args[i + 1]
+            overrides = {}
             i += 2
+        elif args[i] == "--enemy":  # the enemy's red instead of the player's blue
+            team = [0.78, 0.2, 0.16]
+            i += 1
         elif args[i] == "--size":
             size = float(args[i + 1])
             i += 2
@@ -182,7 +188,7 @@ def main():
             i += 2
         else:
             anim, t = args[i].split(":")
-            frames.append((anim, float(t)))
+            frames.append((anim, float(t), skin, dict(overrides)))
             i += 1
     with open(os.path.join(SKELETONS, name + ".json")) as f:
         data = json.load(f)
@@ -192,7 +198,7 @@ def main():
     cols = min(len(frames), 6)
     rows = (len(frames) + cols - 1) // cols
     canvas = Canvas(cell * cols, cell * rows)
-    for n, (anim, t) in enumerate(frames):
+    for n, (anim, t, skin, overrides) in enumerate(frames):
         ox, oy = (n % cols) * cell, (n // cols) * cell
 
         def to_px(x, y, ox=ox, oy=oy):
@@ -201,7 +207,7 @@ def main():
         canvas.capsule((ox, oy + cell - 0.08 * cell), (ox + cell, oy + cell - 0.08 * cell), 0.5, [0.5, 0.45, 0.35])
         world = pose(data, anim if anim != "-" else None, t)
         for bone, shape in attachments(data, anim if anim != "-" else None, t, skin, overrides):
-            draw_shape(canvas, shape, world[bone], to_px, scale, [0.2, 0.4, 0.85])
+            draw_shape(canvas, shape, world[bone], to_px, scale, team)
     canvas.png(out)
 
 

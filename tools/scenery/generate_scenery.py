@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the battlefield scenery templates: four themes in three layers, plus the sun and moon.
+"""Writes the battlefield scenery templates: five themes in three layers, plus the sun and moon.
 
     python3 tools/scenery/generate_scenery.py [assets folder]   (default: assets/ of this checkout)
 
@@ -159,10 +159,25 @@ class Ridge:
         return self.base + self.amplitude * v / self.norm
 
 
-def ridge_polygon(ridge, x0, x1, bottom, step):
+def ridge_polygon(ridge, x0, x1, bottom, step, taper=0.0):
+    """The ridge's outline from x0 to x1 closed down to `bottom`. With `taper` (world units), the hills
+    sink smoothly to `bottom` over that distance at both ends, so the layer never ends in a cliff where
+    its end comes into view."""
     n = max(2, int(math.ceil((x1 - x0) / step)))
-    top = [(x0 + (x1 - x0) * i / n, ridge.height(x0 + (x1 - x0) * i / n)) for i in range(n + 1)]
+    top = []
+    for i in range(n + 1):
+        x = x0 + (x1 - x0) * i / n
+        y = ridge.height(x)
+        if taper > 0:
+            t = min(1.0, (x - x0) / taper, (x1 - x) / taper)
+            t = t * t * (3 - 2 * t)  # smoothstep: level where it meets the ground
+            y = bottom + (y - bottom) * t
+        top.append((x, y))
     return top + [(x1, bottom), (x0, bottom)]
+
+
+# The middle ground's hills sink to the field's far edge over this distance at each end of the layer.
+MIDDLEGROUND_TAPER = 3.0
 
 
 def glow(x, y, radius, color, steps, alpha):
@@ -435,8 +450,8 @@ def grassland():
     def middle(rng, hw):
         back_ridge = Ridge(rng, -0.55, 0.45, [11, 6.1])
         front_ridge = Ridge(rng, -1.0, 0.3, [8, 4.3])
-        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#8aa36c"),
-                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#7b955e")]
+        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#8aa36c"),
+                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#7b955e")]
         front = []
         x = -hw + 1
         while x < hw - 1:
@@ -505,14 +520,18 @@ def dusk():
     def middle(rng, hw):
         back_ridge = Ridge(rng, -0.35, 0.7, [12, 5.5])
         front_ridge = Ridge(rng, -0.95, 0.35, [7.5, 3.9])
-        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#5c4c62"),
-                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#514559")]
+        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#5c4c62"),
+                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#514559")]
         front = []
-        for x in (-11.0, 9.5):
+        # The ruins stand where they are seen over the open field, never behind a statue: the layer
+        # slides with the view, and at either end of the field its part at local x -11 or +11 is what
+        # shows behind the statue of that end.
+        ruins = (-5.0, 5.5)
+        for x in ruins:
             front += ruin(x, back_ridge.height(x) - 0.15, 0.8, "#463b4d", "#2f2836")
         x = -hw + 1.5
         while x < hw - 1:
-            if rng.random() < 0.35 and abs(x + 11) > 1.5 and abs(x - 9.5) > 1.5:
+            if rng.random() < 0.35 and all(abs(x - r) > 1.5 for r in ruins):
                 front += round_tree(rng, x, front_ridge.height(x) - 0.1, rng.uniform(0.5, 0.7), "#3b3140", "#40364a", "#4a3f52")
             x += rng.uniform(1.8, 4.0)
         return back, front
@@ -566,7 +585,7 @@ def forest():
         return [treeline(rng, -hw, hw, -0.4, 1.9, "#445850", 0.8)]
 
     def middle(rng, hw):
-        back = [polygon(ridge_polygon(Ridge(rng, -0.9, 0.25, [9, 4.2]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#3d4f40")]
+        back = [polygon(ridge_polygon(Ridge(rng, -0.9, 0.25, [9, 4.2]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#3d4f40")]
         front = []
         x = -hw + 0.8
         while x < hw - 0.5:
@@ -647,8 +666,8 @@ def snow():
 
     def middle(rng, hw):
         ridge = Ridge(rng, -0.85, 0.4, [9, 4.6])
-        back = [polygon(ridge_polygon(ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#b9c4cc"),
-                polygon(ridge_polygon(Ridge(rng, -1.2, 0.2, [6, 2.8]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#aab6bf")]
+        back = [polygon(ridge_polygon(ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#b9c4cc"),
+                polygon(ridge_polygon(Ridge(rng, -1.2, 0.2, [6, 2.8]), -hw, hw, MIDDLEGROUND_BOTTOM, 0.5, MIDDLEGROUND_TAPER), "#aab6bf")]
         front = []
         x = -hw + 0.7
         while x < hw - 0.5:
@@ -695,6 +714,132 @@ def snow():
                    "nearEdge": "#8c9597"},
         "details": details,
         "detailDensity": 1.0,
+        "endpieces": ends,
+    }
+
+
+# Graveyard: the field of Zaruduz Urizu, an old burial ground under a cold sky -----------------------
+# Drawn as it looks in the grey of the morning; the night darkens it with veils of its own
+# ("LevelBackgrounds/Graveyard/Night", written by tools/art) that thin as the night wears on.
+
+def gravestone(rng, x, y, s, stone_color, shade):
+    kind = rng.random()
+    w = 0.22 * s * rng.uniform(0.85, 1.15)
+    h = 0.42 * s * rng.uniform(0.8, 1.2)
+    lean = rng.uniform(-0.06, 0.06) * s
+    if kind < 0.45:  # a round-topped stone
+        top = [(x - w + lean + 2 * w * math.cos(math.pi * (1 - i / 8)) * 0.5 + w, y + h + w * 0.6 * math.sin(math.pi * i / 8))
+               for i in range(9)]
+        pts = [(x - w, y)] + [(px - w + lean * 0.5, py) for px, py in top] + [(x + w, y)]
+        return [polygon(pts, stone_color), stroke(x - w * 0.5, y + h * 0.8, x + w * 0.3, y + h * 0.8, 0.03 * s, shade)]
+    if kind < 0.8:  # a cross
+        return [stroke(x, y, x + lean, y + h * 1.3, 0.09 * s, stone_color),
+                stroke(x - w * 0.9 + lean * 0.7, y + h * 0.95, x + w * 0.9 + lean * 0.7, y + h * 0.95, 0.08 * s, stone_color)]
+    # a slab sunk at an angle
+    return [polygon([(x - w * 1.3, y), (x - w * 1.1 + lean * 3, y + h * 0.7), (x + w * 1.2 + lean * 3, y + h * 0.62),
+                     (x + w * 1.3, y)], shade)]
+
+
+def dead_tree(rng, x, y, s, color):
+    shapes = [polygon([(x - 0.09 * s, y - 0.1), (x - 0.04 * s, y + 1.3 * s), (x + 0.05 * s, y + 1.3 * s), (x + 0.1 * s, y - 0.1)], color)]
+    for i in range(rng.randint(3, 5)):
+        t = rng.uniform(0.45, 0.95)
+        side = -1 if i % 2 else 1
+        bx, by = x, y + 1.3 * s * t
+        ex, ey = bx + side * rng.uniform(0.35, 0.7) * s, by + rng.uniform(0.2, 0.5) * s
+        shapes.append(stroke(bx, by, ex, ey, 0.06 * s * (1.2 - t), color))
+        shapes.append(stroke(ex, ey, ex + side * 0.18 * s, ey + rng.uniform(0.05, 0.25) * s, 0.035 * s, color))
+    return shapes
+
+
+def chapel(x, y, s, wall, dark):
+    return [polygon([(x - 0.9 * s, y), (x - 0.9 * s, y + 1.2 * s), (x - 0.1 * s, y + 1.75 * s), (x + 0.1 * s, y + 1.6 * s),
+                     (x + 0.3 * s, y + 1.2 * s), (x + 0.45 * s, y + 1.25 * s), (x + 0.55 * s, y + 0.7 * s), (x + 0.9 * s, y + 0.6 * s),
+                     (x + 1.0 * s, y)], wall),
+            polygon([(x - 0.35 * s, y + 1.55 * s), (x - 0.35 * s, y + 2.6 * s), (x - 0.2 * s, y + 2.8 * s), (x - 0.05 * s, y + 2.6 * s),
+                     (x - 0.05 * s, y + 1.7 * s)], wall),
+            stroke(x - 0.2 * s, y + 2.8 * s, x - 0.2 * s, y + 3.15 * s, 0.05 * s, wall),
+            stroke(x - 0.3 * s, y + 3.02 * s, x - 0.1 * s, y + 3.02 * s, 0.05 * s, wall),
+            rounded(x - 0.55 * s, y + 0.5 * s, x - 0.3 * s, y + 1.0 * s, 0.1 * s, dark),
+            rounded(x + 0.05 * s, y, x + 0.3 * s, y + 0.55 * s, 0.1 * s, dark)]
+
+
+def graveyard():
+    def glow_shapes(rng):
+        # the first grey light in the east, where the sun will come up
+        return glow(-6.0, -0.8, 7.0, "#d7c9b6", 7, 0.05) + glow(4.0, 3.2, 2.2, "#dfe4ea", 4, 0.04)
+
+    def far(rng, hw):
+        return [polygon(ridge_polygon(Ridge(rng, -0.1, 0.9, [11, 5.7, 3.3]), -hw, hw, BACKGROUND_BOTTOM, 0.4), "#75808f")]
+
+    def near(rng, hw):
+        return [polygon(ridge_polygon(Ridge(rng, -0.7, 0.7, [8, 4.4]), -hw, hw, BACKGROUND_BOTTOM, 0.4), "#646f7b")]
+
+    def middle(rng, hw):
+        back_ridge = Ridge(rng, -0.45, 0.5, [12, 6.3])
+        front_ridge = Ridge(rng, -1.0, 0.28, [7.2, 3.8])
+        back = [polygon(ridge_polygon(back_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#56604f"),
+                polygon(ridge_polygon(front_ridge, -hw, hw, MIDDLEGROUND_BOTTOM, 0.5), "#4c5546")]
+        front = []
+        front += chapel(-8.5, back_ridge.height(-8.5) - 0.12, 0.9, "#4a4d52", "#2e3034")
+        for x in (6.5, 13.5):
+            front += ruin(x, back_ridge.height(x) - 0.15, 0.7, "#484b50", "#2e3034")
+        x = -hw + 1.2
+        while x < hw - 1:
+            if rng.random() < 0.4 and abs(x + 8.5) > 2.0:
+                front += dead_tree(rng, x, back_ridge.height(x) - 0.1, rng.uniform(0.6, 0.9), "#35373a")
+            x += rng.uniform(2.0, 4.2)
+        # the old graves on the near slope, with a broken iron fence
+        x = -hw + 0.8
+        while x < hw - 0.8:
+            y = front_ridge.height(x) - 0.06
+            front += gravestone(rng, x, y, rng.uniform(0.55, 0.8), "#6d716f", "#555a58")
+            x += rng.uniform(0.7, 1.9)
+        for _ in range(4):
+            x0 = rng.uniform(-hw + 2, hw - 5)
+            for i in range(8):
+                fx = x0 + 0.22 * i
+                fy = front_ridge.height(fx) - 0.04
+                if rng.random() < 0.8:
+                    front.append(stroke(fx, fy, fx + rng.uniform(-0.03, 0.03), fy + 0.42, 0.03, "#2c2e31"))
+            front.append(stroke(x0, front_ridge.height(x0) + 0.3, x0 + 1.55, front_ridge.height(x0 + 1.55) + 0.3, 0.025, "#2c2e31"))
+        return back, front
+
+    def details(rng, x, y, s, where):
+        r = rng.random()
+        if where == "band":
+            if r < 0.8:
+                return [tuft(x, y, s * 0.8, "#7b8058")]
+            return stone(rng, x, y, s * 0.7, "#6c6d64", "#83847a")
+        if r < 0.55:
+            return [tuft(x, y, s, "#5f6446" if where == "near" else "#6d7250")]
+        if r < 0.8 and where != "near":
+            return gravestone(rng, x, y, s * 0.55, "#727670", "#5a5e59")
+        return stone(rng, x, y, s, "#65665d", "#7d7e74")
+
+    def ends(rng, x_end):
+        side = 1 if x_end > 0 else -1
+        out = []
+        for i in range(3):
+            x = x_end + side * (1.0 + 2.4 * i)
+            out += dead_tree(rng, x, BATTLEFIELD_TOP + 0.02, 1.4, "#3c3e41")
+            out += gravestone(rng, x + side * 0.9, BATTLEFIELD_TOP + 0.02, 1.1, "#6d716f", "#555a58")
+        return out
+
+    return {
+        "name": "Graveyard",
+        "seed": 505,
+        "sky": {"top": "#56657c", "middle": "#8492a4", "horizon": "#c2b8aa", "split": 1.6},
+        "glow": glow_shapes,
+        "clouds": {"count": 7, "heights": (1.8, 4.4), "widths": (3.0, 6.0), "color": "#8f98a5cc", "shade": "#717b89aa"},
+        "farRange": far,
+        "nearRange": near,
+        "middle": middle,
+        "ground": {"farField": "#5f654b", "backField": "#666c50", "bandTop": "#898d68", "bandBottom": "#5d6145",
+                   "farEdge": "#9a9d77", "row": "#4f533a33", "nearTop": "#4e5239", "nearBottom": "#33362a",
+                   "nearEdge": "#434631"},
+        "details": details,
+        "detailDensity": 0.9,
         "endpieces": ends,
     }
 
@@ -763,7 +908,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets")
     root = os.path.join(assets, "LevelBackgrounds")
-    for make in (grassland, dusk, forest, snow):
+    for make in (grassland, dusk, forest, snow, graveyard):
         theme = make()
         folder = os.path.join(root, theme["name"])
         # one source per layer, so changing one layer leaves the others as they were

@@ -2,7 +2,8 @@
 // balance work and benchmarks. Prints one JSON object with the result.
 //
 //     torvane-sim --level Level1 [--seed N] [--difficulty 0|1|2] [--max-seconds S] [--player idle|ai]
-//                 [--data DIR] [--store FILE] [--pretty] [--verbose]
+//                 [--items ITEM=N,...|all=N] [--tournament-opponent TYPE] [--data DIR] [--store FILE]
+//                 [--pretty] [--verbose]
 //     torvane-sim --soak SECONDS [--level Level1] ...
 //
 // Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
@@ -13,15 +14,20 @@
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
+#include "tournament/Personality.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,20 @@ using engine::ParseWholeNumber;
 
 namespace
 {
+/// The text of `path`; empty with `error` set when it cannot be read.
+std::string ReadWholeFile(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = fmt::format("'{}' cannot be read", path);
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 /// The longest battle a run may ask for: a day of game time (the default is half an hour).
 constexpr double MAX_GAME_SECONDS = 24 * 60 * 60;
 /// The longest soak: a week of machine time.
@@ -50,6 +70,55 @@ std::vector<std::string> LevelNames()
     for (const engine::AssetDocument& document : engine::Assets::LoadFolder("Levels").documents)
         names.push_back(document.name);
     return names;
+}
+
+/// The most of one item the commander may be given.
+constexpr std::int64_t MAX_ITEMS = 999;
+
+/// Reads --items: "ITEM=N" entries (an item's value name, or "all" for every battle item) separated by
+/// commas, later entries overriding earlier ones ("all=2,THE_ELITE=0").
+bool ParseItems(std::string_view text, std::array<int, ShopData::ITEM_COUNT>& counts, std::string& error)
+{
+    counts.fill(0);
+    while (!text.empty())
+    {
+        const std::size_t comma = text.find(',');
+        const std::string_view entry = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos)
+        {
+            error = fmt::format("expected ITEM=N, got '{}'", entry);
+            return false;
+        }
+        const std::string_view name = entry.substr(0, equals);
+        std::int64_t count = 0;
+        if (!ParseWholeNumber(std::string(entry.substr(equals + 1)), 0, MAX_ITEMS, count, error))
+        {
+            error = fmt::format("{}: {}", name, error);
+            return false;
+        }
+        ShopData::Item item{};
+        if (name == "all")
+        {
+            counts.fill(static_cast<int>(count));
+            counts[static_cast<std::size_t>(ShopData::Item::BASIC_LOOT_BOX)] = 0;
+        }
+        else if (engine::EnumFromName(std::span<const engine::EnumName<ShopData::Item>>(ShopData::ITEM_NAMES), name,
+                                      item) &&
+                 item != ShopData::Item::BASIC_LOOT_BOX)
+            counts[static_cast<std::size_t>(item)] = static_cast<int>(count);
+        else
+        {
+            std::vector<std::string_view> names;
+            for (const auto& row : ShopData::ITEM_NAMES)
+                if (row.value != ShopData::Item::BASIC_LOOT_BOX)
+                    names.push_back(row.name);
+            error = fmt::format("'{}' is no battle item; expected all or one of {}", name, fmt::join(names, ", "));
+            return false;
+        }
+    }
+    return true;
 }
 
 /// Resident memory of this process in KiB (Linux /proc), 0 when unknown.
@@ -119,6 +188,10 @@ int main(int argc, char** argv)
     std::string difficulty = std::to_string(options.difficulty);
     std::string maxSeconds = fmt::format("{}", options.maxSeconds);
     std::string soak;
+    std::string items;
+    std::string mode = "battle";
+    std::string night;
+    std::string armyFile;
     bool isPretty = false;
     bool isVerbose = false;
     CLI::Option* level = app.add_option("--level", options.level, "Level file name under Levels/ (Level1)");
@@ -132,6 +205,12 @@ int main(int argc, char** argv)
     app.add_option("--player", player, "ai: the friendly side has a commander; idle: only its starting units")
         ->check(CLI::IsMember({"idle", "ai"}))
         ->capture_default_str();
+    app.add_option("--items", items,
+                   "Battle items the friendly commander may cast: ITEM=N,... (e.g. DUDIDARI_RAIN=2) or "
+                   "all=N; at most one every 5 s, the first in shop order whose moment has come");
+    app.add_option("--tournament-opponent", options.tournamentOpponent,
+                   "A tournament battle against this personality (GOTH, PRO, ...); the level is a map under "
+                   "Levels/Tournament/ (Tournament/Meadow, or just Meadow)");
     app.add_option("--data", overlay, "Folder laid over the data folder: its files are found first")
         ->check(CLI::ExistingDirectory);
     app.add_option("--store", options.storePath,
@@ -139,6 +218,13 @@ int main(int argc, char** argv)
     app.add_option("--soak", soak,
                    "Play battles back to back (seeds counting up from --seed) for this many seconds of "
                    "machine time and report memory at the start and the end (--level defaults to Level1)");
+    app.add_option("--mode", mode, "battle: a level's battle; endless: one Zaruduz Urizu night")
+        ->check(CLI::IsMember({"battle", "endless"}))
+        ->capture_default_str();
+    app.add_option("--night", night, "With --mode endless: the night's index, 0 (the first night) or more");
+    app.add_option("--army", armyFile,
+                   "With --mode endless: a JSON file of the army carried into the night (units, healthLoss, "
+                   "gold, statueHealthLost); default: the first night's army");
     app.add_flag("--pretty", isPretty, "Indent the JSON result");
     app.add_flag("--verbose", isVerbose, "Show the whole log on standard error");
     try
@@ -183,7 +269,45 @@ int main(int argc, char** argv)
             error = fmt::format("expected a number of seconds above 0, got '{}'", soak);
         return refuse("--soak");
     }
-    if (level->count() == 0)
+    if (mode == "endless")
+    {
+        if (level->count() > 0 || !soak.empty())
+        {
+            error = "a night plays the mode's own level; --level and --soak are for battles";
+            return refuse("--mode endless");
+        }
+        NightOptions nightOptions;
+        if (!night.empty())
+        {
+            if (!ParseWholeNumber(night, 0, 9999, number, error))
+                return refuse("--night");
+            nightOptions.night = static_cast<int>(number);
+        }
+        if (!armyFile.empty())
+        {
+            engine::JsonResult document = engine::Json::Parse(ReadWholeFile(armyFile, error), armyFile);
+            if (!error.empty())
+                return refuse("--army");
+            std::vector<std::string> armyErrors;
+            if (!document.error.empty())
+                armyErrors.push_back(document.error);
+            else if (NightArmy::Read(document.value, armyFile, nightOptions.army, armyErrors))
+                nightOptions.hasArmy = true;
+            if (!armyErrors.empty())
+            {
+                error = fmt::format("{}", fmt::join(armyErrors, "\n  "));
+                return refuse("--army");
+            }
+        }
+        options.night = nightOptions;
+        options.level = std::string(ENDLESS_DEADS_LEVEL);
+    }
+    else if (!night.empty() || !armyFile.empty())
+    {
+        error = "--night and --army need --mode endless";
+        return refuse(night.empty() ? "--army" : "--night");
+    }
+    if (level->count() == 0 && !options.night)
     {
         if (soak.empty())
         {
@@ -198,6 +322,30 @@ int main(int argc, char** argv)
         return refuse("--level");
     }
     options.isFriendlyAi = player == "ai";
+    if (!items.empty())
+    {
+        if (!ParseItems(items, options.friendlyItems, error))
+            return refuse("--items");
+        if (!options.isFriendlyAi || options.night)
+        {
+            error = options.night ? "the items are cast by a battle's friendly commander; a night's army has its own"
+                                  : "the items are cast by the friendly commander, which --player idle leaves out";
+            return refuse("--items");
+        }
+    }
+    if (!options.tournamentOpponent.empty())
+    {
+        std::string typeName = options.tournamentOpponent;
+        for (char& c : typeName)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (Personality::TypeName(Personality::TypeFromName(typeName)) != typeName || typeName == "PLAYER")
+        {
+            error = fmt::format("'{}' is not a personality type (GRANDMA, GOTH, PRO, ...)",
+                                options.tournamentOpponent);
+            return refuse("--tournament-opponent");
+        }
+        options.tournamentOpponent = typeName;
+    }
     if (!options.storePath.empty() && std::filesystem::is_directory(options.storePath))
     {
         error = fmt::format("'{}' is a folder; give the store's file", options.storePath);
@@ -209,6 +357,10 @@ int main(int argc, char** argv)
         engine::SetLogSink(&WarningsToStandardError, nullptr);
     if (!overlay.empty())
         engine::Assets::SetOverlayFolder(std::filesystem::absolute(overlay).string());
+    // A tournament map may be named without its folder.
+    if (!options.tournamentOpponent.empty() && !engine::Assets::Exists(fmt::format("Levels/{}.json", options.level)) &&
+        engine::Assets::Exists(fmt::format("Levels/Tournament/{}.json", options.level)))
+        options.level = fmt::format("Tournament/{}", options.level);
     if (!engine::Assets::Exists(fmt::format("Levels/{}.json", options.level)))
     {
         error = fmt::format("there is no level named '{}' (no Levels/{}.json). Levels: {}", options.level,

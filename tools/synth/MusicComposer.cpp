@@ -299,6 +299,16 @@ const std::vector<ThemeRecipe>& ThemeRecipes()
         // The snowy pass: a fast rush in B harmonic minor, Bm G Em F#, glassy bells over a pulse bass.
         {"SnowBattle.wav", S::RUSH, 138.f, 16, 47, {0, 8, 5, 7}, {true, false, true, false}, 67,
          M::HARMONIC_MINOR, LeadVoice::BELL, BassLine::PULSE, Wave::TRIANGLE},
+        // Zaruduz Urizu, the first night music: a slow dirge in A harmonic minor, Am F Dm E, a breathy
+        // flute over held strings and heavy drums.
+        {"EndlessNight1.wav", S::WAR, 84.f, 16, 45, {0, 8, 5, 7}, {true, false, true, false}, 71,
+         M::HARMONIC_MINOR, LeadVoice::FLUTE, BassLine::HELD, Wave::SAW},
+        // The second night music: F# minor, F#m D Bm C#, glassy bells over a low pulse.
+        {"EndlessNight2.wav", S::GALLOP, 104.f, 16, 42, {0, 8, 5, 7}, {true, false, true, false}, 83,
+         M::AEOLIAN, LeadVoice::BELL, BassLine::PULSE, Wave::TRIANGLE},
+        // The end of a run: a calm lament in D minor, Dm Bb Gm A.
+        {"EndOfDeadsTheme.wav", S::CALM, 72.f, 16, 50, {0, 8, 5, 7}, {true, false, true, false}, 97,
+         M::HARMONIC_MINOR, LeadVoice::PLUCK, BassLine::HELD, Wave::TRIANGLE},
         // C minor: Cm Ab Bb G
         {"GiantBossTheme.wav", S::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41, M::AEOLIAN,
          LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},

@@ -320,6 +320,23 @@ Signal StatueTurret(int v, Rng& r)
     LowPass(s, SR, 3000.f);
     return s;
 }
+// The statue's beam: a buzzing sweep that holds for the beam's life, and the fizzle when it goes out.
+Signal LazerBeam(int v, Rng& r)
+{
+    Signal s;
+    AddTone(s, SR, 0.f, 1.3f, 220.f, 330.f, Wave::SAW, 0.25f, 0.04f, 1.2f, 0.6f, 22.f);
+    AddTone(s, SR, 0.f, 1.3f, 440.f, 660.f, Wave::SQUARE, 0.08f, 0.04f, 1.0f, 0.4f, 31.f);
+    AddNoise(s, SR, r, 0.f, 1.3f, K::BAND_PASS, 2500.f, 4000.f, 1.2f, 0.15f, 0.05f, 0.9f);
+    LowPass(s, SR, 5000.f);
+    return s;
+}
+Signal LazerBeamEnd(int v, Rng& r)
+{
+    Signal s;
+    AddNoise(s, SR, r, 0.f, 0.35f, K::HIGH_PASS, 6000.f, 1500.f, 0.8f, 0.35f, 0.005f, 0.12f);
+    AddTone(s, SR, 0.f, 0.3f, 660.f, 110.f, Wave::SINE, 0.3f, 0.005f, 0.1f);
+    return s;
+}
 Signal GoldenZovuvazi(int v, Rng& r)
 {
     Signal s;
@@ -365,6 +382,69 @@ Signal Thunder(int v, Rng& r)
     AddNoise(s, SR, r, 0.4f, 2.2f, K::LOW_PASS, 250.f, 60.f, 0.9f, 3.f, 0.3f, 0.6f);
     Saturate(s, 1.5f);
     return s;
+}
+Signal Horn(const float* notes, int count, float noteSeconds);
+
+// the dead of Zaruduz Urizu: low, wet, throaty voices, slower and lower than the soldiers'
+Signal ZombieGroan(Rng& r, float at, float seconds, float fromHz, float toHz, float formantHz, float amp)
+{
+    Signal s;
+    Voice(s, r, at, seconds, fromHz, toHz, formantHz, amp);
+    // the rattle in the throat
+    for (int i = 0; i < static_cast<int>(seconds * 22.f); ++i)
+        AddNoise(s, SR, r, at + i / 22.f + r.Range(0.f, 0.02f), 0.03f, K::BAND_PASS, r.Range(300.f, 700.f), 400.f,
+                 2.f, amp * 0.35f, 0.002f, 0.012f);
+    Saturate(s, 1.6f);
+    return s;
+}
+Signal ZombieDeath(int v, Rng& r)
+{
+    Signal s = ZombieGroan(r, 0.f, 0.9f, 120.f * P(v), 55.f * P(v), 420.f * P(v), 0.7f);
+    Thud(s, r, 0.5f + 0.05f * v, 70.f, 0.4f, 0.5f);
+    return s;
+}
+Signal ZombiePain(int v, Rng& r)
+{
+    return ZombieGroan(r, 0.f, 0.32f, 150.f * P(v), 110.f * P(v), 520.f * P(v), 0.7f);
+}
+Signal DeadsWalking(int v, Rng& r)
+{
+    // a long moan, rising then sagging, far off
+    Signal s = ZombieGroan(r, 0.f, 1.6f, 95.f * P(v), 80.f * P(v), 360.f * P(v), 0.5f);
+    Signal second = ZombieGroan(r, 0.35f, 1.2f, 125.f * P(v + 1), 90.f * P(v + 1), 480.f, 0.3f);
+    Reserve(s, second.size());
+    for (std::size_t i = 0; i < second.size(); ++i)
+        s[i] += second[i];
+    LowPass(s, SR, 1800.f);
+    return s;
+}
+Signal DeadsPounce(int v, Rng& r)
+{
+    Signal s = ZombieGroan(r, 0.f, 0.4f, 210.f * P(v), 150.f * P(v), 700.f, 0.7f);
+    Whoosh(s, r, 0.1f, 0.35f, 500.f, 2500.f, 0.5f);
+    return s;
+}
+Signal DeadsConvert(int v, Rng& r)
+{
+    // a ghostly whistle rising over whispering breath
+    Signal s;
+    AddTone(s, SR, 0.f, 1.4f, 330.f, 880.f, Wave::SINE, 0.35f, 0.3f, 0.5f, 0.8f, 4.f);
+    AddTone(s, SR, 0.05f, 1.3f, 495.f, 1320.f, Wave::SINE, 0.2f, 0.3f, 0.5f, 0.8f, 4.5f);
+    AddNoise(s, SR, r, 0.f, 1.4f, K::BAND_PASS, 1200.f, 4000.f, 2.5f, 0.45f, 0.4f, 0.4f);
+    return s;
+}
+Signal DeadsSummon(int v, Rng& r)
+{
+    // a deep call and the earth answering
+    Signal s = ZombieGroan(r, 0.f, 1.1f, 70.f, 62.f, 300.f, 0.7f);
+    AddNoise(s, SR, r, 0.3f, 1.0f, K::LOW_PASS, 200.f, 600.f, 0.8f, 0.8f, 0.3f, 0.3f);
+    return s;
+}
+Signal DeadsTrumpet(int v, Rng& r)
+{
+    // the last post: a slow, falling call on a lone horn
+    static constexpr float NOTES[] = {392.f, 523.25f, 466.16f, 392.f, 311.13f};
+    return Horn(NOTES, 5, 0.42f);
 }
 Signal EndExplosion(int v, Rng& r)
 {
@@ -574,9 +654,17 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"MinerGoldRush", 1, false, MinerGoldRush},
         {"ArrowVolley", 1, false, ArrowVolley},
         {"StatueTurret", 1, false, StatueTurret},
+        {"LazerBeam", 1, false, LazerBeam},
+        {"LazerBeamEnd", 1, false, LazerBeamEnd},
         {"GoldenZovuvazi", 1, false, GoldenZovuvazi},
         {"SummonElite", 1, false, SummonElite},
         {"DeadsRiseDirt", 2, false, DeadsRiseDirt},
+        {"ZombieDeath", 3, false, ZombieDeath},
+        {"ZombiePain", 3, false, ZombiePain},
+        {"DeadsWalking", 3, false, DeadsWalking, 0.6f, 0.12f},
+        {"DeadsPounce", 2, false, DeadsPounce},
+        {"DeadsConvert", 1, false, DeadsConvert, 0.7f},
+        {"DeadsSummon", 1, false, DeadsSummon},
         {"Thunder", 2, false, Thunder},
         {"EndExplosion", 1, false, EndExplosion},
         // interface
@@ -593,6 +681,7 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"ArmoryUpgrade", 1, true, ArmoryUpgrade},
         {"ArmoryUpgradeMax", 1, true, ArmoryUpgradeMax},
         {"Eliminate", 1, true, Eliminate},
+        {"DeadsTrumpet", 1, true, DeadsTrumpet, 0.7f, 0.16f},
         {"Get_a_Star", 1, true, GetAStar},
         {"Open_Chest_key_turn", 1, true, OpenChestKeyTurn},
         {"Open_Chest_After_Open", 1, true, OpenChestAfterOpen},

@@ -146,6 +146,9 @@ void SkeletonRenderer::DrawShape(Canvas& canvas, const AttachmentShape& shape, c
     color = slotColor * color;
     if (color.a <= 0.f)
         return;
+    if (flash.a > 0.f)
+        color = {Lerp(color.r, flash.r, flash.a), Lerp(color.g, flash.g, flash.a), Lerp(color.b, flash.b, flash.a),
+                 color.a};
     switch (shape.kind)
     {
     case ShapeKind::STROKE:

@@ -15,7 +15,7 @@ struct AttachmentShape;
 /// skeleton's draw order, strokes as round-capped lines, discs and polygons placed by the slot
 /// bone's world matrix (so flip and scale follow), groups in order. Colour = `tint` × slot colour ×
 /// shape colour, where a team-tinted shape takes `teamColor` in place of its own colour (keeping its
-/// alpha). Draws nothing while the object has no skeleton. Allocates nothing per frame once its point
+/// alpha); `flash` is then mixed over it by its alpha. Draws nothing while the object has no skeleton. Allocates nothing per frame once its point
 /// buffer has reached the largest polygon of the figure (reserved in Awake).
 class SkeletonRenderer final : public DrawableOf<SkeletonRenderer>
 {
@@ -26,6 +26,7 @@ public:
     // live state set by game code
     Color teamColor = NEUTRAL_TEAM_COLOR; // colour of every team-tinted shape (tunics, shields)
     Color tint = Color::White();          // multiplied into everything drawn (freeze, poison, fading out)
+    Color flash{1.f, 1.f, 1.f, 0.f};      // laid over everything drawn, as much as its alpha (a hit's flash)
 
     SkeletonRenderer() { sortingLayer = SortingLayers::STAGE; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace engine
 {
@@ -46,6 +47,15 @@ public:
     static std::int64_t UtcNowSeconds();
     /// Pins UtcNowSeconds() to `seconds`; a negative value returns to the device clock.
     static void SetUtcNowOverride(std::int64_t seconds) { utcOverride = seconds; }
+    /// The device's own running clock: whole seconds since it booted, time asleep included. Unlike the
+    /// UTC clock the player cannot set it, so a real-time wait can be measured on it while the device
+    /// has not restarted (see DeviceBootId). 0 where the device has none.
+    static std::int64_t DeviceUptimeSeconds();
+    /// An id of the device's current boot, or empty where the device gives none; also empty while the
+    /// UTC clock is pinned and this clock is not, so a test that pins only the UTC clock measures on it.
+    static std::string_view DeviceBootId();
+    /// Pins the running clock and its boot id (tests); an empty id returns to the device's.
+    static void SetDeviceClockOverride(std::int64_t uptimeSeconds, std::string_view bootId);
 
     /// Back to the state of a fresh process: times 0, scale 1. For tests and the app start.
     static void Reset();

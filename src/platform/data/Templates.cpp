@@ -38,6 +38,7 @@ std::unique_ptr<Behaviour> MakeRigidbody2D(JsonReader& r)
     b->isRotationFixed = r.Bool("isRotationFixed", b->isRotationFixed);
     b->isBullet = r.Bool("isBullet", b->isBullet);
     b->massKg = r.Float("massKg", b->massKg);
+    b->hasContactResponse = r.Bool("hasContactResponse", b->hasContactResponse);
     if (b->linearDrag < 0.f || b->massKg < 0.f)
         r.AddError("linearDrag and massKg must not be negative");
     return b;

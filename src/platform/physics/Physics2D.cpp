@@ -133,7 +133,8 @@ void Physics2D::Reset()
 
 Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
     : BehaviourOf<Rigidbody2D>(o), bodyType(o.bodyType), linearDrag(o.linearDrag),
-      gravityScale(o.gravityScale), isRotationFixed(o.isRotationFixed), isBullet(o.isBullet), massKg(o.massKg)
+      gravityScale(o.gravityScale), isRotationFixed(o.isRotationFixed), isBullet(o.isBullet), massKg(o.massKg),
+      hasContactResponse(o.hasContactResponse)
 {
 }
 
@@ -148,6 +149,7 @@ PhysicsBody* Rigidbody2D::EnsureBody()
     def.gravityScale = gravityScale;
     def.isRotationFixed = isRotationFixed;
     def.isBullet = isBullet;
+    def.hasContactResponse = hasContactResponse;
     def.isEnabled = false; // switched on by OnEnable
     def.userData = this;
     body = Physics2D::World().CreateBody(def);

@@ -55,6 +55,7 @@ public:
     bool isRotationFixed = true;
     bool isBullet = false;
     float massKg = 0.f; // 0: from the colliders' density
+    bool hasContactResponse = true; // false: never pushed nor pushing; moved and paired by the world
 
     Rigidbody2D() = default;
     Rigidbody2D(const Rigidbody2D& o);

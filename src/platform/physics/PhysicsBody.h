@@ -35,11 +35,16 @@ struct BodyDef
     bool isBullet;          ///< continuous collision against other moving bodies (fast projectiles)
     bool isSleepingAllowed; ///< a body at rest may stop being simulated until something wakes it
     bool isEnabled;         ///< a disabled body is not simulated and has no contacts
+    /// False: contacts never push this body and it pushes nothing. The world moves it itself by
+    /// gravity, forces, impulses, drag and its velocity, the very integration the solver gives a
+    /// body that nothing touches, and reports its contacts (trigger and solid alike) as usual.
+    /// Much cheaper than a solved body; fixed for the body's life.
+    bool hasContactResponse;
     void* userData;         ///< the game's object for this body; never read or owned by physics
 };
 
 /// Defaults: a dynamic body at the origin, at rest, no drag, gravity scale 1, free rotation, not a
-/// bullet, sleeping allowed, enabled, no user data.
+/// bullet, sleeping allowed, enabled, with contact response, no user data.
 BodyDef DefaultBodyDef();
 
 /// A rigid body in a PhysicsWorld. Created and owned by the world (PhysicsWorld::CreateBody); the pointer
@@ -127,8 +132,10 @@ public:
     void SetEnabled(bool enabled);
     /// True when the body is being simulated (not asleep).
     bool IsAwake() const;
-    /// Wakes the body or lets it sleep.
+    /// Wakes the body or lets it sleep (sleeping stops it dead: velocity and forces are dropped).
     void SetAwake(bool isAwake);
+    /// False for a body made without contact response (BodyDef::hasContactResponse).
+    bool HasContactResponse() const { return body != nullptr; }
 
     // shapes
     /// Fixes a new box shape to the body. The body owns the shape. The definition must have positive,
@@ -162,13 +169,41 @@ private:
     friend class PhysicsShape;
     friend struct std::default_delete<PhysicsBody>;
     PhysicsBody(PhysicsWorld& world, b2Body* body, void* userData);
+    PhysicsBody(PhysicsWorld& world, const BodyDef& def); // without contact response
     ~PhysicsBody();
 
     void ApplyMass();       // recomputes the mass from the shapes, then applies the override when set
     void RefreshContacts(); // makes Box2D look for new pairs at the start of the next step
+    void Integrate(float h, Vec2 gravity); // one step of a body without contact response
+    void PlaceCentre();                    // the centre of mass from the origin, angle and local centre
+
+    /// The whole state of a body without contact response, which the world moves itself.
+    struct Motion
+    {
+        BodyType type = BodyType::DYNAMIC;
+        Vec2 position;          // of the body's origin
+        float angle = 0.f;      // radians
+        Vec2 centre;            // centre of mass in the world: what the steps move
+        Vec2 velocity;          // of the centre of mass
+        float angularVelocity = 0.f;
+        Vec2 force;             // summed over the coming step
+        float linearDrag = 0.f;
+        float gravityScale = 1.f;
+        float mass = 0.f;       // 0 unless dynamic
+        float inverseMass = 0.f;
+        Vec2 localCentre;       // centre of mass in the body's frame
+        Vec2 sweepStart;        // origin when the last step began: a bullet touches what it swept through
+        float sleepSeconds = 0.f;
+        bool isRotationFixed = false;
+        bool isBullet = false;
+        bool isSleepingAllowed = true;
+        bool isEnabled = true;
+        bool isAwake = true;
+    };
 
     PhysicsWorld& world;
-    b2Body* body;                                      // owned by the Box2D world
+    b2Body* body;                                      // owned by the Box2D world; null without contact response
+    Motion motion;                                     // used only without a b2Body
     std::vector<std::unique_ptr<PhysicsShape>> shapes; // in the order they were added
     ContactListener* contactListener = nullptr;        // not owned
     void* userData;                                    // not owned

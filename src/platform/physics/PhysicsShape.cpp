@@ -41,12 +41,15 @@ BoxShapeDef DefaultBoxShapeDef()
     return def;
 }
 
-PhysicsShape::PhysicsShape(PhysicsBody& body, const BoxShapeDef& def)
+PhysicsShape::PhysicsShape(PhysicsBody& body, const BoxShapeDef& def, std::uint32_t serial)
     : body(body), halfSize(def.halfWidth, def.halfHeight), offset(def.offset), angleRadians(def.angleRadians),
-      categoryBits(def.categoryBits), maskBits(def.maskBits), isTrigger(def.isTrigger),
-      isEnabled(def.isEnabled), userData(def.userData)
+      density(def.density), serial(serial), categoryBits(def.categoryBits), maskBits(def.maskBits),
+      isTrigger(def.isTrigger), isEnabled(def.isEnabled), userData(def.userData)
 {
 }
+
+// A shape on a body without contact response has no fixture: the world reads these fields at every
+// step, so a change needs no more than the field itself.
 
 void PhysicsShape::SetEnabled(bool enabled)
 {
@@ -54,6 +57,8 @@ void PhysicsShape::SetEnabled(bool enabled)
     if (isEnabled == enabled)
         return;
     isEnabled = enabled;
+    if (!fixture)
+        return;
     fixture->Refilter();
     body.RefreshContacts();
 }
@@ -65,6 +70,9 @@ void PhysicsShape::SetCategoryBits(std::uint16_t bits)
     if (categoryBits == bits)
         return;
     categoryBits = bits;
+    filterClass = -1;
+    if (!fixture)
+        return;
     fixture->Refilter();
     body.RefreshContacts();
 }
@@ -75,6 +83,9 @@ void PhysicsShape::SetMaskBits(std::uint16_t bits)
     if (maskBits == bits)
         return;
     maskBits = bits;
+    filterClass = -1;
+    if (!fixture)
+        return;
     fixture->Refilter();
     body.RefreshContacts();
 }
@@ -82,7 +93,9 @@ void PhysicsShape::SetMaskBits(std::uint16_t bits)
 PhysicsBounds PhysicsShape::GetBounds() const
 {
     // The four corners of the box through the shape's own frame and then the body's.
-    const b2Transform& bodyTransform = fixture->GetBody()->GetTransform();
+    const b2Transform bodyTransform = fixture
+                                          ? fixture->GetBody()->GetTransform()
+                                          : b2Transform(ToB2(body.motion.position), b2Rot(body.motion.angle));
     const b2Rot local(angleRadians);
     const b2Vec2 corners[4] = {{-halfSize.x, -halfSize.y},
                                {halfSize.x, -halfSize.y},
@@ -118,6 +131,11 @@ void PhysicsShape::SetOffset(Vec2 offsetMetres)
 
 void PhysicsShape::RebuildBox()
 {
+    if (!fixture)
+    {
+        body.ApplyMass();
+        return;
+    }
     auto* box = static_cast<b2PolygonShape*>(fixture->GetShape());
     box->SetAsBox(halfSize.x, halfSize.y, ToB2(offset), angleRadians);
     body.ApplyMass();

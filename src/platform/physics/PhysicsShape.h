@@ -116,19 +116,28 @@ public:
     /// Links the shape to a game object; physics never reads it.
     void SetUserData(void* data) { userData = data; }
 
+    /// A number of its own, given in creation order by the world: contacts of bodies without contact
+    /// response are reported in the order of these.
+    std::uint32_t Serial() const { return serial; }
+
 private:
     friend class PhysicsBody;
-    PhysicsShape(PhysicsBody& body, const BoxShapeDef& def);
+    friend class PhysicsWorld;
+    PhysicsShape(PhysicsBody& body, const BoxShapeDef& def, std::uint32_t serial);
     ~PhysicsShape() = default;
     friend struct std::default_delete<PhysicsShape>;
 
     void RebuildBox(); // pushes the box geometry into the fixture and refreshes mass and broad-phase
 
     PhysicsBody& body;
-    b2Fixture* fixture = nullptr; // owned by the Box2D body
+    b2Fixture* fixture = nullptr; // owned by the Box2D body; null on a body without contact response
     Vec2 halfSize;
     Vec2 offset;
     float angleRadians;
+    float density;
+    std::uint32_t serial;
+    int filterClass = -1;   // the world's index of (categoryBits, maskBits); -1 until looked up
+    bool isInSweep = false; // in the world's sweep list of shapes that may touch
     std::uint16_t categoryBits;
     std::uint16_t maskBits;
     bool isTrigger;

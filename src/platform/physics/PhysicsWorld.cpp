@@ -17,6 +17,15 @@
 // are enabled and each one's category is in the other's mask. Shapes call b2Fixture::Refilter when any
 // of that changes, which makes Box2D re-ask the filter on the next step and destroy (with an end) the
 // contacts that are no longer allowed, and re-test the shape's proxies for new pairs.
+//
+// Bodies without contact response. They need nothing of the solver, so Box2D never sees them: each
+// step the world first finds their contacts where everything stands (as Box2D's collide phase does
+// before it moves anything), then lets Box2D step its own bodies, then moves them (PhysicsBody::Integrate).
+// Finding contacts is a sweep along x: the shapes that may touch are kept sorted by the left edge of
+// their bounds (an insertion sort: the order hardly changes between steps), and each shape is tested
+// only against the shapes still open to its left in the filter classes it may touch, so a crowd whose
+// hit boxes cannot touch each other costs next to nothing. The pairs found are compared with last
+// step's, in the order of their serials, to give the begins and ends.
 
 #include "platform/physics/PhysicsWorld.h"
 
@@ -121,9 +130,95 @@ BodyDef DefaultBodyDef()
     def.isBullet = false;
     def.isSleepingAllowed = true;
     def.isEnabled = true;
+    def.hasContactResponse = true;
     def.userData = nullptr;
     return def;
 }
+
+namespace
+{
+/// Box2D's polygons carry a skin of 0.01 m each: two boxes touch once they are 0.02 m apart.
+constexpr float CONTACT_SKIN = 0.02f;
+constexpr float HALF_SKIN = 0.5f * CONTACT_SKIN;
+
+/// The four corners of a box shape in the world, counter-clockwise.
+void WorldCorners(Vec2 bodyPosition, float bodyAngle, Vec2 halfSize, Vec2 offset, float shapeAngle,
+                  Vec2 (&out)[4])
+{
+    const float bs = std::sin(bodyAngle), bc = std::cos(bodyAngle);
+    const float ss = std::sin(shapeAngle), sc = std::cos(shapeAngle);
+    const Vec2 local[4] = {{-halfSize.x, -halfSize.y}, {halfSize.x, -halfSize.y}, {halfSize.x, halfSize.y},
+                           {-halfSize.x, halfSize.y}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vec2 inShape{sc * local[i].x - ss * local[i].y + offset.x, ss * local[i].x + sc * local[i].y + offset.y};
+        out[i] = {bodyPosition.x + bc * inShape.x - bs * inShape.y, bodyPosition.y + bs * inShape.x + bc * inShape.y};
+    }
+}
+
+/// Whether two convex quads come within `skin` of each other: no edge normal of either separates
+/// them by more than that.
+bool QuadsWithin(const Vec2 (&a)[4], const Vec2 (&b)[4], float skin)
+{
+    for (const Vec2(*quad)[4] : {&a, &b})
+        for (int i = 0; i < 2; ++i)
+        {
+            const Vec2 edge = (*quad)[i + 1] - (*quad)[i];
+            const Vec2 axis{-edge.y, edge.x};
+            const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+            if (length <= 0.f)
+                continue;
+            float minA = INFINITY, maxA = -INFINITY, minB = INFINITY, maxB = -INFINITY;
+            for (int k = 0; k < 4; ++k)
+            {
+                const float pa = (a[k].x * axis.x + a[k].y * axis.y) / length;
+                const float pb = (b[k].x * axis.x + b[k].y * axis.y) / length;
+                minA = std::min(minA, pa);
+                maxA = std::max(maxA, pa);
+                minB = std::min(minB, pb);
+                maxB = std::max(maxB, pb);
+            }
+            if (minB - maxA > skin || minA - maxB > skin)
+                return false;
+        }
+    return true;
+}
+
+/// Whether the segment from `from` to `to` meets the box [lo, hi] (the slab test).
+bool SegmentMeetsBox(Vec2 from, Vec2 to, Vec2 lo, Vec2 hi)
+{
+    float enter = 0.f, leave = 1.f;
+    const float start[2] = {from.x, from.y};
+    const float delta[2] = {to.x - from.x, to.y - from.y};
+    const float low[2] = {lo.x, lo.y};
+    const float high[2] = {hi.x, hi.y};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (delta[axis] == 0.f)
+        {
+            if (start[axis] < low[axis] || start[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float t0 = (low[axis] - start[axis]) / delta[axis];
+        float t1 = (high[axis] - start[axis]) / delta[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+/// The place and angle of a body, whoever moves it.
+void BodyPlacement(const PhysicsBody& body, Vec2& position, float& angle)
+{
+    position = body.GetPosition();
+    angle = body.GetAngle();
+}
+} // namespace
 
 PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
     : velocityIterations(def.velocityIterations), positionIterations(def.positionIterations)
@@ -152,6 +247,8 @@ void PhysicsWorld::ReserveContacts(int contactCount)
     // reported to anyone (the bodies have no listener and the world is silenced meanwhile).
     if (contactCount <= 0)
         return;
+    touching.reserve(static_cast<std::size_t>(contactCount));
+    found.reserve(static_cast<std::size_t>(contactCount));
     int n = 2;
     while (n * (n - 1) / 2 < contactCount)
         ++n;
@@ -199,9 +296,249 @@ void PhysicsWorld::Step(float dtSeconds)
     TORVANE_ASSERT(std::isfinite(dtSeconds) && dtSeconds > 0.f,
                    "PhysicsWorld::Step needs a positive, finite time step");
     isStepping = true;
-    world->Step(dtSeconds, velocityIterations, positionIterations);
+    FindContactsWithoutResponse();
+    if (world->GetBodyCount() > 0)
+        world->Step(dtSeconds, velocityIterations, positionIterations);
+    MoveBodiesWithoutResponse(dtSeconds);
     isStepping = false;
     Deliver();
+}
+
+void PhysicsWorld::MoveBodiesWithoutResponse(float dtSeconds)
+{
+    const Vec2 gravity = GetGravity();
+    for (PhysicsBody* body : bodiesWithoutResponse)
+        body->Integrate(dtSeconds, gravity);
+}
+
+int PhysicsWorld::FilterClassOf(PhysicsShape& shape)
+{
+    if (shape.filterClass >= 0)
+        return shape.filterClass;
+    const std::uint32_t key = static_cast<std::uint32_t>(shape.categoryBits) << 16 | shape.maskBits;
+    const auto it = std::find(filterClasses.begin(), filterClasses.end(), key);
+    if (it != filterClasses.end())
+    {
+        shape.filterClass = static_cast<int>(it - filterClasses.begin());
+        return shape.filterClass;
+    }
+    // A combination not seen before: one more class (a handful per game, all met at the start).
+    filterClasses.push_back(key);
+    const std::size_t count = filterClasses.size();
+    classesTouch.assign(count * count, 0);
+    for (std::size_t a = 0; a < count; ++a)
+        for (std::size_t b = 0; b < count; ++b)
+        {
+            const std::uint32_t categoryA = filterClasses[a] >> 16, maskA = filterClasses[a] & 0xFFFF;
+            const std::uint32_t categoryB = filterClasses[b] >> 16, maskB = filterClasses[b] & 0xFFFF;
+            classesTouch[a * count + b] = (categoryA & maskB) != 0 && (categoryB & maskA) != 0;
+        }
+    openByClass.emplace_back().reserve(bodies.capacity());
+    shape.filterClass = static_cast<int>(count - 1);
+    return shape.filterClass;
+}
+
+void PhysicsWorld::UpdateSweepList()
+{
+    // Out: shapes switched off, on bodies switched off or on their way out.
+    std::size_t kept = 0;
+    for (PhysicsShape* shape : sweep)
+    {
+        const PhysicsBody& body = shape->GetBody();
+        if (shape->isEnabled && !body.isBeingDestroyed && body.IsEnabled())
+            sweep[kept++] = shape;
+        else
+            shape->isInSweep = false;
+    }
+    sweep.resize(kept);
+    // In: the rest, at the end; the sort puts them in place.
+    for (const auto& body : bodies)
+    {
+        if (body->isBeingDestroyed || !body->IsEnabled())
+            continue;
+        for (const auto& shape : body->shapes)
+            if (shape->isEnabled && !shape->isInSweep)
+            {
+                shape->isInSweep = true;
+                sweep.push_back(shape.get());
+            }
+    }
+    for (PhysicsShape* shape : sweep)
+        FilterClassOf(*shape);
+}
+
+PhysicsWorld::SweepBox PhysicsWorld::SweepBoxOf(const PhysicsShape& shape) const
+{
+    const PhysicsBody& body = shape.GetBody();
+    Vec2 position;
+    float angle = 0.f;
+    BodyPlacement(body, position, angle);
+    SweepBox box;
+    if (angle == 0.f && shape.angleRadians == 0.f)
+    {
+        box = {position.x + shape.offset.x - shape.halfSize.x, position.y + shape.offset.y - shape.halfSize.y,
+               position.x + shape.offset.x + shape.halfSize.x, position.y + shape.offset.y + shape.halfSize.y};
+    }
+    else
+    {
+        Vec2 corners[4];
+        WorldCorners(position, angle, shape.halfSize, shape.offset, shape.angleRadians, corners);
+        box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Vec2& c : corners)
+        {
+            box.minX = std::min(box.minX, c.x);
+            box.minY = std::min(box.minY, c.y);
+            box.maxX = std::max(box.maxX, c.x);
+            box.maxY = std::max(box.maxY, c.y);
+        }
+    }
+    box.minX -= HALF_SKIN;
+    box.minY -= HALF_SKIN;
+    box.maxX += HALF_SKIN;
+    box.maxY += HALF_SKIN;
+    if (!body.body && body.motion.isBullet)
+    {
+        // A bullet touches what it passed through in the last step: its bounds cover the whole sweep.
+        const Vec2 back = body.motion.sweepStart - position;
+        box.minX = std::min(box.minX, box.minX + back.x);
+        box.minY = std::min(box.minY, box.minY + back.y);
+        box.maxX = std::max(box.maxX, box.maxX + back.x);
+        box.maxY = std::max(box.maxY, box.maxY + back.y);
+    }
+    return box;
+}
+
+bool PhysicsWorld::AreTouching(const PhysicsShape& a, const SweepBox& boxA, const PhysicsShape& b,
+                               const SweepBox& boxB) const
+{
+    const PhysicsBody& bodyA = a.GetBody();
+    const PhysicsBody& bodyB = b.GetBody();
+    const PhysicsShape* mover = nullptr; // a bullet that moved in the last step, tested by its sweep
+    if (!bodyA.body && bodyA.motion.isBullet && bodyA.motion.sweepStart != bodyA.motion.position)
+        mover = &a;
+    else if (!bodyB.body && bodyB.motion.isBullet && bodyB.motion.sweepStart != bodyB.motion.position)
+        mover = &b;
+    if (mover)
+    {
+        // The mover's box (with its half skin) slides from where it was to where it is: it touches the
+        // other box when its centre's path meets the other box grown by the mover's half size.
+        const SweepBox& otherBox = mover == &a ? boxB : boxA;
+        const PhysicsBody& moving = mover->GetBody();
+        const PhysicsBounds now = mover->GetBounds();
+        const Vec2 half{0.5f * (now.max.x - now.min.x) + HALF_SKIN, 0.5f * (now.max.y - now.min.y) + HALF_SKIN};
+        const Vec2 centre = now.Center();
+        const Vec2 start = centre + (moving.motion.sweepStart - moving.motion.position);
+        return SegmentMeetsBox(start, centre, {otherBox.minX - half.x, otherBox.minY - half.y},
+                               {otherBox.maxX + half.x, otherBox.maxY + half.y});
+    }
+    const bool isAxisAlignedA = a.angleRadians == 0.f && bodyA.GetAngle() == 0.f;
+    const bool isAxisAlignedB = b.angleRadians == 0.f && bodyB.GetAngle() == 0.f;
+    if (isAxisAlignedA && isAxisAlignedB)
+        return true; // the bounds, with half a skin each, overlap: that is the exact test
+    Vec2 cornersA[4];
+    Vec2 cornersB[4];
+    WorldCorners(bodyA.GetPosition(), bodyA.GetAngle(), a.halfSize, a.offset, a.angleRadians, cornersA);
+    WorldCorners(bodyB.GetPosition(), bodyB.GetAngle(), b.halfSize, b.offset, b.angleRadians, cornersB);
+    return QuadsWithin(cornersA, cornersB, CONTACT_SKIN);
+}
+
+void PhysicsWorld::ConsiderPair(PhysicsShape& a, const SweepBox& boxA, PhysicsShape& b, const SweepBox& boxB)
+{
+    if (boxA.maxY < boxB.minY || boxB.maxY < boxA.minY)
+        return;
+    const PhysicsBody& bodyA = a.GetBody();
+    const PhysicsBody& bodyB = b.GetBody();
+    if (&bodyA == &bodyB || (bodyA.body && bodyB.body)) // two solved bodies: Box2D's pair
+        return;
+    if (bodyA.GetType() != BodyType::DYNAMIC && bodyB.GetType() != BodyType::DYNAMIC)
+        return;
+    if (!AreTouching(a, boxA, b, boxB))
+        return;
+    PhysicsShape* low = a.serial < b.serial ? &a : &b;
+    PhysicsShape* high = low == &a ? &b : &a;
+    found.push_back({static_cast<std::uint64_t>(low->serial) << 32 | high->serial, low, high});
+}
+
+void PhysicsWorld::FindContactsWithoutResponse()
+{
+    if (bodiesWithoutResponse.empty() && touching.empty())
+        return;
+    UpdateSweepList();
+    const std::size_t count = sweep.size();
+    sweepBoxes.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        sweepBoxes[i] = SweepBoxOf(*sweep[i]);
+    // Insertion sort by the left edge (serials break ties): nearly sorted already.
+    for (std::size_t i = 1; i < count; ++i)
+    {
+        PhysicsShape* shape = sweep[i];
+        const SweepBox box = sweepBoxes[i];
+        std::size_t j = i;
+        while (j > 0 && (sweepBoxes[j - 1].minX > box.minX ||
+                         (sweepBoxes[j - 1].minX == box.minX && sweep[j - 1]->serial > shape->serial)))
+        {
+            sweep[j] = sweep[j - 1];
+            sweepBoxes[j] = sweepBoxes[j - 1];
+            --j;
+        }
+        sweep[j] = shape;
+        sweepBoxes[j] = box;
+    }
+
+    found.clear();
+    const std::size_t classCount = filterClasses.size();
+    for (auto& open : openByClass)
+        open.clear();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        PhysicsShape& shape = *sweep[i];
+        const SweepBox& box = sweepBoxes[i];
+        const std::size_t shapeClass = static_cast<std::size_t>(shape.filterClass);
+        for (std::size_t otherClass = 0; otherClass < classCount; ++otherClass)
+        {
+            if (classesTouch[shapeClass * classCount + otherClass] == 0)
+                continue;
+            std::vector<std::uint32_t>& open = openByClass[otherClass];
+            for (std::size_t k = 0; k < open.size();)
+            {
+                const std::uint32_t j = open[k];
+                if (sweepBoxes[j].maxX < box.minX)
+                {
+                    // Closed for good: everything after this one starts further right.
+                    open[k] = open.back();
+                    open.pop_back();
+                    continue;
+                }
+                ConsiderPair(*sweep[j], sweepBoxes[j], shape, box);
+                ++k;
+            }
+        }
+        openByClass[shapeClass].push_back(static_cast<std::uint32_t>(i));
+    }
+
+    // Begins and ends, in the order of the pairs' keys.
+    std::sort(found.begin(), found.end(),
+              [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    std::size_t i = 0, j = 0;
+    while (i < touching.size() || j < found.size())
+    {
+        if (j == found.size() || (i < touching.size() && touching[i].key < found[j].key))
+        {
+            Record(touching[i].a, touching[i].b, false);
+            ++i;
+        }
+        else if (i == touching.size() || found[j].key < touching[i].key)
+        {
+            Record(found[j].a, found[j].b, true);
+            ++j;
+        }
+        else
+        {
+            ++i;
+            ++j;
+        }
+    }
+    touching.swap(found);
 }
 
 Vec2 PhysicsWorld::GetGravity() const
@@ -222,6 +559,24 @@ PhysicsBody* PhysicsWorld::CreateBody(const BodyDef& def)
                    "body placement and velocity must be finite");
     TORVANE_ASSERT(std::isfinite(def.linearDrag) && std::isfinite(def.gravityScale),
                    "body drag and gravity scale must be finite");
+
+    if (!def.hasContactResponse)
+    {
+        std::unique_ptr<PhysicsBody> body(new PhysicsBody(*this, def));
+        bodies.push_back(std::move(body));
+        bodiesWithoutResponse.push_back(bodies.back().get());
+        if (bodiesToDestroy.capacity() < bodies.size())
+            bodiesToDestroy.reserve(bodies.capacity());
+        if (sweep.capacity() < 2 * bodies.size())
+        {
+            // Room for two shapes a body (a figure's box and its hit box) before the sweep must grow.
+            sweep.reserve(2 * bodies.capacity());
+            sweepBoxes.reserve(2 * bodies.capacity());
+            for (auto& open : openByClass)
+                open.reserve(2 * bodies.capacity());
+        }
+        return bodies.back().get();
+    }
 
     b2BodyDef bodyDef;
     bodyDef.type = ToB2(def.type);
@@ -262,7 +617,7 @@ void PhysicsWorld::DestroyBody(PhysicsBody* body)
 
 int PhysicsWorld::GetTouchingContactCount() const
 {
-    int count = 0;
+    int count = static_cast<int>(touching.size());
     for (const b2Contact* c = world->GetContactList(); c != nullptr; c = c->GetNext())
     {
         if (c->IsTouching())
@@ -352,9 +707,17 @@ void PhysicsWorld::DropEventsOf(const PhysicsBody* body, std::vector<ContactEven
 void PhysicsWorld::DestroyNow(PhysicsBody* body)
 {
     DropEventsOf(body, pendingEvents);
-    isSilencing = true;
-    world->DestroyBody(body->body);
-    isSilencing = false;
+    // Its contacts found by the sweep end silently too, and its shapes leave the sweep.
+    std::erase_if(touching, [body](const TouchingPair& p) { return &p.a->body == body || &p.b->body == body; });
+    std::erase_if(sweep, [body](const PhysicsShape* s) { return &s->body == body; });
+    if (body->body)
+    {
+        isSilencing = true;
+        world->DestroyBody(body->body);
+        isSilencing = false;
+    }
+    else
+        std::erase(bodiesWithoutResponse, body);
     auto it = std::find_if(bodies.begin(), bodies.end(), [body](const auto& b) { return b.get() == body; });
     TORVANE_ASSERT(it != bodies.end(), "PhysicsWorld::DestroyBody given a body it does not own");
     bodies.erase(it);

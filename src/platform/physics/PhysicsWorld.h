@@ -68,6 +68,13 @@ PhysicsWorldDef DefaultPhysicsWorldDef();
 /// Triggers are not Box2D sensors: a trigger is a normal shape whose contacts are switched off before
 /// the solver sees them, so trigger-versus-trigger and trigger-versus-solid contacts are both reported,
 /// and a trigger never pushes nor is pushed. A dynamic trigger body still falls and flies freely.
+///
+/// Bodies without contact response (BodyDef::hasContactResponse false) never reach Box2D: the world
+/// integrates them itself and finds their contacts (with each other and with Box2D's bodies) by a
+/// sweep over the shapes' bounds. The rules are those above: shapes touch when they overlap or come
+/// within 2 cm of each other (Box2D's skin), a bullet touches what its box swept through in the last
+/// step, and contacts begin and end on the step after the overlap starts or stops. Their events are
+/// delivered before Box2D's, in the order of the two shapes' serials.
 class PhysicsWorld
 {
 public:
@@ -105,7 +112,7 @@ public:
     int GetBodyCount() const { return static_cast<int>(bodies.size()); }
     /// Bodies that take part in the simulation now (enabled), for benchmarks and debugging.
     int GetEnabledBodyCount() const;
-    /// Contacts currently touching (trigger and collision), as Box2D counts them; for tests and debugging.
+    /// Contacts currently touching (trigger and collision); for tests and debugging.
     int GetTouchingContactCount() const;
     /// Makes Box2D ready for `contactCount` touching pairs at once (done at creation with the
     /// definition's `contactCapacity`). Not while stepping.
@@ -125,11 +132,33 @@ private:
         bool isSkipped; // cancelled by a later begin of the same pair in the same batch
     };
 
+    /// Bounds of a shape in the sweep, widened by half the contact skin (and over a bullet's sweep).
+    struct SweepBox
+    {
+        float minX, minY, maxX, maxY;
+    };
+    /// Two shapes touching, one of them on a body without contact response; `a` has the lower serial.
+    struct TouchingPair
+    {
+        std::uint64_t key; // serial of a, then serial of b
+        PhysicsShape* a;
+        PhysicsShape* b;
+    };
+
     void Record(PhysicsShape* a, PhysicsShape* b, bool isBegin);
     void Deliver();
     void CancelRestartedContacts();
     void DestroyNow(PhysicsBody* body);
     void DropEventsOf(const PhysicsBody* body, std::vector<ContactEvent>& events);
+    void MoveBodiesWithoutResponse(float dtSeconds);
+    void FindContactsWithoutResponse();
+    void UpdateSweepList();
+    SweepBox SweepBoxOf(const PhysicsShape& shape) const;
+    bool AreTouching(const PhysicsShape& a, const SweepBox& boxA, const PhysicsShape& b,
+                     const SweepBox& boxB) const;
+    void ConsiderPair(PhysicsShape& a, const SweepBox& boxA, PhysicsShape& b, const SweepBox& boxB);
+    int FilterClassOf(PhysicsShape& shape);
+    std::uint32_t NextShapeSerial() { return nextShapeSerial++; }
 
     // settings
     int velocityIterations;
@@ -142,6 +171,16 @@ private:
     std::vector<ContactEvent> pendingEvents;          // filled by Box2D; waiting for the next delivery
     std::vector<ContactEvent> deliveringEvents;       // the batch being delivered (swapped with pending)
     std::vector<PhysicsBody*> bodiesToDestroy;        // marked during delivery, freed after it
+    // bodies without contact response and the search for their contacts
+    std::vector<PhysicsBody*> bodiesWithoutResponse;  // creation order
+    std::vector<PhysicsShape*> sweep;                 // shapes that may touch, by their bounds' min x
+    std::vector<SweepBox> sweepBoxes;                 // this step's bounds, in the order of `sweep`
+    std::vector<std::uint32_t> filterClasses;         // category << 16 | mask of each class seen
+    std::vector<unsigned char> classesTouch;          // [a * count + b] 1 when class a may touch b
+    std::vector<std::vector<std::uint32_t>> openByClass; // per class, sweep places still open
+    std::vector<TouchingPair> touching;               // sorted by key
+    std::vector<TouchingPair> found;                  // this step's, sorted by key before use
+    std::uint32_t nextShapeSerial = 1;
     bool isStepping = false;
     bool isDelivering = false;
     bool isSilencing = false; // a body is being destroyed: its ends are not reported

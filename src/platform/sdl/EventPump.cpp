@@ -155,8 +155,6 @@ void EventPump::HandleEvent(const SDL_Event& event, Input& input)
             break;
         const bool isDown = event.type == SDL_KEYDOWN;
         input.OnKey(*key, isDown);
-        if (*key == Key::F11 && isDown && window != nullptr)
-            window->ToggleFullscreen();
         break;
     }
     case SDL_WINDOWEVENT:

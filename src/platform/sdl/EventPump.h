@@ -19,7 +19,8 @@ class Window;
 /// - Mouse: window coordinates are scaled to output pixels (high DPI). Mouse events SDL makes up from
 ///   touches are dropped: `Input` does its own mouse-as-finger emulation.
 /// - Keys: by physical position (scancode), so W, A, S, D sit in the same place on every layout;
-///   auto-repeat is dropped. Android's back button arrives as "Escape". F11 also toggles fullscreen.
+///   auto-repeat is dropped. Android's back button arrives as "Escape". (The app toggles fullscreen on
+///   F11 from the game's input, so a scripted F11 does too.)
 /// - Window resized: the window re-reads its pixel size, `Camera::main` gets the new screen size (so
 ///   touches convert to the world as the frame is drawn), then the resize callback runs.
 /// - Focus lost: everything held is released (`Input::ReleaseAll`) so no key stays stuck.

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace engine
 {
 
@@ -28,9 +30,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // Android's back button must reach the game as a key (it toggles the pause menu).
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.isFullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Fullscreen comes after the window exists (see SetFullscreen), so the window really covers the
+    // display whatever the window manager does.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     result->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       settings.widthPx, settings.heightPx, flags);
     if (result->window == nullptr)
@@ -40,7 +42,6 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_SetWindowMinimumSize(result->window, settings.minWidthPx, settings.minHeightPx);
-    result->isFullscreen = settings.isFullscreen;
 
     Uint32 rendererFlags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (settings.isVsync)
@@ -58,6 +59,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     result->RefreshSize();
+    if (settings.isFullscreen)
+        result->SetFullscreen(true);
     return result;
 }
 
@@ -98,15 +101,16 @@ Window::~Window()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::RefreshSize()
+bool Window::RefreshSize()
 {
     int w = 0;
     int h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
     {
         // Minimised windows can report 0; keep the last good size so nothing divides by zero.
-        return;
+        return false;
     }
+    const bool hasChanged = w != pixelWidth || h != pixelHeight;
     pixelWidth = w;
     pixelHeight = h;
     pixelsPerWindowUnit = 1.f;
@@ -118,19 +122,54 @@ void Window::RefreshSize()
         if (windowWidth > 0)
             pixelsPerWindowUnit = static_cast<float>(w) / static_cast<float>(windowWidth);
     }
+    return hasChanged;
 }
 
 void Window::ToggleFullscreen()
 {
-    if (window == nullptr)
+    SetFullscreen(!isFullscreen);
+}
+
+// SDL's fullscreen asks the window manager for it. Without one that honours the request (a bare X
+// server, a kiosk session) nothing changes on screen, yet SDL then reports the display's size as the
+// window's: the frame was drawn for the display into a window that stayed small, the interface was
+// cut off and clicks missed it. So the window itself is first made borderless and as large as its
+// display, then fullscreen is asked for on top; leaving gives back the border and the size and place
+// it had. Either way the window really is the size SDL reports.
+void Window::SetFullscreen(bool shouldBeFullscreen)
+{
+    if (window == nullptr || shouldBeFullscreen == isFullscreen)
         return;
-    const Uint32 mode = isFullscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (SDL_SetWindowFullscreen(window, mode) != 0)
+    if (shouldBeFullscreen)
     {
-        LogWarning(fmt::format("Window: cannot switch fullscreen: {}", SDL_GetError()));
-        return;
+        SDL_Rect display{};
+        const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
+        if (SDL_GetDisplayBounds(displayIndex, &display) != 0)
+        {
+            LogWarning(fmt::format("Window: cannot read the display's size: {}", SDL_GetError()));
+            return;
+        }
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            LogWarning(fmt::format("Window: fullscreen refused ({}); the window covers the display instead",
+                                   SDL_GetError()));
     }
-    isFullscreen = !isFullscreen;
+    else
+    {
+        if (SDL_SetWindowFullscreen(window, 0) != 0)
+            LogWarning(fmt::format("Window: cannot leave fullscreen: {}", SDL_GetError()));
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        if (windowedWidth > 0 && windowedHeight > 0)
+        {
+            SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+            SDL_SetWindowPosition(window, windowedX, windowedY);
+        }
+    }
+    isFullscreen = shouldBeFullscreen;
     RefreshSize();
 }
 

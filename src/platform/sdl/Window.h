@@ -54,14 +54,20 @@ public:
     int PixelHeight() const { return pixelHeight; }
     /// Output pixels per window unit (1 without high DPI; 2 on a typical retina screen).
     float PixelsPerWindowUnit() const { return pixelsPerWindowUnit; }
-    /// Re-reads the sizes after a resize or display change. The event pump calls it.
-    void RefreshSize();
+    /// Re-reads the sizes after a resize or display change; true when the pixel size changed. The event
+    /// pump calls it on a resize, and the app every frame: a window leaving or entering fullscreen may
+    /// report its new drawable size only frames after the event.
+    bool RefreshSize();
 
     // mode
     /// True for the offscreen surface.
     bool IsOffscreen() const { return window == nullptr; }
     /// Switches between a window and desktop fullscreen (F11). Does nothing offscreen.
     void ToggleFullscreen();
+    /// Fullscreen on the window's display, or back to the window's last size and place. The window
+    /// itself is resized to the display too, so its size is real even where the window manager
+    /// ignores fullscreen requests. Does nothing offscreen.
+    void SetFullscreen(bool shouldBeFullscreen);
     bool IsFullscreen() const { return isFullscreen; }
     /// Shows the finished frame (waits for vsync when on). Does nothing offscreen.
     void Present();
@@ -84,6 +90,11 @@ private:
     int pixelWidth = 0;
     int pixelHeight = 0;
     float pixelsPerWindowUnit = 1.f;
+    // where the window was before fullscreen, in window units
+    int windowedX = 0;
+    int windowedY = 0;
+    int windowedWidth = 0;
+    int windowedHeight = 0;
 };
 
 } // namespace engine

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr float ORTHOGRAPHIC_SIZE = 5.f;
 constexpr float CAMERA_Y = 0.f;
 constexpr float PLAYABLE_HALF_WIDTH = 35.f;
 
-const char* const THEMES[] = {"Grassland", "Dusk", "Forest", "Snow"};
+const char* const THEMES[] = {"Grassland", "Dusk", "Forest", "Snow", "Graveyard"};
 
 struct Aspect
 {
@@ -274,6 +275,54 @@ TEST_F(SceneryTest, MiddlegroundCoversTheViewWhereverParallaxSlidesIt)
         const WorldRect ground = ChildBounds(*foreground, "Ground");
         EXPECT_GT(hills.max.y, ground.max.y) << theme;
         EXPECT_LT(hills.min.y, BATTLEFIELD_TOP) << theme;
+    }
+}
+
+TEST_F(SceneryTest, TheHillsSinkBehindTheGroundAtTheirEndsAndNoTallLandmarkStandsBehindAStatue)
+{
+    // Where an end of the middle ground comes into view (a preview, a screen wider than 21:9) it shows
+    // no cliff: each hill's outline meets the ground's far edge there.
+    constexpr float FAR_EDGE_Y = -1.25f;
+    for (const char* theme : {"Grassland", "Dusk", "Forest", "Snow"})
+    {
+        GameObject* foreground = Layer(theme, "Foreground");
+        GameObject* middleground = Layer(theme, "Middleground");
+        const auto* hills = middleground->FindChild("Hills")->GetComponent<ShapeRenderer>();
+        for (const VectorShape& shape : hills->Art()->shapes)
+        {
+            if (shape.kind != VectorShapeKind::POLYGON)
+                continue;
+            const auto points = hills->Art()->PointsOf(shape);
+            float minX = points[0].x, maxX = points[0].x;
+            for (const Vec2 q : points)
+            {
+                minX = std::min(minX, q.x);
+                maxX = std::max(maxX, q.x);
+            }
+            for (const Vec2 q : points)
+                if (q.x < minX + 0.01f || q.x > maxX - 0.01f)
+                    EXPECT_LE(q.y, FAR_EDGE_Y) << theme << ": a hill ends in a cliff at x " << q.x;
+        }
+        // The statues stand 7 in from the field's ends; at each end the layer sits at one end of its
+        // slide. No landmark taller than a tree stands within 3 of a statue there.
+        const WorldRect field = MeasureRendererBounds(*foreground, {"NotInBounds", 0.f});
+        const WorldRect layer = MeasureRendererBounds(*middleground);
+        const float atLeftEnd = field.min.x - layer.min.x - 0.05f;
+        const float atRightEnd = atLeftEnd + field.Size().x - layer.Size().x + 0.1f;
+        const auto* landmarks = middleground->FindChild("Landmarks")->GetComponent<ShapeRenderer>();
+        for (const VectorShape& shape : landmarks->Art()->shapes)
+        {
+            if (shape.kind != VectorShapeKind::POLYGON)
+                continue;
+            const auto points = landmarks->Art()->PointsOf(shape);
+            WorldRect box{points[0], points[0]};
+            for (const Vec2 q : points)
+                box = {{std::min(box.min.x, q.x), std::min(box.min.y, q.y)}, {std::max(box.max.x, q.x), std::max(box.max.y, q.y)}};
+            if (box.Size().y < 1.2f || box.Size().y > 4.f) // trees and hedges; the forest's trunks fill the sky
+                continue;
+            EXPECT_GT(std::fabs(box.Center().x + atLeftEnd - (field.min.x + 7.f)), 3.f) << theme;
+            EXPECT_GT(std::fabs(box.Center().x + atRightEnd - (field.max.x - 7.f)), 3.f) << theme;
+        }
     }
 }
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using engine::BodyDef;
 using engine::BodyType;
 using engine::BoxShapeDef;
-using engine::PhysicsBody;
 using engine::PhysicsWorld;
 using engine::Vec2;
 
@@ -18,8 +18,21 @@ namespace
 constexpr float STEP_SECONDS = 0.02f;
 constexpr float GRAVITY_Y = -9.81f;
 
+// The motion rules hold alike for bodies Box2D solves and bodies without contact response, which the
+// world moves itself: the tests below run for both (the parameter).
+bool bodiesHaveResponse = true;
+
+class PhysicsBody : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { bodiesHaveResponse = GetParam(); }
+    void TearDown() override { bodiesHaveResponse = true; }
+};
+
+using Body = engine::PhysicsBody;
+
 // A free dynamic body of the given mass (a 1 m box whose density gives that mass), sleeping off.
-PhysicsBody* MakeFreeBody(PhysicsWorld& world, float massKg, float drag, float gravityScale,
+Body* MakeFreeBody(PhysicsWorld& world, float massKg, float drag, float gravityScale,
                           Vec2 velocity = {})
 {
     BodyDef def = engine::DefaultBodyDef();
@@ -28,7 +41,8 @@ PhysicsBody* MakeFreeBody(PhysicsWorld& world, float massKg, float drag, float g
     def.velocity = velocity;
     def.isSleepingAllowed = false;
     def.isRotationFixed = true;
-    PhysicsBody* body = world.CreateBody(def);
+    def.hasContactResponse = bodiesHaveResponse;
+    Body* body = world.CreateBody(def);
     BoxShapeDef shape = engine::DefaultBoxShapeDef();
     shape.density = massKg; // 1 m x 1 m box
     body->AddBoxShape(shape);
@@ -62,7 +76,7 @@ void ExpectNear(double expected, float actual, const char* what)
 }
 } // namespace
 
-TEST(PhysicsBody, DragForceAndGravityFollowTheDiscreteClosedForm)
+TEST_P(PhysicsBody, DragForceAndGravityFollowTheDiscreteClosedForm)
 {
     struct Case
     {
@@ -85,7 +99,7 @@ TEST(PhysicsBody, DragForceAndGravityFollowTheDiscreteClosedForm)
     {
         SCOPED_TRACE(c.name);
         PhysicsWorld world;
-        PhysicsBody* body = MakeFreeBody(world, c.massKg, c.drag, c.gravityScale, c.startVelocity);
+        Body* body = MakeFreeBody(world, c.massKg, c.drag, c.gravityScale, c.startVelocity);
         ASSERT_FLOAT_EQ(body->GetMass(), c.massKg);
         for (int i = 0; i < STEPS; ++i)
         {
@@ -103,26 +117,26 @@ TEST(PhysicsBody, DragForceAndGravityFollowTheDiscreteClosedForm)
     }
 }
 
-TEST(PhysicsBody, ForceActsForOneStepOnly)
+TEST_P(PhysicsBody, ForceActsForOneStepOnly)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 2.f, 0.f, 0.f);
+    Body* body = MakeFreeBody(world, 2.f, 0.f, 0.f);
     body->AddForce(10.f, 0.f);
     world.Step(STEP_SECONDS);
     world.Step(STEP_SECONDS);
     EXPECT_FLOAT_EQ(body->GetVelocity().x, 10.f / 2.f * STEP_SECONDS);
 }
 
-TEST(PhysicsBody, ImpulseChangesVelocityByImpulseOverMass)
+TEST_P(PhysicsBody, ImpulseChangesVelocityByImpulseOverMass)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 4.f, 0.f, 0.f, {1.f, 0.f});
+    Body* body = MakeFreeBody(world, 4.f, 0.f, 0.f, {1.f, 0.f});
     body->AddImpulse({8.f, -4.f});
     EXPECT_FLOAT_EQ(body->GetVelocity().x, 3.f);
     EXPECT_FLOAT_EQ(body->GetVelocity().y, -1.f);
 }
 
-TEST(PhysicsBody, BallisticProjectileFollowsTheClosedForm)
+TEST_P(PhysicsBody, BallisticProjectileFollowsTheClosedForm)
 {
     // An arrow: launched at 15 m/s, 30 degrees up, with its own gravity scale, no drag.
     struct Case
@@ -143,7 +157,8 @@ TEST(PhysicsBody, BallisticProjectileFollowsTheClosedForm)
         def.velocity = launch;
         def.gravityScale = c.gravityScale;
         def.isBullet = true;
-        PhysicsBody* arrow = world.CreateBody(def);
+        def.hasContactResponse = bodiesHaveResponse;
+        Body* arrow = world.CreateBody(def);
         BoxShapeDef shape = engine::DefaultBoxShapeDef();
         shape.halfWidth = 0.3f;
         shape.halfHeight = 0.03f;
@@ -160,15 +175,15 @@ TEST(PhysicsBody, BallisticProjectileFollowsTheClosedForm)
     }
 }
 
-TEST(PhysicsBody, KinematicAndWeightlessBodiesIgnoreWhatTheyShould)
+TEST_P(PhysicsBody, KinematicAndWeightlessBodiesIgnoreWhatTheyShould)
 {
     PhysicsWorld world;
     const Vec2 start{2.f, -1.f};
 
     // Gravity scale 0: no fall, but forces still push.
-    PhysicsBody* weightless = MakeFreeBody(world, 1.f, 0.f, 0.f, start);
+    Body* weightless = MakeFreeBody(world, 1.f, 0.f, 0.f, start);
     // Kinematic: neither gravity nor forces nor impulses nor drag change its velocity.
-    PhysicsBody* kinematic = MakeFreeBody(world, 1.f, 5.f, 1.f, start);
+    Body* kinematic = MakeFreeBody(world, 1.f, 5.f, 1.f, start);
     kinematic->SetKinematic(true);
     ASSERT_TRUE(kinematic->IsKinematic());
 
@@ -188,10 +203,10 @@ TEST(PhysicsBody, KinematicAndWeightlessBodiesIgnoreWhatTheyShould)
     EXPECT_FLOAT_EQ(weightless->GetVelocity().x, start.x + 10.f * STEP_SECONDS);
 }
 
-TEST(PhysicsBody, SwitchingBackFromKinematicRestoresDynamicMotionAndMass)
+TEST_P(PhysicsBody, SwitchingBackFromKinematicRestoresDynamicMotionAndMass)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 2.f, 0.f, 1.f);
+    Body* body = MakeFreeBody(world, 2.f, 0.f, 1.f);
     body->SetKinematic(true);
     EXPECT_EQ(body->GetMass(), 0.f);
     body->SetKinematic(false);
@@ -201,10 +216,10 @@ TEST(PhysicsBody, SwitchingBackFromKinematicRestoresDynamicMotionAndMass)
     EXPECT_FLOAT_EQ(body->GetVelocity().y, GRAVITY_Y * STEP_SECONDS);
 }
 
-TEST(PhysicsBody, MassOverrideSurvivesShapeChangesAndKindSwitches)
+TEST_P(PhysicsBody, MassOverrideSurvivesShapeChangesAndKindSwitches)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 0.f);
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 0.f);
     body->SetMass(5.f);
     EXPECT_FLOAT_EQ(body->GetMass(), 5.f);
 
@@ -224,7 +239,7 @@ TEST(PhysicsBody, MassOverrideSurvivesShapeChangesAndKindSwitches)
     EXPECT_FLOAT_EQ(body->GetMass(), 17.f);
 }
 
-TEST(PhysicsBody, FrozenRotationKeepsABodyUprightOnALedge)
+TEST(SolvedPhysicsBody, FrozenRotationKeepsABodyUprightOnALedge)
 {
     // A box dropped with its centre beyond the edge of a ledge tips over unless its rotation is frozen.
     for (bool isFixed : {false, true})
@@ -233,7 +248,7 @@ TEST(PhysicsBody, FrozenRotationKeepsABodyUprightOnALedge)
         PhysicsWorld world;
         BodyDef groundDef = engine::DefaultBodyDef();
         groundDef.type = BodyType::STATIC;
-        PhysicsBody* ground = world.CreateBody(groundDef);
+        Body* ground = world.CreateBody(groundDef);
         BoxShapeDef ledge = engine::DefaultBoxShapeDef();
         ledge.halfWidth = 2.f;
         ledge.halfHeight = 0.5f;
@@ -242,7 +257,7 @@ TEST(PhysicsBody, FrozenRotationKeepsABodyUprightOnALedge)
         BodyDef def = engine::DefaultBodyDef();
         def.position = {2.3f, 1.2f};
         def.isRotationFixed = isFixed;
-        PhysicsBody* box = world.CreateBody(def);
+        Body* box = world.CreateBody(def);
         box->AddBoxShape(engine::DefaultBoxShapeDef());
         for (int i = 0; i < 30; ++i)
             world.Step(STEP_SECONDS);
@@ -253,10 +268,10 @@ TEST(PhysicsBody, FrozenRotationKeepsABodyUprightOnALedge)
     }
 }
 
-TEST(PhysicsBody, TeleportMovesAndWakesASleepingBody)
+TEST_P(PhysicsBody, TeleportMovesAndWakesASleepingBody)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 1.f);
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 1.f);
     body->SetAwake(false);
     body->SetPosition({4.f, 7.f});
     EXPECT_TRUE(body->IsAwake());
@@ -265,10 +280,10 @@ TEST(PhysicsBody, TeleportMovesAndWakesASleepingBody)
     EXPECT_LT(body->GetPosition().y, 7.f);
 }
 
-TEST(PhysicsBody, DisabledBodyIsNotSimulated)
+TEST_P(PhysicsBody, DisabledBodyIsNotSimulated)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 1.f, {3.f, 0.f});
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 1.f, {3.f, 0.f});
     body->SetEnabled(false);
     for (int i = 0; i < 10; ++i)
         world.Step(STEP_SECONDS);
@@ -278,14 +293,79 @@ TEST(PhysicsBody, DisabledBodyIsNotSimulated)
     EXPECT_GT(body->GetPosition().x, 0.f);
 }
 
-TEST(PhysicsBody, NegativeDragIsTreatedAsNone)
+TEST_P(PhysicsBody, NegativeDragIsTreatedAsNone)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 0.f, {2.f, 0.f});
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 0.f, {2.f, 0.f});
     body->SetLinearDrag(-3.f);
     EXPECT_EQ(body->GetLinearDrag(), 0.f);
     world.Step(STEP_SECONDS);
     EXPECT_FLOAT_EQ(body->GetVelocity().x, 2.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, PhysicsBody, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? std::string("Solved") : std::string("WithoutResponse"); });
+
+TEST(PhysicsBodyWithoutResponse, MovesStepForStepAsTheSolverMovesAnUntouchedBody)
+{
+    // A unit's life in forces: runs, blocks, is knocked back hard enough to hit the 2 m per step limit,
+    // stops, falls asleep, is teleported and pushed again; a spinning box with an offset centre beside it.
+    PhysicsWorld world;
+    Body* pair[2];
+    Body* spinners[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        BodyDef def = engine::DefaultBodyDef();
+        def.position = {1.f, -3.f};
+        def.isRotationFixed = true;
+        def.gravityScale = 0.f;
+        def.hasContactResponse = i == 0;
+        pair[i] = world.CreateBody(def);
+        BoxShapeDef box = engine::DefaultBoxShapeDef();
+        box.halfWidth = 0.4f;
+        box.halfHeight = 0.95f;
+        box.offset = {0.f, 0.95f};
+        box.categoryBits = 0; // nothing to touch: what is compared is the motion alone
+        pair[i]->AddBoxShape(box);
+        pair[i]->SetMass(10.f);
+
+        BodyDef spin = engine::DefaultBodyDef();
+        spin.position = {-4.f, 2.f};
+        spin.velocity = {1.5f, 3.f};
+        spin.hasContactResponse = i == 0;
+        spinners[i] = world.CreateBody(spin);
+        BoxShapeDef offset = box;
+        offset.offset = {0.3f, -0.2f};
+        spinners[i]->AddBoxShape(offset);
+        spinners[i]->SetAngularVelocity(4.f);
+    }
+    for (int step = 0; step < 400; ++step)
+    {
+        for (Body* body : pair)
+        {
+            if (step < 60)
+            {
+                body->SetLinearDrag(1.f);
+                body->AddForce(50.f, step % 7 == 0 ? 20.f : 0.f);
+            }
+            else if (step == 60)
+                body->AddForce(-50000.f, 0.f); // a blow: more than 2 m in one step
+            else if (step < 120)
+                body->SetLinearDrag(step < 80 ? 5.f : 10.f);
+            else if (step == 300)
+                body->SetPosition({-2.f, -4.f});
+            else if (step > 300)
+                body->AddForce(0.f, -30.f);
+        }
+        world.Step(STEP_SECONDS);
+        SCOPED_TRACE(step);
+        EXPECT_EQ(pair[1]->GetPosition(), pair[0]->GetPosition());
+        EXPECT_EQ(pair[1]->GetVelocity(), pair[0]->GetVelocity());
+        ASSERT_EQ(pair[1]->IsAwake(), pair[0]->IsAwake());
+        EXPECT_EQ(spinners[1]->GetAngle(), spinners[0]->GetAngle());
+        EXPECT_EQ(spinners[1]->GetPosition(), spinners[0]->GetPosition());
+    }
 }
 
 TEST(PhysicsWorld, GravityCanBeChangedAndIsReadBack)
@@ -294,7 +374,7 @@ TEST(PhysicsWorld, GravityCanBeChangedAndIsReadBack)
     EXPECT_EQ(world.GetGravity(), Vec2(0.f, GRAVITY_Y));
     world.SetGravity({1.f, -20.f});
     EXPECT_EQ(world.GetGravity(), Vec2(1.f, -20.f));
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 0.5f);
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 0.5f);
     world.Step(STEP_SECONDS);
     EXPECT_FLOAT_EQ(body->GetVelocity().x, 0.5f * 1.f * STEP_SECONDS);
     EXPECT_FLOAT_EQ(body->GetVelocity().y, 0.5f * -20.f * STEP_SECONDS);
@@ -303,7 +383,7 @@ TEST(PhysicsWorld, GravityCanBeChangedAndIsReadBack)
 TEST(PhysicsWorldDeathTest, RejectsNonFiniteInputWithAMessage)
 {
     PhysicsWorld world;
-    PhysicsBody* body = MakeFreeBody(world, 1.f, 0.f, 0.f);
+    Body* body = MakeFreeBody(world, 1.f, 0.f, 0.f);
     EXPECT_DEATH(body->AddForce(NAN, 0.f), "non-finite force");
     EXPECT_DEATH(body->SetPosition({0.f, INFINITY}), "non-finite position");
     EXPECT_DEATH(world.Step(0.f), "positive, finite time step");

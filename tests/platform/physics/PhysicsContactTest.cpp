@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 using engine::BodyDef;
@@ -18,6 +19,22 @@ using engine::Vec2;
 namespace
 {
 constexpr float STEP_SECONDS = 0.02f;
+
+// The contact rules are the same for bodies Box2D solves and for bodies without contact response,
+// whose contacts the world finds itself: most tests below run for both (the parameter).
+bool bodiesHaveResponse = true;
+
+class PhysicsContacts : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { bodiesHaveResponse = GetParam(); }
+    void TearDown() override { bodiesHaveResponse = true; }
+};
+
+std::string KindName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Solved" : "WithoutResponse";
+}
 
 enum class Kind
 {
@@ -91,6 +108,7 @@ PhysicsBody* MakeBox(PhysicsWorld& world, const BoxSetup& setup)
     def.gravityScale = 0.f;
     def.isRotationFixed = true;
     def.isSleepingAllowed = false;
+    def.hasContactResponse = bodiesHaveResponse;
     PhysicsBody* body = world.CreateBody(def);
     BoxShapeDef shape = engine::DefaultBoxShapeDef();
     shape.halfWidth = setup.halfSize.x;
@@ -132,7 +150,7 @@ struct FlyThrough
 };
 } // namespace
 
-TEST(PhysicsContacts, TriggersReportOnceEachWayWithoutPushing)
+TEST_P(PhysicsContacts, TriggersReportOnceEachWayWithoutPushing)
 {
     struct Case
     {
@@ -182,7 +200,7 @@ TEST(PhysicsContacts, SolidShapesCollideAndReportCollisions)
     EXPECT_GT(scene.unit->GetVelocity().x, 0.f) << "a solid hit must push the unit";
 }
 
-TEST(PhysicsContacts, EveryEnterIsPairedWithOneExit)
+TEST_P(PhysicsContacts, EveryEnterIsPairedWithOneExit)
 {
     // A trigger that sweeps back and forth across three units, with pauses where it overlaps.
     PhysicsWorld world;
@@ -224,7 +242,7 @@ TEST(PhysicsContacts, EveryEnterIsPairedWithOneExit)
     EXPECT_TRUE(touching.empty()) << "an enter was never closed";
 }
 
-TEST(PhysicsContacts, DisabledShapeHasNoContactsUntilReenabled)
+TEST_P(PhysicsContacts, DisabledShapeHasNoContactsUntilReenabled)
 {
     FlyThrough scene(true, false);
     PhysicsShape& unitShape = ShapeOf(scene.unit);
@@ -256,7 +274,7 @@ TEST(PhysicsContacts, DisabledShapeHasNoContactsUntilReenabled)
     EXPECT_EQ(scene.log[0].kind, Kind::TRIGGER_ENTER);
 }
 
-TEST(PhysicsContacts, DisabledSolidShapeLetsBodiesPassThrough)
+TEST_P(PhysicsContacts, DisabledSolidShapeLetsBodiesPassThrough)
 {
     // Units switch their own box off so they do not shove each other.
     FlyThrough scene(false, false);
@@ -267,7 +285,7 @@ TEST(PhysicsContacts, DisabledSolidShapeLetsBodiesPassThrough)
     EXPECT_EQ(scene.unit->GetPosition(), Vec2(0.f, 0.f));
 }
 
-TEST(PhysicsContacts, CategoryAndMaskDecideWhoTouches)
+TEST_P(PhysicsContacts, CategoryAndMaskDecideWhoTouches)
 {
     struct Case
     {
@@ -297,7 +315,7 @@ TEST(PhysicsContacts, CategoryAndMaskDecideWhoTouches)
     }
 }
 
-TEST(PhysicsContacts, FilterChangeDuringContactEndsIt)
+TEST_P(PhysicsContacts, FilterChangeDuringContactEndsIt)
 {
     FlyThrough scene(true, false);
     scene.arrow->SetVelocity({0.f, 0.f});
@@ -311,7 +329,7 @@ TEST(PhysicsContacts, FilterChangeDuringContactEndsIt)
     EXPECT_EQ(scene.log[0].kind, Kind::TRIGGER_EXIT);
 }
 
-TEST(PhysicsContacts, DisabledBodyEndsItsContactsAndBeginsAgainWhenEnabled)
+TEST_P(PhysicsContacts, DisabledBodyEndsItsContactsAndBeginsAgainWhenEnabled)
 {
     FlyThrough scene(true, false);
     scene.arrow->SetVelocity({0.f, 0.f});
@@ -333,7 +351,7 @@ TEST(PhysicsContacts, DisabledBodyEndsItsContactsAndBeginsAgainWhenEnabled)
     EXPECT_EQ(scene.log[0].kind, Kind::TRIGGER_ENTER);
 }
 
-TEST(PhysicsContacts, KindSwitchKeepsAnOverlapGoingWithoutReports)
+TEST_P(PhysicsContacts, KindSwitchKeepsAnOverlapGoingWithoutReports)
 {
     // Box2D rebuilds a body's contacts when its type changes; the listeners must not hear exit + enter.
     FlyThrough scene(true, false);
@@ -355,7 +373,7 @@ TEST(PhysicsContacts, KindSwitchKeepsAnOverlapGoingWithoutReports)
     EXPECT_EQ(scene.log[0].kind, Kind::TRIGGER_EXIT);
 }
 
-TEST(PhysicsContacts, SwitchingABodyOffAndOnBetweenStepsReportsNothing)
+TEST_P(PhysicsContacts, SwitchingABodyOffAndOnBetweenStepsReportsNothing)
 {
     // The exit of the switch-off and the enter found again on the next step cancel out.
     FlyThrough scene(true, false);
@@ -371,7 +389,7 @@ TEST(PhysicsContacts, SwitchingABodyOffAndOnBetweenStepsReportsNothing)
     EXPECT_EQ(scene.world.GetTouchingContactCount(), 1);
 }
 
-TEST(PhysicsContacts, BodyDestroyedInsideAHandlerIsFreedAfterDelivery)
+TEST_P(PhysicsContacts, BodyDestroyedInsideAHandlerIsFreedAfterDelivery)
 {
     struct Case
     {
@@ -425,7 +443,7 @@ TEST(PhysicsContacts, BodyDestroyedInsideAHandlerIsFreedAfterDelivery)
     }
 }
 
-TEST(PhysicsContacts, DestroyedBodyDropsItsUndeliveredEvents)
+TEST_P(PhysicsContacts, DestroyedBodyDropsItsUndeliveredEvents)
 {
     FlyThrough scene(true, false);
     scene.arrow->SetVelocity({0.f, 0.f});
@@ -439,7 +457,7 @@ TEST(PhysicsContacts, DestroyedBodyDropsItsUndeliveredEvents)
     EXPECT_EQ(scene.world.GetBodyCount(), 1);
 }
 
-TEST(PhysicsContacts, HandlersMayCreateAndSwitchBodies)
+TEST_P(PhysicsContacts, HandlersMayCreateAndSwitchBodies)
 {
     // What an arrow does on a hit: freeze, switch its box off, and the game may spawn an effect body.
     FlyThrough scene(true, false);
@@ -465,7 +483,7 @@ TEST(PhysicsContacts, HandlersMayCreateAndSwitchBodies)
     EXPECT_EQ(scene.log[3].kind, Kind::TRIGGER_EXIT);
 }
 
-TEST(PhysicsContacts, FastBulletTriggerDoesNotTunnelThroughAThinUnit)
+TEST_P(PhysicsContacts, FastBulletTriggerDoesNotTunnelThroughAThinUnit)
 {
     // At 90 m/s an arrow moves 1.8 m per step, far more than the 0.2 m wide target: only the bullet's
     // continuous collision sees the overlap, and it must still be reported and still not push.
@@ -477,6 +495,7 @@ TEST(PhysicsContacts, FastBulletTriggerDoesNotTunnelThroughAThinUnit)
     def.velocity = {90.f, 0.f};
     def.gravityScale = 0.f;
     def.isBullet = true;
+    def.hasContactResponse = bodiesHaveResponse;
     PhysicsBody* arrow = world.CreateBody(def);
     BoxShapeDef shape = engine::DefaultBoxShapeDef();
     shape.halfWidth = 0.1f;
@@ -496,7 +515,7 @@ TEST(PhysicsContacts, FastBulletTriggerDoesNotTunnelThroughAThinUnit)
     EXPECT_EQ(unit->GetVelocity(), Vec2(0.f, 0.f));
 }
 
-TEST(PhysicsContacts, KinematicTriggerStillMeetsDynamicBodies)
+TEST_P(PhysicsContacts, KinematicTriggerStillMeetsDynamicBodies)
 {
     PhysicsWorld world;
     std::vector<Seen> log;
@@ -505,10 +524,57 @@ TEST(PhysicsContacts, KinematicTriggerStillMeetsDynamicBodies)
     zone->SetContactListener(&listener);
     MakeBox(world, {{-2.f, 0.f}, {5.f, 0.f}});
     MakeBox(world, {{2.f, 0.f}, {}, false, BodyType::STATIC}); // static vs kinematic never meet
-    StepTimes(world, 10);
+    StepTimes(world, 15); // met after 10 steps, reported by the 11th at the latest
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].kind, Kind::TRIGGER_ENTER);
 }
+
+TEST(PhysicsContactsWithoutResponse, SolidShapesReportCollisionsButNeitherPushes)
+{
+    bodiesHaveResponse = false;
+    FlyThrough scene(false, false);
+    bodiesHaveResponse = true;
+    StepTimes(scene.world, 60);
+    ASSERT_EQ(scene.log.size(), 4u);
+    EXPECT_EQ(scene.log[0].kind, Kind::COLLISION_ENTER);
+    EXPECT_EQ(scene.log[1].kind, Kind::COLLISION_ENTER);
+    EXPECT_EQ(scene.log[2].kind, Kind::COLLISION_EXIT);
+    EXPECT_EQ(scene.log[3].kind, Kind::COLLISION_EXIT);
+    EXPECT_EQ(scene.arrow->GetVelocity(), Vec2(10.f, 0.f));
+    EXPECT_EQ(scene.unit->GetPosition(), Vec2(0.f, 0.f));
+}
+
+TEST(PhysicsContactsWithoutResponse, MeetSolvedBodiesTooAndTurnedBoxesByTheirCorners)
+{
+    // A response-less trigger sliding past a static Box2D box turned 45 degrees: the bounds overlap
+    // well before the corners do, and the contact waits for the corner.
+    PhysicsWorld world;
+    std::vector<Seen> log;
+    RecordingListener listener(log);
+    BodyDef wallDef = engine::DefaultBodyDef();
+    wallDef.type = BodyType::STATIC;
+    wallDef.angleRadians = engine::PI / 4.f;
+    PhysicsBody* wall = world.CreateBody(wallDef);
+    wall->AddBoxShape(engine::DefaultBoxShapeDef()); // a diamond reaching 0.707 m from its centre
+    bodiesHaveResponse = false;
+    PhysicsBody* probe = MakeBox(world, {{-3.f, 0.6f}, {1.f, 0.f}, true, BodyType::DYNAMIC, {0.1f, 0.1f}});
+    bodiesHaveResponse = true;
+    probe->SetContactListener(&listener);
+    float firstTouchX = 0.f;
+    for (int i = 0; i < 200 && log.empty(); ++i)
+    {
+        firstTouchX = probe->GetPosition().x;
+        world.Step(STEP_SECONDS);
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, Kind::TRIGGER_ENTER);
+    EXPECT_EQ(&log[0].other->GetBody(), wall);
+    // At y 0.5 (the probe's top) the diamond's edge is at x = -(0.707 - 0.5) = -0.207; the probe's right
+    // edge reaches it (give or take the 2 cm skin and a step of 2 cm) when its centre is near -0.31.
+    EXPECT_NEAR(firstTouchX, -0.307f - 0.02f, 0.045f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, PhysicsContacts, testing::Bool(), KindName);
 
 TEST(PhysicsShape, BoundsFollowBodyOffsetAngleAndSize)
 {

@@ -4,6 +4,7 @@
 #include "platform/sdl/Image.h"
 #include "platform/sdl/Renderer2D.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,4 +57,36 @@ TEST(WindowReal, OpensDrawsAndTogglesFullscreenOnTheVideoDriverInUse)
     renderer.EndFrame();
     window->ToggleFullscreen();
     window->ToggleFullscreen();
+}
+
+TEST(WindowReal, ItsDrawingSizeFollowsFullscreenAndResizes)
+{
+    std::string error;
+    engine::WindowSettings settings = engine::DefaultWindowSettings();
+    settings.widthPx = 640;
+    settings.heightPx = 360;
+    engine::SetLogQuiet(true);
+    auto window = engine::Window::Open(settings, error);
+    engine::SetLogQuiet(false);
+    if (window == nullptr)
+        GTEST_SKIP() << "no window on this machine: " << error;
+    SDL_DisplayMode display{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0) << SDL_GetError();
+    EXPECT_FALSE(window->RefreshSize()) << "nothing changed since it opened";
+
+    window->ToggleFullscreen();
+    ASSERT_TRUE(window->IsFullscreen());
+    SDL_PumpEvents();
+    window->RefreshSize();
+    EXPECT_EQ(window->PixelWidth(), static_cast<int>(display.w * window->PixelsPerWindowUnit()));
+    EXPECT_EQ(window->PixelHeight(), static_cast<int>(display.h * window->PixelsPerWindowUnit()));
+
+    window->ToggleFullscreen();
+    // The player drags the window's corner: the next read sees the new size and says it changed.
+    SDL_SetWindowSize(window->NativeWindow(), 900, 500);
+    SDL_PumpEvents();
+    EXPECT_TRUE(window->RefreshSize());
+    EXPECT_EQ(window->PixelWidth(), static_cast<int>(900 * window->PixelsPerWindowUnit()));
+    EXPECT_EQ(window->PixelHeight(), static_cast<int>(500 * window->PixelsPerWindowUnit()));
+    EXPECT_FALSE(window->RefreshSize());
 }

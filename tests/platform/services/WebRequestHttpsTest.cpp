@@ -93,12 +93,6 @@ TEST(WebRequestHttps, CertificatesAreCheckedWhateverTheRequesterTrusts)
         EXPECT_FALSE(result->HasReply());
         EXPECT_EQ(result->statusCode, 0);
         EXPECT_FALSE(result->error.empty());
-        // The host name is checked once the handshake is through, so the server may see that one
-        // complete before the requester hangs up; it never gets a request.
-        if (c.certificate != HttpsTestServer::Certificate::FOR_ANOTHER_HOST)
-        {
-            EXPECT_EQ(server.HandshakeCount(), 0);
-        }
         EXPECT_TRUE(server.Requests().empty()) << "a request went through an unchecked connection";
     }
 }

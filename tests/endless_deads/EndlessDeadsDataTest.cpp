@@ -1,0 +1,268 @@
+#include "endless_deads/EndlessDeadsData.h"
+
+#include "campaign/CampaignData.h"
+#include "economy/AchievementsData.h"
+#include "platform/core/Log.h"
+#include "platform/data/Assets.h"
+#include "platform/data/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using engine::PreferenceStore;
+using Data = EndlessDeadsData;
+using Achievement = AchievementsData::AchievementType;
+
+namespace
+{
+/// A fresh process over an empty in-memory store.
+class EndlessDeadsDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine::SetLogQuiet(true);
+        store.Open(":memory:");
+        PreferenceStore::instance = &store;
+        engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        CampaignData::ResetToProgramStart();
+        AchievementsData::ResetToProgramStart();
+        Data::ResetToProgramStart();
+    }
+    void TearDown() override
+    {
+        CampaignData::ResetToProgramStart();
+        AchievementsData::ResetToProgramStart();
+        Data::ResetToProgramStart();
+        PreferenceStore::instance = nullptr;
+        engine::Assets::SetDataFolder("");
+        engine::SetLogQuiet(false);
+    }
+
+    PreferenceStore store;
+};
+
+Data::Units AnArmy()
+{
+    return {{UnitType::MINER, UnitType::ZOVUVAZI_DOVIREZ, UnitType::STATUE, UnitType::ARCHER},
+            {0.f, 312.5f, 740.f, 15.f}};
+}
+} // namespace
+
+TEST_F(EndlessDeadsDataTest, AMissingRunReadsAsItsDefaults)
+{
+    EXPECT_EQ(Data::_currentDay, 0);
+    EXPECT_EQ(Data::_gold, 500);
+    EXPECT_FLOAT_EQ(Data::_statueHealthLost, 500.f);
+    EXPECT_FALSE(Data::_hasBarricade);
+    EXPECT_EQ(Data::_bestDaysSurvived, 0);
+    EXPECT_TRUE(static_cast<Data::Units>(Data::_units).units.empty());
+    // The seen list is written, empty, on its first read.
+    EXPECT_FALSE(store.HasKey(Data::UNITS_SEEN_KEY));
+    EXPECT_TRUE(static_cast<Data::UnitsSeen>(Data::_unitsSeen).units.empty());
+    EXPECT_EQ(store.GetString(Data::UNITS_SEEN_KEY), R"({"units":[]})");
+}
+
+TEST_F(EndlessDeadsDataTest, TheRunRoundTripsThroughTheStoreByteForByte)
+{
+    Data::_currentDay = 7;
+    Data::_units = AnArmy();
+    Data::_gold = 1234;
+    Data::_statueHealthLost = 420.5f;
+    Data::_hasBarricade = true;
+    Data::SeenUnit(UnitType::ZOMBIE);
+    Data::SeenUnit(UnitType::ZOMBIE_THROWER);
+    Data::SeenUnit(UnitType::ZOMBIE); // once only
+    Data::_zombiesKilled = 91;
+    Data::_totalZombiesKilled = 420;
+
+    EXPECT_EQ(store.GetString(Data::UNITS_KEY), R"({"units":[6,25,7,2],"healthLoss":[0,312.5,740,15]})");
+    EXPECT_EQ(store.GetString(Data::UNITS_SEEN_KEY), R"({"units":[15,18]})");
+    const std::string unitsText = store.GetString(Data::UNITS_KEY);
+    const Data::Units army = Data::_units;
+    EXPECT_EQ(army, AnArmy());
+    Data::_units = army;
+    EXPECT_EQ(store.GetString(Data::UNITS_KEY), unitsText);
+    EXPECT_EQ(Data::_currentDay, 7);
+    EXPECT_EQ(Data::_gold, 1234);
+    EXPECT_FLOAT_EQ(Data::_statueHealthLost, 420.5f);
+    EXPECT_TRUE(Data::_hasBarricade);
+    EXPECT_EQ(store.GetInt(Data::HAS_BARRICADE_KEY), 1);
+    EXPECT_TRUE(Data::HasSeenUnit(UnitType::ZOMBIE_THROWER));
+    EXPECT_FALSE(Data::HasSeenUnit(UnitType::ZOMBIE_RISER));
+}
+
+TEST_F(EndlessDeadsDataTest, ADamagedArmyOrSeenListReadsAsNoneAndStaysInTheStore)
+{
+    const char* const armies[] = {
+        "not json",
+        "[6, 7]",
+        R"({"units": [6, 7]})",
+        R"({"units": [6, 7], "healthLoss": [0]})",
+        R"({"units": [6, 99], "healthLoss": [0, 0]})",
+        R"({"units": [6, -1], "healthLoss": [0, 0]})",
+        R"({"units": [6.5], "healthLoss": [0]})",
+        R"({"units": [6], "healthLoss": [-4]})",
+        R"({"units": [6], "healthLoss": ["a lot"]})",
+        R"({"units": "MINER", "healthLoss": []})",
+    };
+    for (const char* text : armies)
+    {
+        SCOPED_TRACE(text);
+        store.SetString(Data::UNITS_KEY, text);
+        EXPECT_TRUE(static_cast<Data::Units>(Data::_units).units.empty());
+        EXPECT_EQ(store.GetString(Data::UNITS_KEY), text); // nothing is lost until a night ends
+    }
+    for (const char* text : {"{", R"({"units": [15, 300]})", R"({"kinds": [15]})"})
+    {
+        SCOPED_TRACE(text);
+        store.SetString(Data::UNITS_SEEN_KEY, text);
+        EXPECT_TRUE(static_cast<Data::UnitsSeen>(Data::_unitsSeen).units.empty());
+    }
+    // A value of another type reads as the default too.
+    store.SetString(Data::GOLD_KEY, "lots");
+    EXPECT_EQ(Data::_gold, 500);
+}
+
+TEST_F(EndlessDeadsDataTest, SurvivingNightsAndKillingTheDeadUnlockTheirAchievements)
+{
+    struct Case
+    {
+        int nights;
+        int kills;
+        std::vector<Achievement> unlocked;
+        std::vector<Achievement> locked;
+    };
+    const Case cases[] = {
+        {0, 99, {}, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_KILL_100}},
+        {1, 100, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_KILL_100},
+         {Achievement::ENDLESS_DEAD_5_DAY, Achievement::ENDLESS_DEAD_KILL_1000}},
+        {9, 999, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_5_DAY}, {Achievement::ENDLESS_DEAD_10_DAY}},
+        {20, 1000,
+         {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_5_DAY, Achievement::ENDLESS_DEAD_10_DAY,
+          Achievement::ENDLESS_DEAD_20_DAY, Achievement::ENDLESS_DEAD_KILL_100, Achievement::ENDLESS_DEAD_KILL_1000},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nights << " nights, " << c.kills << " kills");
+        store.DeleteAll();
+        AchievementsData::ResetToProgramStart();
+        Data::_currentDay = c.nights;
+        Data::_totalZombiesKilled = c.kills;
+        EXPECT_EQ(store.GetInt(Data::CURRENT_DAY_KEY), c.nights);
+        for (Achievement a : c.unlocked)
+            EXPECT_TRUE(AchievementsData::IsUnlocked(a)) << AchievementsData::TypeName(a);
+        for (Achievement a : c.locked)
+            EXPECT_FALSE(AchievementsData::IsUnlocked(a)) << AchievementsData::TypeName(a);
+    }
+}
+
+TEST_F(EndlessDeadsDataTest, ANightsKillsJoinTheCountersOnlyWhenItEnds)
+{
+    Data::_zombiesKilled = 10;
+    Data::_totalZombiesKilled = 95;
+    for (int i = 0; i < 6; ++i)
+        Data::CountZombieKill(UnitType::ZOMBIE);
+    EXPECT_EQ(Data::_zombiesKilled, 10);
+    Data::CommitNight();
+    EXPECT_EQ(Data::_zombiesKilled, 16);
+    EXPECT_EQ(Data::_totalZombiesKilled, 101);
+    EXPECT_EQ(Data::nightZombiesKilled, 0);
+    EXPECT_TRUE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_KILL_100));
+    Data::CommitNight(); // nothing doubles
+    EXPECT_EQ(Data::_totalZombiesKilled, 101);
+}
+
+TEST_F(EndlessDeadsDataTest, ANewRunClosesTheOldOneAndKeepsWhatOutlivesRuns)
+{
+    struct Case
+    {
+        const char* what;
+        int nightsBefore; // 0: no run in progress
+        int bestBefore;
+        int expectedLength;
+        int expectedBest;
+    };
+    const Case cases[] = {
+        {"no run in progress still counts a run of one", 0, 0, 1, 1},
+        {"a run lost on night index 4 lasted five nights", 4, 3, 5, 5},
+        {"a shorter run leaves the best as it was", 2, 9, 3, 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        store.DeleteAll();
+        CampaignData::ResetToProgramStart();
+        Data::_currentDay = c.nightsBefore;
+        Data::_bestDaysSurvived = c.bestBefore;
+        Data::_units = AnArmy();
+        Data::_gold = 2000;
+        Data::_statueHealthLost = 300.f;
+        Data::_hasBarricade = true;
+        Data::_zombiesKilled = 40;
+        Data::_totalZombiesKilled = 140;
+        Data::SeenUnit(UnitType::ZOMBIE_RUNNER);
+        Data::SetShownAlert(UnitType::ZOMBIE_RUNNER, true);
+        CampaignData::SetSaveSlot(CampaignData::ENDLESS_DEADS_SAVE_SLOT);
+        CampaignData::Load();
+        CampaignData::upgradePoints = 6;
+        CampaignData::Upgrade(CampaignData::U_STATUE_HEALTH);
+        CampaignData::Save();
+
+        Data::StartNewEndlessDeadsCampaign();
+
+        EXPECT_EQ(Data::daysSurvivedInLastRun, c.expectedLength);
+        EXPECT_EQ(Data::_bestDaysSurvived, c.expectedBest);
+        for (std::string_view key : {Data::UNITS_KEY, Data::CURRENT_DAY_KEY, Data::GOLD_KEY, Data::ZOMBIES_KILLED_KEY})
+            EXPECT_FALSE(store.HasKey(key)) << key;
+        EXPECT_FALSE(Data::HasSeenUnit(UnitType::ZOMBIE_RUNNER));
+        EXPECT_EQ(store.GetInt(Data::DiscoveredKey(UnitType::ZOMBIE_RUNNER), -1), 0);
+        EXPECT_EQ(store.GetInt(Data::DiscoveredKey(UnitType::ZOMBIE_TANK_LEADER), -1), 0);
+        // kept across runs
+        EXPECT_FLOAT_EQ(Data::_statueHealthLost, 300.f);
+        EXPECT_TRUE(Data::_hasBarricade);
+        EXPECT_EQ(Data::_totalZombiesKilled, 140);
+        // slot 11 starts again with everything unlocked and nothing bought
+        CampaignData::Load();
+        EXPECT_TRUE(CampaignData::IsInEndlessDeadsMode());
+        EXPECT_EQ(CampaignData::level, 12);
+        EXPECT_EQ(CampaignData::upgradePoints, 0);
+        EXPECT_EQ(CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_HEALTH), 0);
+        EXPECT_TRUE(CampaignData::IsUnitUnlocked(UnitType::GIANT));
+    }
+}
+
+TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvane-endless-commit";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "prefs.db").string();
+    PreferenceStore onDisk(path);
+    PreferenceStore::instance = &onDisk;
+    Data::_currentDay = 0;
+    Data::_gold = 700;
+    {
+        Data::SaveTogether commit;
+        Data::_gold = 900;
+        Data::_units = AnArmy();
+        Data::_currentDay = 1;
+        // Another reader of the file still sees the night before.
+        PreferenceStore reader(path);
+        EXPECT_EQ(reader.GetInt(Data::CURRENT_DAY_KEY), 0);
+        EXPECT_EQ(reader.GetInt(Data::GOLD_KEY), 700);
+        EXPECT_FALSE(reader.HasKey(Data::UNITS_KEY));
+        // Achievements wait for the commit as well: their own save would flush it early.
+        EXPECT_FALSE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_1_DAY));
+    }
+    PreferenceStore reader(path);
+    EXPECT_EQ(reader.GetInt(Data::CURRENT_DAY_KEY), 1);
+    EXPECT_EQ(reader.GetInt(Data::GOLD_KEY), 900);
+    EXPECT_TRUE(reader.HasKey(Data::UNITS_KEY));
+    EXPECT_TRUE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_1_DAY));
+    PreferenceStore::instance = &store;
+    std::filesystem::remove_all(folder);
+}
