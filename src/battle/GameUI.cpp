@@ -7,6 +7,8 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "campaign/UnitUnlocked.h"
+#include "economy/ShopData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -18,6 +20,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
+#include "platform/data/PreferenceStore.h"
 #include "platform/data/Templates.h"
 #include "platform/draw/Camera.h"
 #include "platform/draw/Drawable.h"
@@ -553,35 +556,202 @@ void GameUI::StatueFall()
 void GameUI::DelayedWin()
 {
     // TODO: the full-screen advert with placement "Win" comes first once adverts join the battle.
-    Screens().ShowWinResult();
+    OnDelayedWin();
+}
+
+// ---- the result, by mode
+//
+// This is the one place where the end of a battle branches by game type. The campaign branch is
+// complete; the tournament and Zaruduz Urizu branches call small named steps (RecordTournamentWin,
+// RecordEndlessDeadsNightWon, ...) where those modes' records take the result, and leave for the
+// mode's own screen once it exists (the main menu until then).
+
+bool GameUI::CanRecordProgress()
+{
+    // A battle run by a test or the simulator without a preference store records nothing.
+    return engine::PreferenceStore::instance != nullptr;
+}
+
+bool GameUI::IsCampaignsNextBattle() const
+{
+    if (!CanRecordProgress())
+        return false;
+    const int level = CampaignData::isCampaignFinished
+                          ? std::clamp(CampaignData::finishedCampaignLevelSelected, 1,
+                                       static_cast<int>(CampaignData::levels.size()))
+                          : CampaignData::level;
+    return levelToLoad == CampaignData::LevelName(level);
+}
+
+float GameUI::SecondsSinceLoad() const
+{
+    return static_cast<float>(engine::Time::GameTime() - timeStartPlay);
+}
+
+void GameUI::GiveGemReward()
+{
+    gemReward = CanRecordProgress()
+                    ? ShopData::GenerateGems(static_cast<int>(std::floor(engine::Time::GameTime())),
+                                             CampaignData::difficulty)
+                    : 0;
+    if (CanRecordProgress())
+        CampaignData::Save();
+}
+
+void GameUI::OnDelayedWin()
+{
+    switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
+    {
+    case Level::GAME_TYPE::CAMPAIGN:
+        OnCampaignWin();
+        break;
+    case Level::GAME_TYPE::TOURNAMENT:
+        engine::Log("Won a tournament level");
+        RecordTournamentWin();
+        engine::Time::SetTimeScale(0.f);
+        GiveGemReward();
+        Screens().ShowWinResult();
+        break;
+    case Level::GAME_TYPE::ENDLESS_DEADS:
+        // The night's record (its army, gold, kills and the night's upgrade points) was written by the
+        // night director as the night was won; the sunrise goes on behind the result.
+        engine::Log("Won an zaruduz urizu day");
+        RecordEndlessDeadsNightWon();
+        GiveGemReward();
+        Screens().ShowWinResult();
+        break;
+    }
+}
+
+void GameUI::OnCampaignWin()
+{
+    hasAdvancedCampaign = false;
+    bool isNotFinished = true;
+    wasCampaignFinished = CampaignData::isCampaignFinished;
+    engine::Log(fmt::format("Was campaign already finished: {}", wasCampaignFinished));
+    if (IsCampaignsNextBattle())
+    {
+        if (!wasCampaignFinished)
+            GetBattleServices().ReportEvent(fmt::format("Finish Level {}", CampaignData::level), 1);
+        isNotFinished = CampaignData::NextLevel();
+        engine::Log(fmt::format("Is not finished campaign: {}", isNotFinished));
+        hasAdvancedCampaign = true;
+        if (!wasCampaignFinished)
+        {
+            CampaignData::time += SecondsSinceLoad();
+            CampaignData::totalTime += SecondsSinceLoad();
+        }
+    }
+    else
+        engine::Log(fmt::format("{} is not the campaign's next battle: the campaign stays where it was",
+                                levelToLoad));
+    engine::Time::SetTimeScale(0.f);
+    Screens().ReportEvent("Level Completed", levelToLoad);
+    GiveGemReward();
+    // TODO: the stars toward the next chest are awarded here once the chests exist.
+    if (isNotFinished || wasCampaignFinished)
+        Screens().ShowWinResult();
+    else
+    {
+        static constexpr std::array<std::string_view, 3> FINISH_ACHIEVEMENTS = {
+            "FINISH_NORMAL", "FINISH_HARD", "FINISH_INSANE"};
+        GetBattleServices().UnlockAchievement(
+            FINISH_ACHIEVEMENTS[static_cast<std::size_t>(std::clamp(CampaignData::difficulty, 0, 2))]);
+        if (CampaignData::upgradePoints == 24)
+            GetBattleServices().UnlockAchievement("DONT_NEED_NO_UPGRADES");
+        CampaignData::Save();
+        LoadingScreen::LoadLevel("EndOfGame");
+    }
+    if (CanRecordProgress())
+        CampaignData::Save();
 }
 
 void GameUI::DelayedLose()
 {
     engine::Time::SetTimeScale(0.f);
-    Screens().ShowLoseResult();
+    switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
+    {
+    case Level::GAME_TYPE::CAMPAIGN:
+        if (!CampaignData::isCampaignFinished && IsCampaignsNextBattle())
+        {
+            // Saved at once, so the lost battle's time reaches the slot's total play time once.
+            CampaignData::totalTime += SecondsSinceLoad();
+            CampaignData::Save();
+        }
+        Screens().ShowLoseResult();
+        break;
+    case Level::GAME_TYPE::TOURNAMENT:
+        RecordTournamentLoss();
+        Quit();
+        break;
+    case Level::GAME_TYPE::ENDLESS_DEADS:
+        Screens().ShowLoseResult();
+        Quit();
+        break;
+    }
 }
 
 void GameUI::Restart()
 {
+    // TODO: the full-screen advert with placement "Restart" comes first once adverts join the battle.
+    OnRestart();
+}
+
+void GameUI::OnRestart()
+{
     Screens().ReportEvent("RESTART", levelToLoad);
     engine::Time::SetTimeScale(1.f);
-    engine::SceneManager::Load("Game");
+    switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
+    {
+    case Level::GAME_TYPE::CAMPAIGN:
+        if (!CampaignData::isCampaignFinished && IsCampaignsNextBattle() && !hasEnded)
+        {
+            CampaignData::totalTime += SecondsSinceLoad();
+            CampaignData::Save();
+        }
+        engine::SceneManager::Load("Game");
+        break;
+    case Level::GAME_TYPE::TOURNAMENT:
+        RecordTournamentLoss();
+        LeaveFor(TOURNAMENT_SCENE);
+        break;
+    case Level::GAME_TYPE::ENDLESS_DEADS:
+        break;
+    }
 }
 
 void GameUI::ShowUnlockOrQuit()
 {
-    // TODO: the unlock cards and the campaign's map take over here once the campaign screens exist.
-    const std::string next = NextLevelName(levelToLoad);
-    if (next.empty())
+    engine::Log(fmt::format("Show unlock: {}", CampaignData::level));
+    using Card = UnitUnlocked::UnitType;
+    if (hasAdvancedCampaign && !wasCampaignFinished)
+        switch (CampaignData::level)
+        {
+        case 2:
+            UnitUnlocked::AddUnitToUnlock(Card::ARCHER);
+            UnitUnlocked::AddUnitToUnlock(Card::CASTLE_ARCHER);
+            break;
+        case 4:
+            UnitUnlocked::AddUnitToUnlock(Card::RURIDUZUZE);
+            break;
+        case 5:
+            UnitUnlocked::AddUnitToUnlock(Card::ZOVUVAZI);
+            break;
+        case 7:
+            UnitUnlocked::AddUnitToUnlock(Card::ZAVAZEZO);
+            break;
+        case 10:
+            UnitUnlocked::AddUnitToUnlock(Card::GIANT);
+            break;
+        default:
+            break;
+        }
+    if (UnitUnlocked::unitsToUnlock.empty())
     {
         Quit();
         return;
     }
-    engine::Log(fmt::format("Next level: {}", next));
-    levelToLoad = next;
-    engine::Time::SetTimeScale(1.f);
-    engine::SceneManager::Load("Game");
+    Screens().ShowUnitUnlockedMenu();
 }
 
 void GameUI::Quit()
@@ -594,8 +764,26 @@ void GameUI::Quit()
         backgroundMusic->SetEnabled(false);
     }
     engine::Log("Quit the battle");
-    // TODO: the campaign goes on to its map or armory ("Map", "Armory") once those scenes exist.
-    LoadingScreen::LoadLevel("MainMenu");
+    switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
+    {
+    case Level::GAME_TYPE::CAMPAIGN:
+        CampaignProgressToNextScreen();
+        break;
+    case Level::GAME_TYPE::TOURNAMENT:
+        if (winningTeam == enemyTeam.get())
+            RecordTournamentLoss();
+        LeaveFor(TOURNAMENT_SCENE);
+        break;
+    case Level::GAME_TYPE::ENDLESS_DEADS:
+        if (winningTeam == friendlyTeam.get())
+            LeaveFor("Armory");
+        else
+        {
+            RecordEndlessDeadsNightLost();
+            LeaveFor(END_OF_DEADS_SCENE);
+        }
+        break;
+    }
 }
 
 void GameUI::OpenShop()
@@ -617,16 +805,53 @@ void GameUI::CloseShop()
     engine::Time::SetTimeScale(1.f);
 }
 
-std::string GameUI::NextLevelName(std::string_view levelName)
+void GameUI::CampaignProgressToNextScreen()
 {
-    std::size_t digits = levelName.size();
-    while (digits > 0 && levelName[digits - 1] >= '0' && levelName[digits - 1] <= '9')
-        --digits;
-    if (digits == levelName.size() || levelName.size() - digits > 6)
-        return {};
-    const int number = std::stoi(std::string(levelName.substr(digits)));
-    std::string next = fmt::format("{}{}", levelName.substr(0, digits), number + 1);
-    return engine::Assets::Exists(fmt::format("Levels/{}.json", next)) ? next : std::string{};
+    // The armory after a won battle (not after the last one); the map after a loss, a battle left
+    // from the pause menu, or in a finished campaign.
+    const bool isWon = winningTeam && winningTeam == friendlyTeam.get();
+    LeaveFor(CampaignData::isCampaignFinished || !isWon ? "Map" : "Armory");
+}
+
+void GameUI::MainMenu()
+{
+    Screens().ReportEvent("CLICK_MAIN_MENU", levelToLoad);
+    LeaveFor("MainMenu");
+}
+
+void GameUI::LeaveFor(std::string_view sceneName)
+{
+    // A mode whose screens are not in this build yet goes back to the main menu, never nowhere.
+    if (!engine::SceneManager::IsRegistered(sceneName))
+    {
+        engine::Log(fmt::format("No {} screen in this build: back to the main menu", sceneName));
+        sceneName = "MainMenu";
+    }
+    LoadingScreen::LoadLevel(sceneName);
+}
+
+// The other modes' records take a battle's result here (their developers add the calls).
+
+void GameUI::RecordTournamentWin()
+{
+    // TODO: TournamentData::ProgressToNextRound() and the round's stars once the tournament's record
+    // exists.
+}
+
+void GameUI::RecordTournamentLoss()
+{
+    // TODO: TournamentData::FinishTournament() once the tournament's record exists.
+}
+
+void GameUI::RecordEndlessDeadsNightWon()
+{
+    // TODO: the night's kills for the win screen once the Zaruduz Urizu record exists.
+}
+
+void GameUI::RecordEndlessDeadsNightLost()
+{
+    // TODO: EndlessDeadsData::Finish() and StartNewEndlessDeadsCampaign() once the Zaruduz Urizu record
+    // exists.
 }
 
 void GameUI::SetUpScrollRect()

@@ -49,8 +49,12 @@ public:
     virtual void HideTutorialArrow() {}
     /// Shows or hides the pause menu (the back key).
     virtual void TogglePauseMenu() {}
-    /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`).
+    /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`); the driver's
+    /// `gemReward` holds the gems the win gave.
     virtual void ShowWinResult() {}
+    /// The campaign's unit-unlock cards (`UnitUnlocked::unitsToUnlock`) in place of the win screen;
+    /// their last card leaves the battle (`GameUI::Quit`).
+    virtual void ShowUnitUnlockedMenu() {}
     /// The defeat result, 3 s after the loss (`GameUI::DelayedLose`).
     virtual void ShowLoseResult() {}
     /// An analytics event by name with an optional detail ("Play Classic", "Level Start").
@@ -200,19 +204,43 @@ public:
     /// The loser's statue topples under a "StatueDeath" effect. Nothing without a winner or a losing
     /// statue, or after a lost Zaruduz Urizu night.
     void StatueFall();
-    /// Shows the win result (`BattleScreens::ShowWinResult`).
+    /// Shows the win result (`OnDelayedWin`).
     void DelayedWin();
-    /// Stops the clock and shows the defeat result (`BattleScreens::ShowLoseResult`).
+    /// The win's result by mode. Campaign: the campaign advances (`CampaignData::NextLevel`, when this
+    /// battle is the campaign's next one), the play time is added, the gems are given and the win
+    /// screen shows; the win that completes the campaign unlocks its achievements and loads
+    /// "EndOfGame" instead. Tournament and Zaruduz Urizu: their records' steps, the gems, the win screen.
+    void OnDelayedWin();
+    /// Stops the clock and shows the result of a loss by mode: the campaign's defeat screen (the battle's
+    /// time goes to the slot's total play time); a tournament or Zaruduz Urizu loss leaves at once.
     void DelayedLose();
 
     // leaving the battle (the result screens' and the pause menu's buttons)
-    /// Plays the same level again: time scale 1, the battle scene "Game" reloaded with `levelToLoad`.
+    /// Plays the same level again (`OnRestart`).
     void Restart();
-    /// The win screen's continue button: the next level of the series ("Level2" after "Level1") when
-    /// its file exists, else `Quit`. Until the campaign's map exists this is where a won level leads.
+    /// Campaign: the time played goes to the total (once), then the battle scene "Game" reloads with
+    /// `levelToLoad`, without the loading screen. Tournament: the run ends, back to the tournament.
+    void OnRestart();
+    /// The win screen's continue button: after the wins that bring new units (reaching levels 2, 4, 5,
+    /// 7 and 10) the unit-unlock cards, else `Quit`.
     void ShowUnlockOrQuit();
-    /// Leaves the battle: the clock and the music stop, and the main menu loads.
+    /// Leaves the battle: the clock and the music stop, and the mode's next screen loads (the campaign:
+    /// `CampaignProgressToNextScreen`).
     void Quit();
+    /// "Armory" after a won battle, "Map" after a loss, a battle left unfinished or in a finished campaign.
+    void CampaignProgressToNextScreen();
+    /// Back to the main menu.
+    void MainMenu();
+    /// Whether this battle is the one the campaign plays next ("Level" + `CampaignData::level`, or the
+    /// level chosen on the finished campaign's map): only that battle moves the campaign on. False
+    /// without a preference store (a test or simulated battle records nothing).
+    bool IsCampaignsNextBattle() const;
+    /// Whether results can be kept: a preference store is open.
+    static bool CanRecordProgress();
+
+    /// The scenes of the other modes a battle leads to.
+    static constexpr std::string_view TOURNAMENT_SCENE = "Tournament";
+    static constexpr std::string_view END_OF_DEADS_SCENE = "EndOfDeads";
 
     // the shop over the battle (the item bar's shop button)
     /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
@@ -222,9 +250,6 @@ public:
     void CloseShop();
     /// The shop is open over the battle.
     bool IsShopOpen() const { return isShopOpen; }
-    /// The level that follows `levelName` in its numbered series ("Level1" -> "Level2"), when that
-    /// level's file exists in the data folder; empty otherwise (no number, or the last of the series).
-    static std::string NextLevelName(std::string_view levelName);
 
     // camera
     /// The camera's x range from the field's ends and the view width, and the scroll view's sizes.
@@ -282,4 +307,20 @@ public:
     /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
     engine::AudioSource* backgroundMusic = nullptr;
     std::shared_ptr<const engine::AudioClip> backgroundMusicClip; // owns the clip the music voice plays
+    int gemReward = 0;                                            // gems the win just shown gave
+    bool hasAdvancedCampaign = false;                             // this battle's win moved the campaign on
+    bool wasCampaignFinished = false;                             // the campaign was finished before this win
+
+private:
+    void OnCampaignWin();
+    /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
+    void GiveGemReward();
+    float SecondsSinceLoad() const;
+    /// Loads `sceneName` through the loading screen, or the main menu when the scene is not in this build.
+    void LeaveFor(std::string_view sceneName);
+    // the other modes' records take a battle's result in these steps
+    void RecordTournamentWin();
+    void RecordTournamentLoss();
+    void RecordEndlessDeadsNightWon();
+    void RecordEndlessDeadsNightLost();
 };

@@ -248,8 +248,7 @@ void PlayUiSound(std::string_view soundName)
         return;
     }
     const engine::Vec3 at = engine::Camera::main ? engine::Camera::main->Position() : engine::Vec3{};
-    SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1,
-                                          SoundManager::MIXER_GROUP::UI);
+    SoundManager::PlayRandomSound(soundName, at, 1.f, false, 1, SoundManager::MIXER_GROUP::UI);
 }
 
 void ReadModifierSet(engine::JsonReader& root, std::string_view name, CampaignData::DifficultyModifiers& out)
@@ -551,6 +550,11 @@ bool CampaignData::PreviousLevel()
 {
     level = std::max(FIRST_LEVEL, level - 1);
     return true;
+}
+
+std::string CampaignData::LevelName(int campaignLevel)
+{
+    return fmt::format("Level{}", campaignLevel);
 }
 
 int CampaignData::GetUnitUnlockLevel(UnitType type)

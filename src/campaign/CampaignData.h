@@ -216,6 +216,8 @@ public:
     /// from 2, Ruriduzuze from 4, Zovuvazi from 5, Zavazezo from 7 and Giants from 10 (the unlock cards
     /// are shown on reaching these levels). 0 for kinds the player never builds.
     static int GetUnitUnlockLevel(UnitType type);
+    /// The battle of campaign level `campaignLevel`: "Level" + the number ("Level3").
+    static std::string LevelName(int campaignLevel);
     /// Whether the player's team may build `type` at the current `level`; every buildable kind once the
     /// campaign is finished. Reads the in-memory progress.
     static bool IsUnitUnlocked(UnitType type);

@@ -11,6 +11,10 @@
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/Templates.h"
+#include "platform/draw/Camera.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Drawable.h"
+#include "platform/ui/UiRect.h"
 #include "units/Archer.h"
 #include "units/Giant.h"
 
@@ -68,7 +72,7 @@ engine::GameObject* UnitPreview::LoadTemplate(UnitType type)
 }
 
 UnitPreview* UnitPreview::Create(UnitType type, engine::Vec3 position, float scale, bool isEnemy,
-                                 bool isCastleArcher)
+                                 bool isCastleArcher, bool showsUpgrades)
 {
     engine::GameObject* templateObject = LoadTemplate(type);
     if (!templateObject)
@@ -91,6 +95,7 @@ UnitPreview* UnitPreview::Create(UnitType type, engine::Vec3 position, float sca
     preview->type = type;
     preview->isEnemy = isEnemy;
     preview->isCastleArcher = isCastleArcher;
+    preview->showsUpgrades = showsUpgrades;
     preview->baseScale = scale;
     preview->templateObject = templateObject;
     preview->unitTemplate = templateObject->GetComponent<Unit>();
@@ -110,7 +115,7 @@ UnitPreview* UnitPreview::Create(UnitType type, engine::Vec3 position, float sca
 
 UnitPreview::UnitPreview(const UnitPreview& other)
     : engine::BehaviourOf<UnitPreview>(other), type(other.type), isEnemy(other.isEnemy),
-      isCastleArcher(other.isCastleArcher), baseScale(other.baseScale)
+      isCastleArcher(other.isCastleArcher), showsUpgrades(other.showsUpgrades), baseScale(other.baseScale)
 {
 }
 
@@ -124,16 +129,84 @@ void UnitPreview::Dress()
     auto* archer = dynamic_cast<Archer*>(unitTemplate);
     if (archer)
         archer->isCastleArcher = isCastleArcher;
-    float scale = baseScale;
-    if (!isEnemy)
+    upgradeGrowth = 1.f;
+    if (!isEnemy && showsUpgrades)
     {
         unitTemplate->SetSlotsFromCampaignData(skeleton);
         // The giant grows with its upgrade on its skeleton object, which a template has not got.
         if (const auto* giant = dynamic_cast<const Giant*>(unitTemplate))
-            scale *= 1.f + giant->scaleIncreasePerLevel *
-                               static_cast<float>(GetBattleServices().GetUpgradeLevel("giant_health"));
+            upgradeGrowth = 1.f + giant->scaleIncreasePerLevel *
+                                      static_cast<float>(GetBattleServices().GetUpgradeLevel("giant_health"));
     }
+    const float scale = baseScale * upgradeGrowth;
     Object().GetTransform().SetLocalScale({isEnemy ? -scale : scale, scale, 1.f});
+}
+
+namespace
+{
+/// Draws a preview's figure among the interface's widgets: its skeleton renderer stays out of the
+/// world pass and is drawn here, in the interface's order, through a camera that maps the figure's
+/// feet onto the bottom middle of its spot and its height onto the spot's height.
+class InterfaceFigure final : public engine::DrawableOf<InterfaceFigure>
+{
+public:
+    InterfaceFigure() { isScreenSpace = true; }
+    /// A copy draws nothing until it is given its own renderer and spot.
+    InterfaceFigure(const InterfaceFigure& other)
+        : engine::DrawableOf<InterfaceFigure>(other), heightUnits(other.heightUnits)
+    {
+    }
+
+    void Draw(engine::Canvas& canvas) override
+    {
+        if (!renderer || !spot || !spot->IsActiveInHierarchy())
+            return;
+        const engine::UiScreenRect rect = engine::UiRect::ScreenRectOf(*spot);
+        const float widthPx = static_cast<float>(canvas.TargetWidthPx());
+        const float heightPx = static_cast<float>(canvas.TargetHeightPx());
+        if (rect.Height() <= 0.f || heightPx <= 0.f)
+            return;
+        const float pixelsPerUnit = rect.Height() / heightUnits;
+        const engine::Vec3 feet = Object().GetTransform().Position();
+        camera.SetScreenSizePx(canvas.TargetWidthPx(), canvas.TargetHeightPx());
+        camera.SetOrthographicSize(heightPx / (2.f * pixelsPerUnit));
+        camera.SetPosition({feet.x - (rect.Center().x - widthPx / 2.f) / pixelsPerUnit,
+                            feet.y + (rect.max.y - heightPx / 2.f) / pixelsPerUnit, -10.f});
+        canvas.SetCamera(&camera);
+        canvas.SetSpace(engine::DrawSpace::WORLD);
+        renderer->Draw(canvas);
+        canvas.SetSpace(engine::DrawSpace::SCREEN);
+        canvas.SetCamera(engine::Camera::main);
+    }
+
+    engine::SkeletonRenderer* renderer = nullptr; // the figure's own renderer, kept out of the world pass
+    const engine::GameObject* spot = nullptr;     // the layout object it stands in
+    float heightUnits = 2.1f;                     // world height of a figure that fills the spot
+
+private:
+    engine::Camera camera; // live: set up at every draw
+};
+} // namespace
+
+UnitPreview* UnitPreview::CreateOnScreen(UnitType type, const engine::GameObject& spot, bool isEnemy,
+                                         int orderInLayer, bool isCastleArcher)
+{
+    UnitPreview* preview = Create(type, {}, 1.f, isEnemy, isCastleArcher);
+    if (!preview)
+        return nullptr;
+    auto* renderer = preview->Object().GetComponent<engine::SkeletonRenderer>();
+    if (!renderer)
+        return preview;
+    renderer->SetEnabled(false);
+    auto* figure = preview->Object().AddComponent<InterfaceFigure>();
+    figure->renderer = renderer;
+    figure->spot = &spot;
+    figure->orderInLayer = orderInLayer;
+    // A whole figure fills the spot; the giant's upgrades grow it past it.
+    constexpr float HUMAN_HEIGHT_UNITS = 1.8f;
+    constexpr float GIANT_HEIGHT_UNITS = 3.f;
+    figure->heightUnits = type == UnitType::GIANT ? GIANT_HEIGHT_UNITS : HUMAN_HEIGHT_UNITS;
+    return preview;
 }
 
 void UnitPreview::Stand()

@@ -27,10 +27,17 @@ public:
     static std::string_view TemplatePath(UnitType type);
     /// A preview of `type` at `position` (world units; z is the draw depth), `scale` times its template
     /// size, in the player's colours facing right, or in the enemy's facing left. A castle archer wears
-    /// the wall's helmet and quiver. Null (logged) when the kind has no template or its skeleton does
-    /// not load. The scene owns the object.
+    /// the wall's helmet and quiver. With `showsUpgrades` the player's figure wears the current save
+    /// slot's upgrades (the Armory, the cards); the menus' figures, shown before any slot is chosen,
+    /// wear the template's equipment only. Null (logged) when the kind has no template or its skeleton
+    /// does not load. The scene owns the object.
     static UnitPreview* Create(UnitType type, engine::Vec3 position, float scale, bool isEnemy,
-                               bool isCastleArcher = false);
+                               bool isCastleArcher = false, bool showsUpgrades = true);
+    /// The same figure drawn over the interface (a card, a panel): standing on the bottom middle of
+    /// the screen rectangle of `spot` (a layout object) and as tall as it, drawn in the interface's
+    /// order `orderInLayer` (above the widgets of a lower order), and only while `spot` is shown.
+    static UnitPreview* CreateOnScreen(UnitType type, const engine::GameObject& spot, bool isEnemy,
+                                       int orderInLayer, bool isCastleArcher = false);
     /// Loads the template of `type` for its numbers (price, health, damage); null when it has none.
     /// The caller owns the template object (destroy it with `engine::GameObject::Destroy`).
     static engine::GameObject* LoadTemplate(UnitType type);
@@ -53,10 +60,12 @@ public:
     UnitType type = UnitType::RURIDUZUZE;
     bool isEnemy = false;
     bool isCastleArcher = false;
-    float baseScale = 1.f; ///< the scale asked for, before the upgrades that grow a kind (the giant)
+    bool showsUpgrades = true; ///< the player's figure wears the save slot's upgrades
+    float baseScale = 1.f;     ///< the scale asked for, before the upgrades that grow a kind (the giant)
 
 private:
     void Stand();
+    float upgradeGrowth = 1.f; // how much the upgrades grow the figure (the giant)
 
     engine::GameObject* templateObject = nullptr; // owned: destroyed with the preview
     Unit* unitTemplate = nullptr;                 // on `templateObject`

@@ -2,6 +2,7 @@
 
 #include "battle/Level.h"
 #include "battle/Team.h"
+#include "campaign/UnitUnlocked.h"
 #include "control/DefeatMenu.h"
 #include "control/Hud.h"
 #include "control/PauseMenuUI.h"
@@ -11,6 +12,7 @@
 #include "control/WinMenu.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/data/Templates.h"
 
 #include <fmt/format.h>
 
@@ -95,7 +97,8 @@ void BattleHudScreens::ShowWinResult()
     engine::Time::SetTimeScale(0.f);
     hud->winScreen->Object().SetActive(true);
     if (Level::instance)
-        hud->winScreen->Fill(*Level::instance, PlaySeconds());
+        hud->winScreen->Fill(*Level::instance, PlaySeconds(),
+                             GameUI::instance ? GameUI::instance->gemReward : 0);
     engine::Log("Win screen shown");
 }
 
@@ -109,6 +112,36 @@ void BattleHudScreens::ShowLoseResult()
     hud->defeatScreen->Object().SetActive(true);
     hud->defeatScreen->Fill(PlaySeconds());
     engine::Log("Defeat screen shown");
+}
+
+void BattleHudScreens::ShowUnitUnlockedMenu()
+{
+    Hud* hud = Hud::instance;
+    if (!hud)
+        return;
+    if (!hud->unitUnlockedMenu)
+    {
+        if (engine::GameObject* layout = engine::Templates::Load("Layouts/UnitUnlocked"))
+        {
+            engine::GameObject* cards = engine::GameObject::Instantiate(*layout, &hud->Object());
+            engine::GameObject::Destroy(layout);
+            cards->SetActive(false);
+            cards->AddComponent<UnitUnlocked>();
+            hud->unitUnlockedMenu = cards;
+        }
+    }
+    if (!hud->unitUnlockedMenu)
+    {
+        // Without the cards' layout the battle goes straight on; the cards are only news.
+        engine::LogError("The unit-unlock cards did not load (see above); the battle goes on without them");
+        UnitUnlocked::unitsToUnlock.clear();
+        if (GameUI::instance)
+            GameUI::instance->Quit();
+        return;
+    }
+    if (hud->winScreen)
+        hud->winScreen->Object().SetActive(false);
+    hud->unitUnlockedMenu->SetActive(true);
 }
 
 void BattleHudScreens::ReportEvent(std::string_view eventName, std::string_view detail)

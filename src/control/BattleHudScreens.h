@@ -28,6 +28,9 @@ public:
     void ShowWinResult() override;
     /// Hides the HUD and shows the defeat screen (the clock is already stopped).
     void ShowLoseResult() override;
+    /// The unlock cards ("Layouts/UnitUnlocked", made over the HUD the first time) in place of the win
+    /// screen.
+    void ShowUnitUnlockedMenu() override;
     /// Writes the event to the log (the analytics service joins later).
     void ReportEvent(std::string_view eventName, std::string_view detail) override;
     /// The opponent's line in the HUD's speech box.

@@ -18,6 +18,15 @@ void DefeatMenu::FindPieces()
     timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
     retryButton = engine::FindWidget<engine::UiButton>(root, "RetryButton");
     quitButton = engine::FindWidget<engine::UiButton>(root, "QuitButton");
+    if (engine::GameObject* mainMenu = engine::FindWidgetObject(root, "MainMenuButton"))
+        mainMenuButton = mainMenu->GetComponent<engine::UiButton>();
+    if (mainMenuButton)
+        mainMenuButton->onClick.AddListener(
+            []
+            {
+                if (GameUI::instance)
+                    GameUI::instance->MainMenu();
+            });
     if (retryButton)
         retryButton->onClick.AddListener(
             []

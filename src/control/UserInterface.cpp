@@ -251,15 +251,24 @@ void UserInterface::UnitSelectedControlUpdates()
 
 // ---- the passes
 
-void UserInterface::Update()
+void UserInterface::HoldFingersForScreens()
 {
-    if (GameUI::IsPaused())
+    const Input* input = Input::current;
+    if (!input)
         return;
-    TakeStars();
-    if (GameUI::instance && GameUI::instance->winningTeam)
-        DeselectUnit();
-    if (!unitSelected)
-        UnitNotSelectedControlUpdates();
+    for (int i = 0; i < input->TouchCount(); ++i)
+    {
+        const Touch& touch = input->GetTouch(i);
+        if (touch.phase == TouchPhase::BEGAN && !IsControlFinger(touch.fingerId) &&
+            controlFingerCount < static_cast<int>(controlFingerIds.size()))
+            controlFingerIds[static_cast<std::size_t>(controlFingerCount++)] = touch.fingerId;
+    }
+    isNonUiTouch = false;
+    isScreenMoveSwipe = false;
+}
+
+void UserInterface::ForgetLiftedFingers()
+{
     if (const Input* input = Input::current)
         for (int i = 0; i < input->TouchCount(); ++i)
         {
@@ -267,6 +276,28 @@ void UserInterface::Update()
             if (touch.phase == TouchPhase::ENDED || touch.phase == TouchPhase::CANCELED)
                 ForgetControlFinger(touch.fingerId);
         }
+}
+
+void UserInterface::Update()
+{
+    // While the battle stands still (the briefing, the pause menu) and once it is decided (the wait
+    // for the result, the result screens, the unlock cards), the fingers belong to those screens:
+    // each one that goes down counts as a press on a control until it lifts, so neither a tap on the
+    // field nor a release after the clock runs again selects a unit.
+    const bool isDecided = GameUI::instance && GameUI::instance->winningTeam;
+    if (GameUI::IsPaused() || isDecided)
+    {
+        HoldFingersForScreens();
+        ForgetLiftedFingers();
+        if (GameUI::IsPaused())
+            return;
+    }
+    TakeStars();
+    if (isDecided)
+        DeselectUnit();
+    else if (!unitSelected)
+        UnitNotSelectedControlUpdates();
+    ForgetLiftedFingers();
     EaseKnobHome();
     if (GameUI::instance)
     {

@@ -129,6 +129,11 @@ private:
 
     bool IsControlFinger(std::int64_t fingerId) const;
     void ForgetControlFinger(std::int64_t fingerId);
+    /// Every finger going down now is a press on a control until it lifts (the screens over a
+    /// stopped or decided battle take it); no battlefield touch is under way.
+    void HoldFingersForScreens();
+    /// Fingers lifted this frame are no longer presses on controls.
+    void ForgetLiftedFingers();
 
     // fingers that went down on a control: not battlefield touches until they lift
     std::array<std::int64_t, 11> controlFingerIds{};

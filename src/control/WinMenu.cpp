@@ -5,6 +5,8 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
 
+#include <fmt/format.h>
+
 void WinMenu::Awake()
 {
     FindPieces();
@@ -19,6 +21,8 @@ void WinMenu::FindPieces()
     titleText = engine::FindWidget<engine::UiText>(root, "TitleText");
     winMessageText = engine::FindWidget<engine::UiText>(root, "WinMessageText");
     timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
+    if (engine::GameObject* gems = engine::FindWidgetObject(root, "GemsText"))
+        gemsText = gems->GetComponent<engine::UiText>();
     continueButton = engine::FindWidget<engine::UiButton>(root, "ContinueButton");
     restartButton = engine::FindWidget<engine::UiButton>(root, "RestartButton");
     if (continueButton)
@@ -37,9 +41,11 @@ void WinMenu::FindPieces()
             });
 }
 
-void WinMenu::Fill(const Level& level, int playSeconds)
+void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
 {
     FindPieces();
+    if (gemsText)
+        gemsText->SetText(fmt::format("+{}", gemReward));
     if (winMessageText)
         winMessageText->SetKey(level.winMessage);
     if (timeText)

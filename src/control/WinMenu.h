@@ -9,20 +9,22 @@ class UiText;
 } // namespace engine
 class Level;
 
-/// The win screen: a title, the level's win message, the play time, and the continue and restart
-/// buttons (continue leads to the next level, `GameUI::ShowUnlockOrQuit`).
+/// The win screen: a title, the level's win message, the play time, the gems won, and the continue and
+/// restart buttons (continue goes on to the unlock cards or the next screen, `GameUI::ShowUnlockOrQuit`).
 class WinMenu final : public engine::BehaviourOf<WinMenu>
 {
 public:
-    /// Finds "TitleText", "WinMessageText", "TimeText", "ContinueButton" and "RestartButton" and binds
-    /// the buttons.
+    /// Finds "TitleText", "WinMessageText", "TimeText", "GemsText", "ContinueButton" and "RestartButton"
+    /// and binds the buttons.
     void Awake() override;
-    /// Fills the texts: the localised `winMessage` of the level and the time since the level loaded.
-    void Fill(const Level& level, int playSeconds);
+    /// Fills the texts: the localised `winMessage` of the level, the time since the level loaded and
+    /// the gems the win gave ("+7").
+    void Fill(const Level& level, int playSeconds, int gemReward);
 
     engine::UiText* titleText = nullptr;        ///< "TitleText"
     engine::UiText* winMessageText = nullptr;   ///< "WinMessageText": the level's win message
     engine::UiText* timeText = nullptr;         ///< "TimeText": mm:ss since the level loaded
+    engine::UiText* gemsText = nullptr;         ///< "GemsText": the gems won; null when the layout has none
     engine::UiButton* continueButton = nullptr; ///< "ContinueButton": the next level
     engine::UiButton* restartButton = nullptr;  ///< "RestartButton": the same level again
 

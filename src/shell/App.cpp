@@ -19,13 +19,13 @@
 #include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
-#include "platform/services/RemoteSettings.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/Renderer2D.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/TextRenderer.h"
 #include "platform/sdl/Window.h"
+#include "platform/services/RemoteSettings.h"
 #include "platform/services/WebRequest.h"
 #include "shell/Scenes.h"
 #include "shell/sound/SoundManager.h"
@@ -171,6 +171,7 @@ int StartCommon(const AppOptions& options, PreferenceStore& store, Localization&
     RegisterPlatformBehaviours();
     RegisterScenes();
     SetGameSceneAutoplay(options.isAutoplay);
+    SetGameScenePlayerAi(options.isPlayerAi);
     if (!SceneManager::IsRegistered(FirstSceneName(options)))
     {
         LogError(fmt::format("There is no scene named '{}'. Scenes: {}", FirstSceneName(options),
@@ -407,6 +408,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     app.add_flag("--headless", o.isHeadless, "No window, no drawing: run the frames and quit");
     app.add_flag("--autoplay", o.isAutoplay,
                  "Battles play themselves: the computer commands both sides, no briefing, no HUD");
+    app.add_flag("--player-ai", o.isPlayerAi,
+                 "The computer commands the player's side of each battle; the HUD and the results stay");
     app.add_flag("--fullscreen", o.isFullscreen, "Start in fullscreen (F11 toggles)");
     app.add_option("--log", o.logPath, "Also write the debug log to this file");
     try

@@ -19,6 +19,7 @@ struct AppOptions
     bool isHeadless = false;    // --headless: no window, no drawing, no audio
     bool isFullscreen = false;  // --fullscreen
     bool isAutoplay = false;    // --autoplay: the computer plays both sides of a battle
+    bool isPlayerAi = false;    // --player-ai: the computer commands the player's side; HUD and results stay
     std::string logPath;        // --log: also write the debug log to this file
 };
 

@@ -165,7 +165,7 @@ public:
         const float width = camera ? camera->ViewWidth() : 17.8f;
         const float x = left + FIGURE_SCREEN_X * width;
         const float scale = type == UnitType::GIANT ? GIANT_SCALE : HUMAN_SCALE;
-        figure = UnitPreview::Create(type, {x, FIGURE_FEET_Y, FIGURE_FEET_Y}, scale, false);
+        figure = UnitPreview::Create(type, {x, FIGURE_FEET_Y, FIGURE_FEET_Y}, scale, false, false, false);
         GuideEntry entry;
         const bool isRead = ReadEntry(type, entry);
         if (kindName)

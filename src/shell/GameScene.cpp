@@ -37,6 +37,7 @@ using namespace engine;
 namespace
 {
 bool isAutoplay = false;
+bool isPlayerAi = false;
 BattleHudScreens hudScreens; // the screens of every battle this process plays
 UnitControls unitControls;   // the control sets of the battle now on screen (objects owned by the scene)
 
@@ -114,6 +115,29 @@ private:
     float sizedContentWidthPx = -1.f;
 };
 
+/// The computer commands the player's side of a battle played with its HUD (the --player-ai option):
+/// the briefing is skipped, the player's team gets a commander and taps select no unit; the result
+/// screens come as in any battle. For watching a level through and for tests of the whole game.
+class PlayerCommander final : public BehaviourOf<PlayerCommander>
+{
+public:
+    void Update() override
+    {
+        GameUI* ui = GameUI::instance;
+        if (!ui || !ui->isSetUp || ui->hasStarted)
+            return;
+        if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
+        {
+            ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+            Log("Player AI: the computer commands the player's side");
+        }
+        GameUI::Screens().HideBriefing();
+        ui->DelayedStartGame();
+        if (UserInterface::instance)
+            UserInterface::instance->isUnitSelectionEnabled = false;
+    }
+};
+
 void BuildGame()
 {
     RegisterBattleBehaviours();
@@ -162,6 +186,8 @@ void BuildGame()
     }
     else
         GameObject::Create("Spectator")->AddComponent<BattleSpectator>();
+    if (hud && isPlayerAi)
+        GameObject::Create("PlayerCommander")->AddComponent<PlayerCommander>();
     driver->SetActive(true);
     // The player comes straight here with no menu before: the sound player is made now, so the HUD's
     // first sounds are heard.
@@ -172,6 +198,11 @@ void BuildGame()
 void SetGameSceneAutoplay(bool shouldAutoplay)
 {
     isAutoplay = shouldAutoplay;
+}
+
+void SetGameScenePlayerAi(bool shouldCommandPlayer)
+{
+    isPlayerAi = shouldCommandPlayer;
 }
 
 void RegisterGameScene()

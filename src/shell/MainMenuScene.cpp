@@ -5,6 +5,7 @@
 // A door whose scene is not in this build shows disabled.
 
 #include "campaign/UnitPreview.h"
+#include "economy/ShopData.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -109,15 +110,33 @@ public:
         Time::SetTimeScale(1.f);
         AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), SNAPSHOT_SECONDS);
         MenuMusic::Create();
-        // TODO: once the shop's inventory exists, give a long-term player (opened more than twice) one
-        // BASIC_LOOT_BOX here, once ever ("HasAttemptedToGiveLongTermUserFreeChest"). The flag is not
-        // set before then, so nobody misses the gift.
+        if (PreferenceStore::instance)
+        {
+            ShopData::Load();
+            GiveLongTermPlayersAChest();
+        }
         BindButtons();
     }
 
     GameObject* layout = nullptr;
 
 private:
+    /// Once per installation: a player who has opened the game more than twice before gets one chest.
+    static void GiveLongTermPlayersAChest()
+    {
+        PreferenceStore& prefs = Prefs();
+        constexpr std::string_view KEY = "HasAttemptedToGiveLongTermUserFreeChest";
+        if (prefs.HasKey(KEY))
+            return;
+        prefs.SetInt(KEY, 1);
+        prefs.Flush();
+        if (prefs.GetInt("NumberTimesOpenedApp", 0) > 2)
+        {
+            ShopData::GiveItem(ShopData::Item::BASIC_LOOT_BOX, 1);
+            Log("A chest for a long-standing player");
+        }
+    }
+
     static void CountOpening()
     {
         if (MainMenuOncePerProcess::hasCountedOpening || !PreferenceStore::instance)
@@ -135,11 +154,7 @@ private:
         tournamentConfirm = FindWidgetObject(*layout, "TournamentConfirm");
         if (tournamentConfirm)
             tournamentConfirm->SetActive(false);
-        // Play opens the campaign's save slots; without them in the build, the first battle.
-        if (ScreenKit::IsSceneAvailable("CampaignMenu"))
-            ScreenKit::BindSceneButton(*layout, "PlayButton", "CampaignMenu");
-        else
-            ScreenKit::BindSceneButton(*layout, "PlayButton", "Game");
+        ScreenKit::BindSceneButton(*layout, "PlayButton", "CampaignMenu");
         ScreenKit::BindSceneButton(*layout, "PlayMenuButton", "PlayMenu");
         BindTournamentButton(*layout, tournamentConfirm, nullptr);
         ScreenKit::BindSceneButton(*layout, "StoreButton", "Shop", &MenuMusic::Remove);
@@ -221,7 +236,7 @@ void PlaceArmies()
         const float y = BAND_TOP + (BAND_BOTTOM - BAND_TOP) * f.depth;
         const float scale = f.type == UnitType::GIANT ? 0.95f : 1.25f + 0.2f * f.depth;
         const float x = COLUMN_HALF_UNITS + EDGE_MARGIN_UNITS + f.along * room;
-        UnitPreview::Create(f.type, {f.isEnemy ? x : -x, y, y}, scale, f.isEnemy);
+        UnitPreview::Create(f.type, {f.isEnemy ? x : -x, y, y}, scale, f.isEnemy, false, false);
     }
 }
 

@@ -43,10 +43,7 @@ void BuildPlayMenu()
     GameObject* confirm = FindWidgetObject(*layout, "TournamentConfirm");
     if (confirm)
         confirm->SetActive(false);
-    // The campaign's save slots; without them in the build, the first battle.
-    ScreenKit::BindSceneButton(*layout, "PlayButton",
-                               ScreenKit::IsSceneAvailable("CampaignMenu") ? "CampaignMenu" : "Game",
-                               &LeaveForCampaign);
+    ScreenKit::BindSceneButton(*layout, "PlayButton", "CampaignMenu", &LeaveForCampaign);
     ScreenKit::BindSceneButton(*layout, "EndlessDeadsButton", "EndlessDeadsPlay", &LeaveForEndlessDeads);
     BindTournamentButton(*layout, confirm, &LeaveForTournament);
     ScreenKit::BindSceneButton(*layout, "BackButton", "MainMenu");

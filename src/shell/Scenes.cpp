@@ -1,5 +1,7 @@
 #include "shell/Scenes.h"
 
+#include "campaign/CampaignScreens.h"
+
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
 void RegisterShowcaseScene();
@@ -19,4 +21,5 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterCampaignScenes();
 }

@@ -14,6 +14,7 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "campaign/UnitUnlocked.h"
 #include "control/BattleHudScreens.h"
 #include "control/BattleMap.h"
 #include "control/DefeatMenu.h"
@@ -21,6 +22,7 @@
 #include "control/PauseMenuUI.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
+#include "control/UserInterface.h"
 #include "control/WinMenu.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
@@ -644,8 +646,9 @@ TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "MusicWithEffects");
 }
 
-TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeadsToTheNextLevel)
+TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattle)
 {
+    engine::SceneManager::Register("Armory", [] {});
     Build("Level1");
     CloseBriefing();
     Frames(65 * 60); // a minute and five seconds of play
@@ -669,7 +672,83 @@ TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeadsToTheNext
     EXPECT_FALSE(hud->pauseMenu->IsShown());
 
     Tap(*hud->winScreen->continueButton);
-    EXPECT_EQ(GameUI::levelToLoad, "Level2");
+    ASSERT_TRUE(LoadingScreen::IsLoading());
+    EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "Armory") << "a won campaign battle";
+}
+
+TEST_F(HudTest, NoTapSelectsAUnitWhileAScreenIsUpOrOnceTheBattleIsDecided)
+{
+    Build("Level1");
+    auto* selection = engine::GameObject::Create("UserInterface")->AddComponent<UserInterface>();
+    CloseBriefing();
+    Frames(30);
+    Unit* swordsman = nullptr;
+    for (Unit* unit : Player().units)
+        if (unit->type == UnitType::RURIDUZUZE)
+            swordsman = unit;
+    ASSERT_NE(swordsman, nullptr);
+    auto tapOnIt = [&]
+    {
+        const engine::Vec2 at = camera->WorldToScreen(swordsman->Position().XY() + engine::Vec2{0.f, 0.9f});
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(2, engine::TouchAction::DOWN, at);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(2, engine::TouchAction::UP, at);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS); // looked at right away: a selection of one frame counts
+    };
+    tapOnIt();
+    ASSERT_EQ(selection->unitSelected, swordsman) << "a tap on the field takes a soldier over";
+    selection->DeselectUnit();
+    Frames(60);
+
+    Tap(*hud->pauseButton);
+    tapOnIt();
+    EXPECT_EQ(selection->unitSelected, nullptr) << "under the pause menu";
+    // Resume's press goes down while the clock stands still and lifts once it runs again.
+    Tap(*hud->pauseMenu->resumeButton);
+    EXPECT_EQ(selection->unitSelected, nullptr) << "the release of Resume";
+
+    gameUI->Win();
+    tapOnIt();
+    EXPECT_EQ(selection->unitSelected, nullptr) << "in the seconds before the result";
+    Frames(5 * 60);
+    ASSERT_TRUE(hud->winScreen->Object().IsActiveInHierarchy());
+    tapOnIt();
+    EXPECT_EQ(selection->unitSelected, nullptr) << "on the win screen";
+}
+
+TEST_F(HudTest, TheUnlockCardsComeOneByOneOverTheStoppedBattleAndTheLastOneLeavesIt)
+{
+    engine::SceneManager::Register("Armory", [] {});
+    Build("Level1");
+    CloseBriefing();
+    gameUI->Win();
+    Frames(5 * 60);
+    UnitUnlocked::AddUnitToUnlock(UnitUnlocked::UnitType::ARCHER);
+    UnitUnlocked::AddUnitToUnlock(UnitUnlocked::UnitType::CASTLE_ARCHER);
+    screens.ShowUnitUnlockedMenu();
+    ASSERT_NE(hud->unitUnlockedMenu, nullptr);
+    engine::GameObject& cards = *hud->unitUnlockedMenu;
+    auto* unlocked = cards.GetComponent<UnitUnlocked>();
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_FALSE(hud->winScreen->Object().IsActiveInHierarchy()) << "in place of the win screen";
+    EXPECT_TRUE(engine::FindWidgetObject(cards, "UnlockedArcherStuff")->IsActiveSelf());
+    EXPECT_FALSE(engine::FindWidgetObject(cards, "UnlockedCastleArcherStuff")->IsActiveSelf());
+    ASSERT_TRUE(unlocked->lock->IsActiveSelf());
+    Frames(3 * 60 + 10);
+    EXPECT_FALSE(unlocked->lock->IsActiveSelf()) << "the lock opens in real time, the battle's clock stopped";
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+
+    Tap(*unlocked->continueButton);
+    EXPECT_TRUE(engine::FindWidgetObject(cards, "UnlockedCastleArcherStuff")->IsActiveSelf());
+    EXPECT_FALSE(engine::FindWidgetObject(cards, "UnlockedArcherStuff")->IsActiveSelf());
+    EXPECT_TRUE(unlocked->lock->IsActiveSelf()) << "each card opens its own lock";
+    EXPECT_FALSE(LoadingScreen::IsLoading());
+    PressKey(engine::Key::ESCAPE); // the back key continues too
+    EXPECT_FALSE(cards.IsActiveSelf());
+    ASSERT_TRUE(LoadingScreen::IsLoading()) << "the last card leaves the battle";
+    EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "Armory");
 }
 
 TEST_F(HudTest, ALossShowsTheDefeatScreenAndRetryPlaysTheSameLevel)
@@ -983,17 +1062,3 @@ TEST(HudLayout, ALayoutWithoutAPieceIsRefusedNamingIt)
     engine::Assets::SetDataFolder("");
 }
 
-TEST(BattleResult, TheNextLevelIsTheNextOfItsNumberedSeriesWhenItExists)
-{
-    engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
-    struct Case
-    {
-        const char* level;
-        const char* next;
-    };
-    const Case cases[] = {{"Level1", "Level2"}, {"Level2", "Level3"}, {"Level98", ""},
-                          {"GoldRush", ""},     {"Level", ""},        {"Level99999999999", ""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GameUI::NextLevelName(c.level), c.next) << c.level;
-    engine::Assets::SetDataFolder("");
-}

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(getpid())); // other checkouts on this machine run the same tests
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;

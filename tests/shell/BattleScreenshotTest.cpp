@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -70,7 +72,9 @@ class BattleScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() / ("torvane-shot-" + ShotName(GetParam()));
+        // The process id keeps runs of other checkouts on this machine out of each other's folders.
+        folder = std::filesystem::temp_directory_path() /
+                 ("torvane-shot-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(ScreenshotFolder());

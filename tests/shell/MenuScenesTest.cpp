@@ -2,6 +2,7 @@
 // leads where it says (or is shut until its scene exists), the back key goes back, and each scene
 // load is one line of the debug log.
 #include "LogCapture.h"
+#include "campaign/MapScreen.h"
 #include "shell/App.h"
 #include "shell/MenuScreens.h"
 
@@ -81,7 +82,7 @@ TEST_F(MenuScenesTest, EveryDoorOfTheMenusLeadsWhereItSaysAndBackComesBack)
     const std::string expected = "MainMenu\nCredits\nMainMenu\nGameGuide\nMainMenu\nPlayMenu\nMainMenu\n";
     EXPECT_EQ(ScenesLoaded().substr(0, expected.size()), expected);
     EXPECT_FALSE(log.Has("Loading Shop")) << "the shop is not in this build: its door is shut";
-    EXPECT_TRUE(log.Has("Loading Game") || log.Has("Loading CampaignMenu")) << "Play leads into the game";
+    EXPECT_TRUE(log.Has("Loading CampaignMenu (from MainMenu)")) << "Play leads to the campaign";
 
     std::ifstream file(options.logPath);
     std::stringstream text;
@@ -103,4 +104,48 @@ TEST_F(MenuScenesTest, TheSplashPlaysOncePerProcessAndTheBackKeyLeavesTheGameFro
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_FALSE(log.Has("Splash done"));
     EXPECT_TRUE(log.Has("Load scene: Credits"));
+}
+
+TEST_F(MenuScenesTest, ANewPlayerWinsTheFirstBattleSpendsAPointAndTheMapOffersTheNextEvenAfterARelaunch)
+{
+    // The computer commands the player's side (--player-ai); the player does the rest by taps at
+    // 1280 x 720. The remote switch that would send the player through the shop is off, so the way
+    // from the armory leads to the map whether the shop is in this build or not.
+    std::filesystem::create_directories(options.userDataFolder);
+    std::ofstream(std::filesystem::path(options.userDataFolder) / "remote-settings.json")
+        << R"({"isForcingsUsersThroughShopInCampaign": false})";
+    options.isPlayerAi = true;
+    std::string script = fmt::format("{} tap {}\n", AFTER_SPLASH, MAIN_PLAY);
+    script += fmt::format("{} tap 336 380\n", AFTER_SPLASH + 2.f); // Normal, on the difficulty choice
+    // Until the battle is decided, over and over: the win screen's Continue, then the cards' Continue.
+    // Neither spot holds a control of the battle's HUD, and the player's taps select no unit here.
+    for (float t = 20.f; t < 300.f; t += 2.f)
+        script += fmt::format("{} tap 810 516\n{} tap 640 576\n", t, t + 1.f);
+    // The Armory: the first box (the miner's bag), Upgrade, Continue with a point left, and go on.
+    script += "302 tap 850 146\n303 tap 1128 644\n304 tap 164 660\n305 tap 780 442\n";
+    options.inputPath = WriteScript(script);
+    options.frames = 310 * 60;
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Campaign: new campaign in slot 0 at Normal"));
+    EXPECT_TRUE(log.Has("Load level: Level1"));
+    EXPECT_TRUE(log.Has("Win screen shown"));
+    EXPECT_TRUE(log.Has("Unit unlocked card: UnlockedArcherStuff"));
+    EXPECT_TRUE(log.Has("Unit unlocked card: UnlockedCastleArcherStuff"));
+    EXPECT_TRUE(log.Has("Armory: miner_bag now at 1 (1 points left)"));
+    EXPECT_TRUE(log.Has("Map: the flag stands at level 2"));
+    const std::string expected = "MainMenu\nCampaignMenu\nGame\nArmory\nMap\n";
+    EXPECT_EQ(ScenesLoaded(), expected);
+
+    // A relaunch: Play, the slot (now "Continue Campaign"), the map at level 2, its flag plays Level2.
+    log.Clear();
+    options.isPlayerAi = false;
+    MainMenuOncePerProcess::hasPlayedSplash = false; // what a new process starts with
+    MapTrail::Reset();
+    options.inputPath = WriteScript(fmt::format("{} tap {}\n{} tap 336 370\n{} tap 424 474\n", AFTER_SPLASH,
+                                                MAIN_PLAY, AFTER_SPLASH + 2.f, AFTER_SPLASH + 7.f));
+    options.frames = static_cast<int>((AFTER_SPLASH + 9.f) * 60.f);
+    ASSERT_EQ(RunApp(options), 0);
+    EXPECT_TRUE(log.Has("Campaign: slot 0 at level 2"));
+    EXPECT_TRUE(log.Has("Map: the flag stands at level 2"));
+    EXPECT_TRUE(log.Has("Load level: Level2"));
 }
