@@ -30,7 +30,7 @@ namespace
 {
 constexpr int MEASURED_STEPS = 500; // 10 s of the night
 constexpr int ZOMBIES = 200;
-constexpr int NIGHT = 16;           // the dead at 3.375 times their strength
+constexpr int NIGHT = 16; // the dead at 3.375 times their strength
 constexpr int SPARE_EFFECTS = 40;
 constexpr int SPARE_MINIONS = 16;
 
@@ -41,14 +41,14 @@ struct Share
 };
 // The mix of a late night (the eight kinds and the Zad), 200 in all.
 constexpr Share HORDE[] = {
-    {UnitType::ZOMBIE, 108},          {UnitType::ZOMBIE_RISER, 25}, {UnitType::ZOMBIE_RISER_CRAWLER, 20},
-    {UnitType::ZOMBIE_THROWER, 16},   {UnitType::ZOMBIE_RUNNER, 20}, {UnitType::ZOMBIE_TANK, 7},
-    {UnitType::ZOMBIE_LEADER, 2},     {UnitType::ZOMBIE_TANK_LEADER, 1}, {UnitType::ZOMBIE_ZAD, 1},
+    {UnitType::ZOMBIE, 108},        {UnitType::ZOMBIE_RISER, 25},      {UnitType::ZOMBIE_RISER_CRAWLER, 20},
+    {UnitType::ZOMBIE_THROWER, 16}, {UnitType::ZOMBIE_RUNNER, 20},     {UnitType::ZOMBIE_TANK, 7},
+    {UnitType::ZOMBIE_LEADER, 2},   {UnitType::ZOMBIE_TANK_LEADER, 1}, {UnitType::ZOMBIE_ZAD, 1},
 };
 // A full army of 40 population.
 constexpr Share ARMY[] = {
-    {UnitType::MINER, 4},    {UnitType::ZOVUVAZI, 6}, {UnitType::ARCHER, 8}, {UnitType::RURIDUZUZE, 6},
-    {UnitType::ZAVAZEZO, 1}, {UnitType::ZEZAZ, 2},
+    {UnitType::MINER, 4},      {UnitType::ZOVUVAZI, 6}, {UnitType::ARCHER, 8},
+    {UnitType::RURIDUZUZE, 6}, {UnitType::ZAVAZEZO, 1}, {UnitType::ZEZAZ, 2},
 };
 
 std::string SourceFolder()
@@ -62,7 +62,8 @@ void SendTheDead(EndlessDeads& director, const GameUI& ui)
     for (const Share& share : HORDE)
         for (int i = 0; i < share.count; ++i)
         {
-            Unit* zombie = share.type == UnitType::ZOMBIE_RISER ? director.RiserSpawn(false) : director.SpawnUnit(share.type);
+            Unit* zombie = share.type == UnitType::ZOMBIE_RISER ? director.RiserSpawn(false)
+                                                                : director.SpawnUnit(share.type);
             if (!zombie || share.type == UnitType::ZOMBIE_RISER)
                 continue;
             const float x = ui.FieldRightX() - placing.Range(2.f, 30.f);

@@ -1,7 +1,7 @@
 #include "endless_deads/ConversionChannel.h"
 
-#include "platform/animation/SkeletonHost.h"
 #include "platform/animation/Skeleton.h"
+#include "platform/animation/SkeletonHost.h"
 #include "platform/data/JsonReader.h"
 #include "platform/draw/LightningBolt.h"
 #include "units/KindSupport.h"
@@ -13,8 +13,8 @@
 // the victim's head and the hold begins. Travel and hold are measured in game time, so a paused game
 // holds the victim where it is.
 
-using kinds::Now;
 using engine::Vec3;
+using kinds::Now;
 
 ConversionChannel::ConversionChannel(const ConversionChannel& other)
     : engine::BehaviourOf<ConversionChannel>(other), repeatMoveRate(other.repeatMoveRate),
@@ -126,7 +126,7 @@ void ConversionChannel::Update()
             const float travel = repeatMoveRate * t;
             const Vec3 next = length > 0.f ? Vec3{startChannelPosition.x + dx / length * travel,
                                                   startChannelPosition.y + dy / length * travel, goal.z}
-                                            : goal;
+                                           : goal;
             transform.SetPosition(next);
         }
     }

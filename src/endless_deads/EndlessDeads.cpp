@@ -81,7 +81,8 @@ engine::GameObject* InstantiateTemplate(const std::string& path, engine::GameObj
     engine::GameObject* source = engine::Templates::Load(path);
     if (!source)
     {
-        engine::LogWarning(fmt::format("The night's '{}' could not be loaded; the night goes on without it", path));
+        engine::LogWarning(
+            fmt::format("The night's '{}' could not be loaded; the night goes on without it", path));
         return nullptr;
     }
     engine::GameObject* object = engine::GameObject::Instantiate(*source, parent);
@@ -349,14 +350,17 @@ void EndlessDeads::PlaceStartingArmy()
 {
     GameUI& driver = Driver();
     Team& team = *driver.friendlyTeam;
-    const Vec3 statue = driver.friendlyStatue ? driver.friendlyStatue->Position()
-                                              : Vec3{driver.FieldLeftX() + 7.f, (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f, 0.f};
+    const Vec3 statue = driver.friendlyStatue
+                            ? driver.friendlyStatue->Position()
+                            : Vec3{driver.FieldLeftX() + 7.f,
+                                   (GameUI::BATTLEFIELD_TOP + GameUI::BATTLEFIELD_BOTTOM) / 2.f, 0.f};
     for (const StartingPlace& place : STARTING_ARMY)
     {
         if (!Unit::GetUnitData(place.type))
             continue;
         Unit* unit = team.BuildUnit(place.type, true);
-        const float y = std::clamp(statue.y + place.offset.y, GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP);
+        const float y =
+            std::clamp(statue.y + place.offset.y, GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP);
         unit->SetPosition({statue.x + place.offset.x, y, 0.f});
         if (unit->ai)
             unit->ai->SetWaypoint({statue.x + place.offset.x, y});
@@ -370,7 +374,8 @@ void EndlessDeads::LayFallenZavazezo()
         return;
     Unit* body = Unit::CreateUnit(UnitType::ZAVAZEZO);
     const Vec3 statue = driver.friendlyStatue->Position();
-    const float y = std::clamp(statue.y + FALLEN_ZAVAZEZO_OFFSET.y, GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP);
+    const float y =
+        std::clamp(statue.y + FALLEN_ZAVAZEZO_OFFSET.y, GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP);
     body->SetEnabled(false);
     if (engine::Rigidbody2D* rigidbody = body->Object().GetComponent<engine::Rigidbody2D>())
         rigidbody->SetEnabled(false);
@@ -433,8 +438,9 @@ void EndlessDeads::Night()
     const float dt = engine::Time::FrameTime();
     const float a = 1.f - (std::cos(std::numbers::pi_v<float> * timeInState / nightTime) + 1.f) / 2.f;
     if (moon)
-        moon->GetTransform().SetLocalPosition(
-            {originalSunPosition.x, engine::Lerp(originalSunPosition.y, sunSetPositionY, a), originalSunPosition.z});
+        moon->GetTransform().SetLocalPosition({originalSunPosition.x,
+                                               engine::Lerp(originalSunPosition.y, sunSetPositionY, a),
+                                               originalSunPosition.z});
     UpdateSky(a);
     for (StarField* stars : starRenderers)
         stars->alpha = 1.f - a;
@@ -467,14 +473,16 @@ void EndlessDeads::Sunrise()
         sun->GetTransform().SetLocalPosition(engine::Lerp(sunPositionBeforeRising, sunPositionEnd, u));
     }
     if (t > 1.f && t < 4.f)
-        lightIntensity = engine::Lerp(lightIntensityNormal, lightIntensityPeak,
-                                      1.f - (std::cos(std::numbers::pi_v<float> * (t - 1.f) / 2.f) + 1.f) / 2.f);
+        lightIntensity =
+            engine::Lerp(lightIntensityNormal, lightIntensityPeak,
+                         1.f - (std::cos(std::numbers::pi_v<float> * (t - 1.f) / 2.f) + 1.f) / 2.f);
     else
         lightIntensity = lightIntensityNormal;
     if (light)
-        light->strength = lightIntensityPeak > lightIntensityNormal
-                              ? (lightIntensity - lightIntensityNormal) / (lightIntensityPeak - lightIntensityNormal)
-                              : 0.f;
+        light->strength =
+            lightIntensityPeak > lightIntensityNormal
+                ? (lightIntensity - lightIntensityNormal) / (lightIntensityPeak - lightIntensityNormal)
+                : 0.f;
     if (t > 6.f)
         Transition(&EndlessDeads::End);
 }
@@ -534,7 +542,8 @@ int EndlessDeads::GetWaveRating(int day)
     if (day == 1)
         return static_cast<int>(std::ceil(65.f + 30.f * Fresh()));
     const float v = Fresh();
-    return static_cast<int>(std::ceil(80.f + 170.f * engine::Clamp01((2.f * v + static_cast<float>(day)) / 15.f)));
+    return static_cast<int>(
+        std::ceil(80.f + 170.f * engine::Clamp01((2.f * v + static_cast<float>(day)) / 15.f)));
 }
 
 std::vector<UnitType> EndlessDeads::PickWaveToSpawn(int day)
@@ -546,7 +555,8 @@ std::vector<UnitType> EndlessDeads::StandardWave(int rating, int day)
 {
     std::vector<UnitType> types;
     bool extra = false;
-    auto append = [&types](const std::vector<UnitType>& more) { types.insert(types.end(), more.begin(), more.end()); };
+    auto append = [&types](const std::vector<UnitType>& more)
+    { types.insert(types.end(), more.begin(), more.end()); };
     auto zadHalf = [&types]
     {
         if (Fresh() > 0.5f)
@@ -630,7 +640,8 @@ std::vector<UnitType> EndlessDeads::StandardWave(int rating, int day)
     return BuildWave(rating, types, extra);
 }
 
-std::vector<UnitType> EndlessDeads::BuildWave(int rating, std::span<const UnitType> types, bool shouldThrowInAFewDeads)
+std::vector<UnitType> EndlessDeads::BuildWave(int rating, std::span<const UnitType> types,
+                                              bool shouldThrowInAFewDeads)
 {
     for (UnitType type : types)
         EndlessDeadsData::SeenUnitTonight(type);
@@ -669,11 +680,13 @@ std::vector<UnitType> EndlessDeads::BuildWave(int rating, std::span<const UnitTy
     {
         // Weights that all came out 0 share the rating evenly.
         const float share = sum > 0.f ? weights[i] / sum : 1.f / static_cast<float>(rows.size());
-        const int count = static_cast<int>(std::floor(share * static_cast<float>(rating) / static_cast<float>(rows[i].value)));
+        const int count = static_cast<int>(
+            std::floor(share * static_cast<float>(rating) / static_cast<float>(rows[i].value)));
         wave.insert(wave.end(), static_cast<std::size_t>(std::max(0, count)), rows[i].unitType);
     }
     if (shouldThrowInAFewDeads)
-        wave.insert(wave.end(), static_cast<std::size_t>(std::ceil(static_cast<float>(rating) * 0.1f)), UnitType::ZOMBIE);
+        wave.insert(wave.end(), static_cast<std::size_t>(std::ceil(static_cast<float>(rating) * 0.1f)),
+                    UnitType::ZOMBIE);
     return wave;
 }
 
@@ -695,7 +708,8 @@ std::vector<UnitType> EndlessDeads::PickUnseen(std::span<const UnitType> types)
     for (UnitType kind : seen.units)
         if (const auto it = std::find(pool.begin(), pool.end(), kind); it != pool.end())
             pool.erase(it);
-    const std::vector<UnitType>& from = pool.empty() ? std::vector<UnitType>(types.begin(), types.end()) : pool;
+    const std::vector<UnitType>& from =
+        pool.empty() ? std::vector<UnitType>(types.begin(), types.end()) : pool;
     const int index = engine::Random::Game().Range(0, static_cast<int>(from.size()));
     return {from[static_cast<std::size_t>(index)]};
 }
@@ -802,18 +816,21 @@ Unit* EndlessDeads::RiserSpawn(bool insideFriendlyArmy)
     GameUI& driver = Driver();
     const Team& dead = *driver.enemyTeam;
     const Team& army = *driver.friendlyTeam;
-    float reference = dead.mostForwardUnit && dead.mostForwardUnit != unit ? dead.mostForwardUnit->Position().x
-                                                                            : dead.AverageMilitaryPositionX();
+    float reference = dead.mostForwardUnit && dead.mostForwardUnit != unit
+                          ? dead.mostForwardUnit->Position().x
+                          : dead.AverageMilitaryPositionX();
     if (insideFriendlyArmy)
         reference = army.AverageMilitaryPositionX() - 6.f;
     const float wallX = army.wall ? army.wall->GetTransform().Position().x : driver.FieldLeftX();
     const float x = std::max(reference + 12.f * Fresh(), wallX);
-    const float y = GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * Fresh();
+    const float y =
+        GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * Fresh();
     unit->SetPosition({x, y, 0.f});
     unit->FaceDirection(-1);
     unit->directionFacing = -1;
     GameUI::SpawnEffect("DirtRise", 0.f, {x, y + 0.1f, y - 0.05f}, "Stage");
-    GetBattleServices().PlaySound("DeadsRiseDirt", {x, y, y}, 1.f, 60, BattleServices::MIXER_GROUP::DUCK2, true);
+    GetBattleServices().PlaySound("DeadsRiseDirt", {x, y, y}, 1.f, 60, BattleServices::MIXER_GROUP::DUCK2,
+                                  true);
     if (auto* zombie = dynamic_cast<Zombie*>(unit))
         zombie->KnockBackAroundRise();
     return unit;
@@ -853,14 +870,16 @@ void EndlessDeads::Win()
         EndlessDeadsData::SaveTogether commit;
         EndlessDeadsData::_units = army;
         EndlessDeadsData::_gold = team.gold + static_cast<int>(std::floor(refund));
-        EndlessDeadsData::_statueHealthLost = statue ? std::max(0.f, statue->maxHealth - statue->health) : 0.f;
+        EndlessDeadsData::_statueHealthLost =
+            statue ? std::max(0.f, statue->maxHealth - statue->health) : 0.f;
         EndlessDeadsData::_hasBarricade = false; // the night's barricade is spent
         EndlessDeadsData::CommitNight();
         EndlessDeadsData::_currentDay = nightIndex + 1;
         if (CampaignData::IsInEndlessDeadsMode())
         {
-            CampaignData::upgradePoints = std::min(CampaignData::MAX_UPGRADE_POINTS,
-                                                   CampaignData::upgradePoints + EndlessDeadsData::UPGRADE_POINTS_PER_NIGHT);
+            CampaignData::upgradePoints =
+                std::min(CampaignData::MAX_UPGRADE_POINTS,
+                         CampaignData::upgradePoints + EndlessDeadsData::UPGRADE_POINTS_PER_NIGHT);
             CampaignData::Save(); // last: it flushes the whole commit
         }
     }

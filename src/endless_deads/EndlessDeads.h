@@ -34,8 +34,9 @@ class Unit;
 ///     "nightTime": 180, "scalingFactor": 1.5, "scalingPeriod": 4,
 ///     "sunPositionBeforeRising": [x, y, z], "sunPositionEnd": [x, y, z], "sunSetPositionY": -1.85,
 ///     "moonPosition": [x, y], "sunriseCameraPosition": 2,
-///     "endlessLevelMusic": ["EndlessNight1", "EndlessNight2"], "nightScenery": "LevelBackgrounds/Graveyard/Night",
-///     "waveUnits": [ { "unitType": "ZOMBIE", "value": 10, "levelBeforeCanBeSeen": 0, "maxNumber": 0 }, ... ]
+///     "endlessLevelMusic": ["EndlessNight1", "EndlessNight2"], "nightScenery":
+///     "LevelBackgrounds/Graveyard/Night", "waveUnits": [ { "unitType": "ZOMBIE", "value": 10,
+///     "levelBeforeCanBeSeen": 0, "maxNumber": 0 }, ... ]
 ///
 /// Steps (`state`), in order: Begin, SpawnWaves (one frame each), Night (until the clock passes
 /// `nightTime`), WaitForWin (2 s), Sunrise (6 s), End. They keep running after the battle is decided.
@@ -56,18 +57,20 @@ public:
     // type pools of the wave composition
     static constexpr std::array<UnitType, 3> THREE_KINDS = {UnitType::ZOMBIE, UnitType::ZOMBIE_RISER,
                                                             UnitType::ZOMBIE_THROWER};
-    static constexpr std::array<UnitType, 4> FOUR_KINDS = {UnitType::ZOMBIE, UnitType::ZOMBIE_RISER,
-                                                           UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
-    static constexpr std::array<UnitType, 5> FIVE_KINDS = {UnitType::ZOMBIE, UnitType::ZOMBIE_RUNNER,
-                                                           UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_RISER_CRAWLER,
-                                                           UnitType::ZOMBIE_THROWER};
-    static constexpr std::array<UnitType, 6> SIX_KINDS = {UnitType::ZOMBIE,        UnitType::ZOMBIE_TANK,
-                                                          UnitType::ZOMBIE_RUNNER, UnitType::ZOMBIE_RISER,
-                                                          UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
+    static constexpr std::array<UnitType, 4> FOUR_KINDS = {
+        UnitType::ZOMBIE, UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
+    static constexpr std::array<UnitType, 5> FIVE_KINDS = {
+        UnitType::ZOMBIE, UnitType::ZOMBIE_RUNNER, UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_RISER_CRAWLER,
+        UnitType::ZOMBIE_THROWER};
+    static constexpr std::array<UnitType, 6> SIX_KINDS = {
+        UnitType::ZOMBIE,       UnitType::ZOMBIE_TANK,          UnitType::ZOMBIE_RUNNER,
+        UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
     static constexpr std::array<UnitType, 8> EIGHT_KINDS = {
-        UnitType::ZOMBIE_LEADER, UnitType::ZOMBIE_TANK_LEADER, UnitType::ZOMBIE,        UnitType::ZOMBIE_TANK,
-        UnitType::ZOMBIE_RUNNER, UnitType::ZOMBIE_RISER,       UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
-    static constexpr std::array<UnitType, 2> LEADERS = {UnitType::ZOMBIE_LEADER, UnitType::ZOMBIE_TANK_LEADER};
+        UnitType::ZOMBIE_LEADER,        UnitType::ZOMBIE_TANK_LEADER, UnitType::ZOMBIE,
+        UnitType::ZOMBIE_TANK,          UnitType::ZOMBIE_RUNNER,      UnitType::ZOMBIE_RISER,
+        UnitType::ZOMBIE_RISER_CRAWLER, UnitType::ZOMBIE_THROWER};
+    static constexpr std::array<UnitType, 2> LEADERS = {UnitType::ZOMBIE_LEADER,
+                                                        UnitType::ZOMBIE_TANK_LEADER};
 
     /// The starting army of the first night, placed relative to the player's statue (world units).
     struct StartingPlace
@@ -99,7 +102,10 @@ public:
     EndlessDeads();
     EndlessDeads(const EndlessDeads& other);
     ~EndlessDeads() override;
-    std::unique_ptr<engine::Behaviour> Clone() const override { return std::make_unique<EndlessDeads>(*this); }
+    std::unique_ptr<engine::Behaviour> Clone() const override
+    {
+        return std::make_unique<EndlessDeads>(*this);
+    }
 
     // level operations
     GAME_TYPE GetGameType() const override { return GAME_TYPE::ENDLESS_DEADS; }
@@ -165,7 +171,8 @@ public:
     Unit* RiserSpawn(bool insideFriendlyArmy);
     /// `RiserSpawn`, inside the army with probability 0.35.
     void DelayedRiserSpawn();
-    /// The zombies' multiplier: `scalingFactor` ^ ((`currentDay` - 4) / `scalingPeriod`) from night 5, else 1.
+    /// The zombies' multiplier: `scalingFactor` ^ ((`currentDay` - 4) / `scalingPeriod`) from night 5,
+    /// else 1.
     float ZombieMultiplier() const;
     /// The end of a survived night: the army (without minions; the statue as a STATUE entry), its
     /// wounds, the gold with the build queue refunded, the statue's damage, the night index + 1, the
@@ -187,7 +194,6 @@ public:
     const std::array<int, UNIT_TYPE_COUNT>& ScheduledByKind() const { return scheduledByKind; }
     /// Zombies that have come onto the field this night (arrivals and summoned risers), by kind.
     const std::array<int, UNIT_TYPE_COUNT>& SpawnedByKind() const { return spawnedByKind; }
-
 
     // ---- template state
     float nightTime = 180.f;
@@ -219,8 +225,8 @@ public:
     engine::GameObject* moon = nullptr;
     engine::GameObject* sun = nullptr;
     engine::GameObject* deadsBackground = nullptr;
-    std::vector<NightVeil*> veils;          // the darkness over the scenery
-    NightVeil* light = nullptr;             // the sunrise's light
+    std::vector<NightVeil*> veils; // the darkness over the scenery
+    NightVeil* light = nullptr;    // the sunrise's light
     engine::ParticleEmitter* rain = nullptr;
     std::vector<StarField*> starRenderers;
     float nextLightningStrike = 0.f;

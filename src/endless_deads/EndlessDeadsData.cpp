@@ -24,8 +24,8 @@ using Achievement = AchievementsData::AchievementType;
 
 namespace
 {
-int holdDepth = 0;                      // SaveTogether objects alive
-std::vector<Achievement> heldUnlocks;   // earned while held, unlocked after the flush
+int holdDepth = 0;                    // SaveTogether objects alive
+std::vector<Achievement> heldUnlocks; // earned while held, unlocked after the flush
 
 engine::PreferenceStore* Store()
 {
@@ -161,7 +161,8 @@ EndlessDeadsData::Units ReadValue<EndlessDeadsData::Units>(std::string_view key,
         if (!losses || !losses->IsArray())
             problem = "\"healthLoss\" is not an array";
         else if (losses->Size() != army.units.size())
-            problem = fmt::format("\"healthLoss\" has {} entries for {} units", losses->Size(), army.units.size());
+            problem =
+                fmt::format("\"healthLoss\" has {} entries for {} units", losses->Size(), army.units.size());
         else
             for (std::size_t i = 0; i < losses->Size() && problem.empty(); ++i)
             {
@@ -178,7 +179,8 @@ EndlessDeadsData::Units ReadValue<EndlessDeadsData::Units>(std::string_view key,
                                    key, problem));
     return fallback;
 }
-template <> void WriteValue<EndlessDeadsData::Units>(std::string_view key, const EndlessDeadsData::Units& army)
+template <>
+void WriteValue<EndlessDeadsData::Units>(std::string_view key, const EndlessDeadsData::Units& army)
 {
     engine::Json object = engine::Json::Object();
     object.Set("units", KindsToJson(army.units));
@@ -199,8 +201,8 @@ void WriteValue<EndlessDeadsData::UnitsSeen>(std::string_view key, const Endless
 }
 
 template <>
-EndlessDeadsData::UnitsSeen ReadValue<EndlessDeadsData::UnitsSeen>(std::string_view key,
-                                                                   const EndlessDeadsData::UnitsSeen& fallback)
+EndlessDeadsData::UnitsSeen
+ReadValue<EndlessDeadsData::UnitsSeen>(std::string_view key, const EndlessDeadsData::UnitsSeen& fallback)
 {
     if (!Store())
         return fallback;
@@ -218,14 +220,14 @@ EndlessDeadsData::UnitsSeen ReadValue<EndlessDeadsData::UnitsSeen>(std::string_v
         ReadKinds(object, seen.units, problem);
     if (problem.empty())
         return seen;
-    engine::LogWarning(
-        fmt::format("The Zaruduz Urizu seen kinds under \"{}\" are damaged ({}): none read as seen", key, problem));
+    engine::LogWarning(fmt::format(
+        "The Zaruduz Urizu seen kinds under \"{}\" are damaged ({}): none read as seen", key, problem));
     return fallback;
 }
 /// The kinds whose alert a new run switches back on (in the order the alerts check them).
 constexpr std::array<UnitType, 8> ALERT_KINDS = {
-    UnitType::ZOMBIE,        UnitType::ZOMBIE_RISER,  UnitType::ZOMBIE_THROWER, UnitType::ZOMBIE_RUNNER,
-    UnitType::ZOMBIE_TANK,   UnitType::ZOMBIE_ZAD,    UnitType::ZOMBIE_LEADER,  UnitType::ZOMBIE_TANK_LEADER,
+    UnitType::ZOMBIE,      UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_THROWER, UnitType::ZOMBIE_RUNNER,
+    UnitType::ZOMBIE_TANK, UnitType::ZOMBIE_ZAD,   UnitType::ZOMBIE_LEADER,  UnitType::ZOMBIE_TANK_LEADER,
 };
 } // namespace
 

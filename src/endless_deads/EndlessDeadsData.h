@@ -16,7 +16,10 @@ template <class T> class EndlessDeadsStored
 {
 public:
     using Hook = void (*)(const T& value);
-    EndlessDeadsStored(std::string_view storeKey, T fallback) : key(storeKey), defaultValue(std::move(fallback)) {}
+    EndlessDeadsStored(std::string_view storeKey, T fallback)
+        : key(storeKey), defaultValue(std::move(fallback))
+    {
+    }
     EndlessDeadsStored(std::string_view storeKey, T fallback, Hook onSet)
         : key(storeKey), defaultValue(std::move(fallback)), hook(onSet)
     {

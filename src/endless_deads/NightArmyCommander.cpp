@@ -15,9 +15,7 @@ float Now()
 }
 } // namespace
 
-NightArmyCommander::NightArmyCommander(Team& commanded) : team(commanded)
-{
-}
+NightArmyCommander::NightArmyCommander(Team& commanded) : team(commanded) {}
 
 bool NightArmyCommander::CanBuild(UnitType type) const
 {
@@ -64,7 +62,8 @@ void NightArmyCommander::Update()
     // Saving up for a dear kind is fine: the gold keeps coming while the line holds. Asking before it
     // can pay would only flash the refusal on the HUD.
     const Unit* data = Unit::GetUnitData(next);
-    if (!data || data->GetCost(true) > team.gold || team.population + data->population > GameUI::POPULATION_LIMIT)
+    if (!data || data->GetCost(true) > team.gold ||
+        team.population + data->population > GameUI::POPULATION_LIMIT)
         return;
     team.QueueUnit(next);
 }

@@ -20,9 +20,10 @@ void ReadDrawable(engine::JsonReader& r, engine::Drawable& d)
     const std::string layer = r.String("sortingLayer", engine::SortingLayers::NameOf(d.sortingLayer));
     const int index = engine::SortingLayers::IndexOf(layer);
     if (index < 0)
-        r.AddError("sortingLayer", fmt::format("unknown sorting layer '{}' (expected Background, Middleground, "
-                                               "Stage, Foreground or Overlay)",
-                                               layer));
+        r.AddError("sortingLayer",
+                   fmt::format("unknown sorting layer '{}' (expected Background, Middleground, "
+                               "Stage, Foreground or Overlay)",
+                               layer));
     else
         d.sortingLayer = index;
     d.orderInLayer = r.Int("orderInLayer", d.orderInLayer);
@@ -118,7 +119,8 @@ std::unique_ptr<engine::Behaviour> StarField::FromJson(engine::JsonReader& r)
                     r.AddError("stars", "each star is [x, y, radius > 0, phase], all numbers");
                     break;
                 }
-                field->stars.push_back({{star[0].AsFloat(), star[1].AsFloat()}, star[2].AsFloat(), star[3].AsFloat()});
+                field->stars.push_back(
+                    {{star[0].AsFloat(), star[1].AsFloat()}, star[2].AsFloat(), star[3].AsFloat()});
             }
     }
     return field;

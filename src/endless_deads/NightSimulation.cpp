@@ -36,7 +36,8 @@ bool NightArmy::Read(const engine::Json& document, std::string_view fileName, Ni
         if (!engine::EnumFromName<UnitType>(UNIT_TYPE_NAMES, names[i], kind))
             r.AddError("units", fmt::format("element {}: '{}' is not a unit kind", i, names[i]));
         else if (kind == UnitType::STATUE || kind == UnitType::BARRICADE || kind == UnitType::MINION)
-            r.AddError("units", fmt::format("element {}: a {} is not carried from night to night", i, names[i]));
+            r.AddError("units",
+                       fmt::format("element {}: a {} is not carried from night to night", i, names[i]));
         else
             read.units.push_back(kind);
     }

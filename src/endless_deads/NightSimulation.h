@@ -38,9 +38,9 @@ struct NightArmy
 /// Which night a simulation plays, and with what.
 struct NightOptions
 {
-    int night = -1;        ///< the night's index (0 is the first night); -1: the run in the store goes on
-    bool hasArmy = false;  ///< `army` was given; else night 0 starts as a run does and later nights
-    NightArmy army;        ///< with `NightArmy::Starting()`
+    int night = -1;       ///< the night's index (0 is the first night); -1: the run in the store goes on
+    bool hasArmy = false; ///< `army` was given; else night 0 starts as a run does and later nights
+    NightArmy army;       ///< with `NightArmy::Starting()`
 };
 
 /// How a simulated night ended.

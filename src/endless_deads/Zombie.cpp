@@ -35,11 +35,11 @@
 // full health and goes on with the crawl animation sets, slower. The second death (or a head shot, or
 // a spear through the head) is final and counts as a kill of the run.
 
+using engine::Vec2;
+using engine::Vec3;
 using kinds::Now;
 using kinds::SignOf;
 using kinds::TRACK_BODY;
-using engine::Vec2;
-using engine::Vec3;
 
 namespace
 {
@@ -60,9 +60,9 @@ float VelocityX(const Unit& u)
     return u.Body() ? u.Body()->Velocity().x : 0.f;
 }
 
-constexpr float POUNCE_REACH = 3.f;        // how far ahead a pounce aims
-constexpr float POUNCE_TOLERANCE = 0.5f;   // how close to that point the attack spot must be
-constexpr float POUNCE_LANE = 0.3f;        // how close in y the target must be
+constexpr float POUNCE_REACH = 3.f;      // how far ahead a pounce aims
+constexpr float POUNCE_TOLERANCE = 0.5f; // how close to that point the attack spot must be
+constexpr float POUNCE_LANE = 0.3f;      // how close in y the target must be
 constexpr float POUNCE_POWER_PER_UNIT = 40.f;
 constexpr float TARGET_LEAD_SECONDS = 1.2f;
 constexpr float KNOCK_BACK_RADIUS = 1.f;
@@ -276,11 +276,11 @@ void Zombie::Update()
 
 float Zombie::CurrentSummonCooldown() const
 {
-    const float ramp = numSummonsTillMinCooldown > 0
-                           ? std::clamp(static_cast<float>(numberOfSummons) /
-                                            static_cast<float>(numSummonsTillMinCooldown),
-                                        0.f, 1.f)
-                           : 1.f;
+    const float ramp =
+        numSummonsTillMinCooldown > 0
+            ? std::clamp(static_cast<float>(numberOfSummons) / static_cast<float>(numSummonsTillMinCooldown),
+                         0.f, 1.f)
+            : 1.f;
     return summonCooldown + ramp * (summonMinCooldown - summonCooldown);
 }
 
@@ -409,8 +409,8 @@ void Zombie::SpawnArrow()
     if (const Unit* target = ai ? ai->GetTarget() : nullptr)
     {
         bool isAble = false;
-        const float aim = std::fabs(ArcherAIController::AimAngle(std::fabs(target->Position().x - p.x), isAble,
-                                                                 throwSpeed));
+        const float aim = std::fabs(
+            ArcherAIController::AimAngle(std::fabs(target->Position().x - p.x), isAble, throwSpeed));
         if (isAble)
             angle = aim;
     }
@@ -436,7 +436,8 @@ void Zombie::KnockBackAroundRise()
         const Vec3 q = unit->Position();
         if (std::hypot(q.x - p.x, q.y - p.y) >= KNOCK_BACK_RADIUS)
             continue;
-        unit->Damage(attackDamage, static_cast<float>(SignOf(q.x - p.x)), this, false, true, DAMAGE_TYPE::NORMAL);
+        unit->Damage(attackDamage, static_cast<float>(SignOf(q.x - p.x)), this, false, true,
+                     DAMAGE_TYPE::NORMAL);
         unit->Stun(RISE_STUN_SECONDS, true);
         return;
     }
@@ -465,12 +466,14 @@ bool Zombie::IsAttacking(bool) const
     if (!entry)
         return false;
     const engine::Animation* playing = &entry->GetAnimation();
-    if ((std::find(attackSet.begin(), attackSet.end(), playing) != attackSet.end() || playing == crawlTransitionData) &&
+    if ((std::find(attackSet.begin(), attackSet.end(), playing) != attackSet.end() ||
+         playing == crawlTransitionData) &&
         IsBefore(*entry, 0.9f))
         return true;
     if (playing == riseAnimationData && IsBefore(*entry, 0.98f))
         return true;
-    return std::find(pounceSet.begin(), pounceSet.end(), playing) != pounceSet.end() && IsBefore(*entry, 0.6f);
+    return std::find(pounceSet.begin(), pounceSet.end(), playing) != pounceSet.end() &&
+           IsBefore(*entry, 0.6f);
 }
 
 bool Zombie::IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() const
@@ -515,7 +518,8 @@ std::unique_ptr<engine::Behaviour> Zombie::FromJson(engine::JsonReader& r)
     z->spareAttackAnimations = z->crawlAttackAnimations;
     z->spareStandAnimations = z->crawlStandAnimations;
     z->spareDeathAnimations = z->crawlDeathAnimations;
-    z->transitionToCrawlModeAnimation = r.String("transitionToCrawlModeAnimation", z->transitionToCrawlModeAnimation);
+    z->transitionToCrawlModeAnimation =
+        r.String("transitionToCrawlModeAnimation", z->transitionToCrawlModeAnimation);
     z->riseAnimation = r.String("riseAnimation", z->riseAnimation);
     z->zombieThrowAnimation = r.String("zombieThrowAnimation", z->zombieThrowAnimation);
     z->canPounce = r.Bool("canPounce", z->canPounce);

@@ -137,8 +137,8 @@ public:
     bool isRiser = true;
     bool isAlwaysCrawler = false;
     std::string riseAnimation = "Zombie-Rise-Up";
-    float crawlPower = 20.f;       // run power while crawling
-    float baseWalkPower = 60.f;    // mean run power upright
+    float crawlPower = 20.f;    // run power while crawling
+    float baseWalkPower = 60.f; // mean run power upright
     float walkPowerVariation = 5.f;
     float runScalingFactor = 1.f;
     bool isRangedZombie = false;
@@ -156,10 +156,10 @@ public:
     // ---- live state
     bool isInCrawlMode = false;
     float timeStartedCrawling = -std::numeric_limits<float>::infinity();
-    bool hasPounceHit = true;   // the current pounce has landed its blow
+    bool hasPounceHit = true; // the current pounce has landed its blow
     float lastPounceAttack = -std::numeric_limits<float>::infinity();
-    float pouncePower = 5.f;    // forward force per physics step during a pounce; the AI sets it
-    bool hasShot = true;        // the current throw has released
+    float pouncePower = 5.f; // forward force per physics step during a pounce; the AI sets it
+    bool hasShot = true;     // the current throw has released
     float lastSummonTime = -std::numeric_limits<float>::infinity();
     int numberOfSummons = 0;
     ConversionChannel* currentConversionChannel = nullptr; // the channel held; pooled, not owned

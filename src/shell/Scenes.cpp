@@ -10,6 +10,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
 {
@@ -22,4 +23,5 @@ void RegisterScenes()
     RegisterCreditsScene();
     RegisterGameGuideScene();
     RegisterCampaignScenes();
+    RegisterEndlessDeadsScenes();
 }

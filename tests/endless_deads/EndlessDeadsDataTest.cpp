@@ -137,12 +137,19 @@ TEST_F(EndlessDeadsDataTest, SurvivingNightsAndKillingTheDeadUnlockTheirAchievem
     };
     const Case cases[] = {
         {0, 99, {}, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_KILL_100}},
-        {1, 100, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_KILL_100},
+        {1,
+         100,
+         {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_KILL_100},
          {Achievement::ENDLESS_DEAD_5_DAY, Achievement::ENDLESS_DEAD_KILL_1000}},
-        {9, 999, {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_5_DAY}, {Achievement::ENDLESS_DEAD_10_DAY}},
-        {20, 1000,
+        {9,
+         999,
+         {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_5_DAY},
+         {Achievement::ENDLESS_DEAD_10_DAY}},
+        {20,
+         1000,
          {Achievement::ENDLESS_DEAD_1_DAY, Achievement::ENDLESS_DEAD_5_DAY, Achievement::ENDLESS_DEAD_10_DAY,
-          Achievement::ENDLESS_DEAD_20_DAY, Achievement::ENDLESS_DEAD_KILL_100, Achievement::ENDLESS_DEAD_KILL_1000},
+          Achievement::ENDLESS_DEAD_20_DAY, Achievement::ENDLESS_DEAD_KILL_100,
+          Achievement::ENDLESS_DEAD_KILL_1000},
          {}},
     };
     for (const Case& c : cases)
@@ -216,7 +223,8 @@ TEST_F(EndlessDeadsDataTest, ANewRunClosesTheOldOneAndKeepsWhatOutlivesRuns)
 
         EXPECT_EQ(Data::daysSurvivedInLastRun, c.expectedLength);
         EXPECT_EQ(Data::_bestDaysSurvived, c.expectedBest);
-        for (std::string_view key : {Data::UNITS_KEY, Data::CURRENT_DAY_KEY, Data::GOLD_KEY, Data::ZOMBIES_KILLED_KEY})
+        for (std::string_view key :
+             {Data::UNITS_KEY, Data::CURRENT_DAY_KEY, Data::GOLD_KEY, Data::ZOMBIES_KILLED_KEY})
             EXPECT_FALSE(store.HasKey(key)) << key;
         EXPECT_FALSE(Data::HasSeenUnit(UnitType::ZOMBIE_RUNNER));
         EXPECT_EQ(store.GetInt(Data::DiscoveredKey(UnitType::ZOMBIE_RUNNER), -1), 0);

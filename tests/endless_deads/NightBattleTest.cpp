@@ -2,9 +2,8 @@
 // army carried over with its wounds, the clock and the sunrise, the end of a survived night in the
 // record, a lost night ending the run, risers, the barricade.
 
-#include "battle/BattleSimulation.h"
-
 #include "battle/AssetCache.h"
+#include "battle/BattleSimulation.h"
 #include "battle/GameUI.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
@@ -100,8 +99,13 @@ TEST_F(NightBattleTest, TheFirstNightStartsWithFourUnitsByTheStatueAndAFallenZav
     EXPECT_EQ(AssetCache::GetUnitPool(UnitType::ZAVAZEZO)->ActiveCount(), 1u);
     // The first night is plain zombies.
     for (int i = 0; i < UNIT_TYPE_COUNT; ++i)
+    {
         if (static_cast<UnitType>(i) != UnitType::ZOMBIE)
-            EXPECT_EQ(director->ScheduledByKind()[static_cast<std::size_t>(i)], 0) << UnitTypeName(static_cast<UnitType>(i));
+        {
+            EXPECT_EQ(director->ScheduledByKind()[static_cast<std::size_t>(i)], 0)
+                << UnitTypeName(static_cast<UnitType>(i));
+        }
+    }
     EXPECT_EQ(director->CurrentState(), &EndlessDeads::SpawnWaves);
     battle->Step();
     EXPECT_EQ(director->CurrentState(), &EndlessDeads::Night);
@@ -125,14 +129,19 @@ TEST_F(NightBattleTest, ALaterNightRebuildsTheArmyWithItsWoundsGoldAndTheStatues
     for (const Unit* unit : army.units)
     {
         if (unit->type == UnitType::ZOVUVAZI)
+        {
             EXPECT_FLOAT_EQ(unit->health, unit->maxHealth - 100.f);
+        }
         else if (unit->type == UnitType::ARCHER)
+        {
             EXPECT_FLOAT_EQ(unit->health, unit->maxHealth);
+        }
     }
     EXPECT_EQ(army.gold, 900);
     EXPECT_FLOAT_EQ(driver->friendlyStatue->health, driver->friendlyStatue->maxHealth - 300.f);
     EXPECT_EQ(director->currentDay, 3);
-    EXPECT_EQ(AssetCache::GetUnitPool(UnitType::ZAVAZEZO)->ActiveCount(), 0u); // the fallen mage is the first night's
+    EXPECT_EQ(AssetCache::GetUnitPool(UnitType::ZAVAZEZO)->ActiveCount(),
+              0u); // the fallen mage is the first night's
 }
 
 TEST_F(NightBattleTest, ASurvivedNightIsWrittenToTheRunInOneCommitAndTheSunRises)
@@ -151,7 +160,8 @@ TEST_F(NightBattleTest, ASurvivedNightIsWrittenToTheRunInOneCommitAndTheSunRises
     for (const Unit* unit : army.units)
         minions += unit->type == UnitType::MINION ? 1 : 0;
     EXPECT_EQ(record.units.size(), army.units.size() - static_cast<std::size_t>(minions));
-    EXPECT_EQ(std::count(record.units.begin(), record.units.end(), UnitType::MINION), 0); // minions stay behind
+    EXPECT_EQ(std::count(record.units.begin(), record.units.end(), UnitType::MINION),
+              0); // minions stay behind
     EXPECT_EQ(std::count(record.units.begin(), record.units.end(), UnitType::STATUE), 1);
     float refund = 0.f;
     for (const Team::UnitBuildQueue& queued : army.buildQueue)
@@ -218,7 +228,9 @@ TEST_F(NightBattleTest, ALostNightEndsTheRunAtOnceAndTheStatueStaysStanding)
     EXPECT_FALSE(Store().HasKey(EndlessDeadsData::UNITS_KEY));
     EXPECT_EQ(EndlessDeadsData::_totalZombiesKilled, 1);
     // In this mode the statue does not topple, and nobody cheers.
-    EXPECT_EQ(statue.Object().Parent(), standsOn) << (statue.Object().Parent() ? statue.Object().Parent()->Name() : std::string("none")) << " / " << (standsOn ? standsOn->Name() : std::string("none"));
+    EXPECT_EQ(statue.Object().Parent(), standsOn)
+        << (statue.Object().Parent() ? statue.Object().Parent()->Name() : std::string("none")) << " / "
+        << (standsOn ? standsOn->Name() : std::string("none"));
     for (const Unit* unit : driver->enemyTeam->units)
         EXPECT_FALSE(driver->level->ShouldUnitCheer(*unit));
     // A win that the clock would still bring is not written into the new run.

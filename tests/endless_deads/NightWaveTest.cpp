@@ -1,6 +1,5 @@
-#include "endless_deads/EndlessDeads.h"
-
 #include "EngineFixture.h"
+#include "endless_deads/EndlessDeads.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -69,8 +68,8 @@ TEST_F(NightWaveTest, TheRatingGrowsFromFiftyToTwoHundredFiftyByNightFifteen)
         int night;
         int low, high;
     };
-    for (const Case c : {Case{0, 50, 80}, Case{1, 65, 95}, Case{2, 103, 136}, Case{8, 171, 204}, Case{15, 250, 250},
-                         Case{40, 250, 250}})
+    for (const Case c : {Case{0, 50, 80}, Case{1, 65, 95}, Case{2, 103, 136}, Case{8, 171, 204},
+                         Case{15, 250, 250}, Case{40, 250, 250}})
     {
         int lowest = 1000, highest = 0;
         for (int i = 0; i < 400; ++i)
@@ -119,7 +118,8 @@ TEST_F(NightWaveTest, TheSecondNightBringsOneKindNotYetMetAndAFewPlainZombies)
         if (!kinds.empty())
         {
             EXPECT_TRUE(three.contains(*kinds.begin()));
-            EXPECT_FALSE(met.contains(*kinds.begin())) << "a kind met already came back while others were new";
+            EXPECT_FALSE(met.contains(*kinds.begin()))
+                << "a kind met already came back while others were new";
             met.insert(*kinds.begin());
         }
         else
@@ -167,7 +167,8 @@ TEST_F(NightWaveTest, EachNightDrawsFromItsOwnKinds)
                 EXPECT_TRUE(c.allowed.contains(kind)) << UnitTypeName(kind);
             for (UnitType kind : c.always)
                 EXPECT_GE(Count(wave, kind), 1) << UnitTypeName(kind);
-            hasLeader = hasLeader || Count(wave, UnitType::ZOMBIE_LEADER) + Count(wave, UnitType::ZOMBIE_TANK_LEADER) > 0;
+            hasLeader = hasLeader ||
+                        Count(wave, UnitType::ZOMBIE_LEADER) + Count(wave, UnitType::ZOMBIE_TANK_LEADER) > 0;
         }
         if (c.night == 11)
             EXPECT_TRUE(hasLeader) << "the eleventh night always brings a leader";
@@ -193,7 +194,8 @@ TEST_F(NightWaveTest, LeadersAndTheZadComeFirstAndOnTopOfTheRating)
     }
     // A kind without a row (and not a leader or the Zad) is dropped without notice.
     director->waveUnits.erase(std::remove_if(director->waveUnits.begin(), director->waveUnits.end(),
-                                             [](const EndlessDeads::WaveUnit& r) { return r.unitType == UnitType::ZOMBIE; }),
+                                             [](const EndlessDeads::WaveUnit& r)
+                                             { return r.unitType == UnitType::ZOMBIE; }),
                               director->waveUnits.end());
     EXPECT_TRUE(director->BuildWave(100, std::span(types, 1), false).empty());
 }
@@ -215,8 +217,8 @@ TEST_F(NightWaveTest, TheDeadGrowStrongerEveryFourNightsFromTheEighth)
         int night;
         float multiplier;
     };
-    for (const Case c : {Case{0, 1.f}, Case{5, 1.f}, Case{7, 1.f}, Case{8, 1.5f}, Case{11, 1.5f}, Case{12, 2.25f},
-                         Case{16, 3.375f}})
+    for (const Case c : {Case{0, 1.f}, Case{5, 1.f}, Case{7, 1.f}, Case{8, 1.5f}, Case{11, 1.5f},
+                         Case{12, 2.25f}, Case{16, 3.375f}})
     {
         director->currentDay = c.night;
         EXPECT_FLOAT_EQ(director->ZombieMultiplier(), c.multiplier) << "night " << c.night;

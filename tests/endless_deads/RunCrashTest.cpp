@@ -4,7 +4,6 @@
 // end, and playing on from there must come to exactly the run an unbroken program plays.
 
 #include "battle/BattleSimulation.h"
-
 #include "campaign/CampaignData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/core/Log.h"
@@ -18,10 +17,9 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <vector>
-
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -93,14 +91,17 @@ protected:
     {
         engine::PreferenceStore store(path);
         std::string text;
-        for (std::string_view key : {EndlessDeadsData::CURRENT_DAY_KEY, EndlessDeadsData::GOLD_KEY,
-                                     EndlessDeadsData::ZOMBIES_KILLED_KEY, EndlessDeadsData::TOTAL_ZOMBIES_KILLED_KEY,
-                                     EndlessDeadsData::BEST_DAYS_SURVIVED_KEY})
+        for (std::string_view key :
+             {EndlessDeadsData::CURRENT_DAY_KEY, EndlessDeadsData::GOLD_KEY,
+              EndlessDeadsData::ZOMBIES_KILLED_KEY, EndlessDeadsData::TOTAL_ZOMBIES_KILLED_KEY,
+              EndlessDeadsData::BEST_DAYS_SURVIVED_KEY})
             text += std::string(key) + "=" + std::to_string(store.GetInt(key, -1)) + "\n";
-        text += "statue=" + std::to_string(store.GetFloat(EndlessDeadsData::STATUE_HEALTH_LOST_KEY, -1.f)) + "\n";
+        text +=
+            "statue=" + std::to_string(store.GetFloat(EndlessDeadsData::STATUE_HEALTH_LOST_KEY, -1.f)) + "\n";
         for (std::string_view key : {EndlessDeadsData::UNITS_KEY, EndlessDeadsData::UNITS_SEEN_KEY})
             text += std::string(key) + "=" + store.GetString(key) + "\n";
-        text += "slot=" + store.GetString(CampaignData::SaveSlotKey(CampaignData::ENDLESS_DEADS_SAVE_SLOT)) + "\n";
+        text += "slot=" + store.GetString(CampaignData::SaveSlotKey(CampaignData::ENDLESS_DEADS_SAVE_SLOT)) +
+                "\n";
         return text;
     }
 
@@ -122,8 +123,8 @@ TEST_F(RunCrashTest, AKillInTheMiddleOfTheNightsEndLeavesOneWholeNightOrTheOther
         for (int night = EndlessDeadsData::_currentDay + 1;; ++night)
         {
             EndlessDeadsData::SaveTogether commit;
-            EndlessDeadsData::_units = EndlessDeadsData::Units{std::vector<UnitType>(night % 7, UnitType::ARCHER),
-                                                              std::vector<float>(night % 7, 1.f)};
+            EndlessDeadsData::_units = EndlessDeadsData::Units{
+                std::vector<UnitType>(night % 7, UnitType::ARCHER), std::vector<float>(night % 7, 1.f)};
             EndlessDeadsData::_gold = 1000 + night;
             EndlessDeadsData::_zombiesKilled = 3 * night;
             EndlessDeadsData::_totalZombiesKilled = 3 * night;

@@ -132,7 +132,8 @@ TEST_F(ZombieTest, TheFirstDeathTurnsAZombieIntoACrawlerAndOnlyTheSecondCounts)
     EXPECT_FLOAT_EQ(z->health, z->maxHealth);
     RunSeconds(Zombie::CRAWL_PROTECTION_SECONDS + 0.1f);
     const std::string crawling = Playing(*z);
-    EXPECT_TRUE(crawling == z->crawlStandAnimations.front() || crawling == z->crawlWalkAnimations.front()) << crawling;
+    EXPECT_TRUE(crawling == z->crawlStandAnimations.front() || crawling == z->crawlWalkAnimations.front())
+        << crawling;
     Hit(*z, z->maxHealth + 50.f);
     EXPECT_TRUE(z->IsDead());
     EXPECT_EQ(EndlessDeadsData::nightZombiesKilled, 1);
@@ -173,7 +174,9 @@ TEST_F(ZombieTest, AKillingHeadShotIsFinalExceptOnCrawlersAndTheImmune)
         EXPECT_EQ(z->isInCrawlMode, !c.shouldDie || c.isCrawling);
         EXPECT_EQ(EndlessDeadsData::nightZombiesKilled - killsBefore, c.shouldDie ? 1 : 0);
         if (c.shouldDie && *c.deathAnimation)
+        {
             EXPECT_EQ(Playing(*z), c.deathAnimation);
+        }
         if (!z->IsDead())
             z->RemoveWithoutKilling();
     }

@@ -1,0 +1,127 @@
+// Zaruduz Urizu's screens as a player meets them: the first visit tells the story before anything
+// else and cannot be skipped, later visits offer the run in progress, a new run asks first, and a lost
+// run ends on its own screen. Run headless from scripted taps, read from the scene log.
+#include "LogCapture.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "platform/data/PreferenceStore.h"
+#include "shell/App.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using engine::PreferenceStore;
+
+namespace
+{
+// Where the buttons are at 1280 x 720 (the layouts' design size).
+constexpr const char* PLAY_MENU_DEADS = "640 380";
+constexpr const char* MENU_CONTINUE = "460 460";
+constexpr const char* MENU_NEW_RUN = "820 460";
+constexpr const char* MENU_NEW_RUN_ALONE = "640 460";
+constexpr const char* CONFIRM_CANCEL = "490 456";
+constexpr const char* CONFIRM_NEW_RUN = "790 456";
+constexpr const char* INTRO_SKIP = "1146 652";
+
+class EndlessDeadsScenesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("torvane-deads-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "user");
+        options.dataFolder = TORVANE_ASSETS_DIR;
+        options.userDataFolder = (folder / "user").string();
+        options.isHeadless = true;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void Run(const std::string& firstScene, float seconds, const std::string& script)
+    {
+        log.Clear();
+        options.sceneName = firstScene;
+        options.frames = static_cast<int>(seconds * 60.f);
+        options.inputPath = (folder / "input.txt").string();
+        std::ofstream(options.inputPath) << script;
+        ASSERT_EQ(RunApp(options), 0);
+    }
+    /// The scenes loaded, in order, one name a line.
+    std::string ScenesLoaded() const
+    {
+        std::string scenes;
+        for (const std::string& line : log.Lines())
+            if (line.rfind("Load scene: ", 0) == 0)
+                scenes += line.substr(12) + "\n";
+        return scenes;
+    }
+    /// Writes a run in progress (and the intro as seen) into the user's store, as an earlier session
+    /// would have left it.
+    void WriteRunInProgress(int nightsWon)
+    {
+        PreferenceStore store((folder / "user" / PreferenceStore::FILE_NAME).string());
+        PreferenceStore::instance = &store;
+        store.SetInt(EndlessDeadsData::HAS_SEEN_INTRO_KEY, 1);
+        EndlessDeadsData::_currentDay = nightsWon;
+        EndlessDeadsData::_bestDaysSurvived = 7;
+        store.Flush();
+        PreferenceStore::instance = nullptr;
+    }
+
+    std::filesystem::path folder;
+    AppOptions options;
+    LogCapture log;
+};
+} // namespace
+
+TEST_F(EndlessDeadsScenesTest, TheFirstVisitTellsTheStoryWithoutSkipAndThenTheFirstNightBegins)
+{
+    // A tap where the skip button will be does nothing the first time: ten seconds in, the story is
+    // still being told.
+    Run("PlayMenu", 10.f, fmt::format("0.5 tap {}\n3.0 tap {}\n", PLAY_MENU_DEADS, INTRO_SKIP));
+    EXPECT_EQ(ScenesLoaded(), "PlayMenu\nEndlessDeadsPlay\nEndlessDeadsIntro\n");
+
+    // The next visit opens the mode's menu, where the new run is the only choice; the intro plays to
+    // its end and the first night of a new run begins.
+    Run("EndlessDeadsPlay", 20.f, fmt::format("0.5 tap {}\n", MENU_NEW_RUN_ALONE));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nEndlessDeadsIntro\nGame\n");
+    EXPECT_TRUE(log.Has("Zaruduz Urizu menu: night 1"));
+    EXPECT_TRUE(log.Has("Zaruduz Urizu: a new run begins"));
+    EXPECT_TRUE(log.Has("Load level: Zaruduz Urizu/EndlessDeads"));
+
+    // From the second showing on, it can be skipped.
+    Run("EndlessDeadsIntro", 3.f, fmt::format("1.0 tap {}\n", INTRO_SKIP));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsIntro\nGame\n");
+}
+
+TEST_F(EndlessDeadsScenesTest, ARunInProgressContinuesAtItsNightAndANewRunAsksFirst)
+{
+    WriteRunInProgress(4);
+    Run("EndlessDeadsPlay", 3.f, fmt::format("0.5 tap {}\n", MENU_CONTINUE));
+    EXPECT_TRUE(log.Has("Zaruduz Urizu menu: night 5, best run 7"));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\n");
+    EXPECT_FALSE(log.Has("a new run begins")) << "Continue keeps the run";
+
+    // New run, then cancel; again, then the back key: still the menu. Again, confirmed: the intro,
+    // and the run starts over.
+    Run("EndlessDeadsPlay", 8.f,
+        fmt::format(
+            "0.5 tap {0}\n1.5 tap {1}\n2.5 tap {0}\n3.5 key Escape\n4.5 tap {0}\n5.5 tap {2}\n6.5 tap {3}\n",
+            MENU_NEW_RUN, CONFIRM_CANCEL, CONFIRM_NEW_RUN, INTRO_SKIP));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nEndlessDeadsIntro\nGame\n")
+        << "cancel and the back key close the question without leaving";
+    EXPECT_TRUE(log.Has("Zaruduz Urizu: a new run begins"));
+}
+
+TEST_F(EndlessDeadsScenesTest, TheEndOfARunTellsItsLengthAndLeadsHome)
+{
+    WriteRunInProgress(0);
+    Run("EndOfDeads", 3.f, "1.5 key Escape\n");
+    EXPECT_TRUE(log.Has("End of the run"));
+    EXPECT_EQ(ScenesLoaded(), "EndOfDeads\nMainMenu\n");
+}
