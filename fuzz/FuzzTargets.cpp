@@ -8,6 +8,9 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "economy/AchievementsData.h"
+#include "economy/ShopData.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "tournament/TournamentData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonData.h"
@@ -220,6 +223,48 @@ void RunAchievementsRecord(const std::uint8_t* data, std::size_t size)
         AchievementsData::IsUnlocked(static_cast<AchievementsData::AchievementType>(i));
 }
 
+void RunShopRecord(const std::uint8_t* data, std::size_t size)
+{
+    SetUpOnce();
+    // The inventory (obscured, as the game keeps it) and the pending reward, from the same bytes.
+    engine::PreferenceStore& store = Store();
+    store.SetObscuredString(ShopData::ITEMS_KEY, Text(data, size));
+    store.SetString(ShopData::REDEEM_KEY, Text(data, size));
+    ShopData::isLoaded = false;
+    ShopData::Load();
+    if (ShopData::gems < 0)
+        Broken("shop", "a negative gem balance");
+    for (const auto& [item, count] : ShopData::inventory)
+        if (count < 0)
+            Broken("shop", "a negative count of " + item);
+}
+
+void RunTournamentRecord(const std::uint8_t* data, std::size_t size)
+{
+    SetUpOnce();
+    Store().SetString("tournament", Text(data, size));
+    TournamentData::Load();
+    if (TournamentData::difficulty < 0 || TournamentData::difficulty > 2)
+        Broken("tournament", "a difficulty outside 0 to 2");
+}
+
+void RunEndlessRecord(const std::uint8_t* data, std::size_t size)
+{
+    SetUpOnce();
+    engine::PreferenceStore& store = Store();
+    store.SetString(EndlessDeadsData::UNITS_KEY, Text(data, size));
+    store.SetString(EndlessDeadsData::UNITS_SEEN_KEY, Text(data, size));
+    const EndlessDeadsData::Units units = EndlessDeadsData::_units;
+    const EndlessDeadsData::UnitsSeen seen = EndlessDeadsData::_unitsSeen;
+    for (const UnitType kind : units.units)
+        if (static_cast<int>(kind) < 0 || static_cast<int>(kind) >= UNIT_TYPE_COUNT)
+            Broken("endless", "a unit kind outside the kinds");
+    for (const float loss : units.healthLoss)
+        if (!std::isfinite(loss))
+            Broken("endless", "a health loss that is no number");
+    (void)seen;
+}
+
 /// A record with a field of every kind the serializer reads.
 struct EveryField
 {
@@ -306,6 +351,9 @@ constexpr Target TARGETS[] = {
     {"campaign", &RunCampaignRecord, "tests/fixtures/campaign"},
     {"achievements", &RunAchievementsRecord, "tests/fixtures/economy"},
     {"record", &RunRecord, "fuzz/seeds/record tests/fixtures/campaign"},
+    {"shop", &RunShopRecord, "fuzz/seeds/shop"},
+    {"tournament", &RunTournamentRecord, "fuzz/seeds/tournament"},
+    {"endless", &RunEndlessRecord, "fuzz/seeds/endless"},
 };
 
 } // namespace

@@ -13,35 +13,33 @@ shift || true
 JOBS="${FUZZ_JOBS:-2}"
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-    TARGETS=(json level template skeleton input campaign achievements record)
+    mapfile -t TARGETS < <(sed -n 's/^ *{"\([a-z]*\)", &Run[A-Za-z]*, ".*"},$/\1/p' fuzz/FuzzTargets.cpp)
 fi
 
-if [ ! -f build-fuzz/build.ninja ]; then
-    cmake --preset fuzz >/dev/null
-fi
+tools/setup.sh --packages-only
+tools/install-packages.sh clang libclang-rt-dev
+cmake --preset fuzz >/dev/null # again each time: a changed preset takes effect
 cmake --build --preset fuzz -- -j"${BUILD_JOBS:-$(nproc)}"
 
-# The seed folders of each target, as fuzz/FuzzTargets.cpp lists them.
+# The seed folders of each target, read from its line in fuzz/FuzzTargets.cpp (the one list).
 seeds_of() {
-    case "$1" in
-    json) echo "assets tests/fixtures/json" ;;
-    level) echo "assets/Levels tests/fixtures/levels bench/data/Levels docs/examples" ;;
-    template) echo "assets/Units assets/Effects assets/Fixtures assets/Layouts tests/fixtures/templates" ;;
-    skeleton) echo "assets/Skeletons tests/fixtures/skeletons" ;;
-    input) echo "fuzz/seeds/input" ;;
-    campaign) echo "tests/fixtures/campaign" ;;
-    achievements) echo "tests/fixtures/economy" ;;
-    record) echo "fuzz/seeds/record tests/fixtures/campaign" ;;
-    *) echo "fuzz/run.sh: no target named $1" >&2; exit 2 ;;
-    esac
+    local folders
+    folders=$(sed -n "s/^ *{\"$1\", &[A-Za-z]*, \"\(.*\)\"},\$/\1/p" fuzz/FuzzTargets.cpp)
+    if [ -z "$folders" ]; then
+        echo "fuzz/run.sh: no target named $1" >&2
+        return 2
+    fi
+    echo "$folders"
 }
 
 run_one() {
     local target="$1"
     local corpus="build-fuzz/corpus/$target" crashes="build-fuzz/crashes/$target"
     mkdir -p "$corpus" "$crashes"
-    # shellcheck disable=SC2046
-    find $(seeds_of "$target") fuzz/regressions/"$target" -type f 2>/dev/null -exec cp -n {} "$corpus/" \; || true
+    local seeds
+    seeds=$(seeds_of "$target") || return 2
+    # shellcheck disable=SC2086
+    find $seeds fuzz/regressions/"$target" -type f -exec cp -n {} "$corpus/" \; 2>/dev/null || true
     # The largest shipped file (a skeleton) is 250 KB; mutations need far less to reach every branch.
     if ! build-fuzz/fuzz/fuzz_"$target" "$corpus" -dict=fuzz/json.dict -max_total_time="$SECONDS_EACH" \
         -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
