@@ -33,7 +33,7 @@ constexpr PreviewKind PREVIEW_KINDS[] = {
     {UnitType::MINER, "Units/Miner"},       {UnitType::RURIDUZUZE, "Units/Ruriduzuze"},
     {UnitType::ARCHER, "Units/Archer"},     {UnitType::ZOVUVAZI, "Units/Zovuvazi"},
     {UnitType::ZAVAZEZO, "Units/Zavazezo"}, {UnitType::GIANT, "Units/Giant"},
-    {UnitType::ZEZAZ, "Units/Zezaz"},
+    {UnitType::ZEZAZ, "Units/Zezaz"},       {UnitType::STATUE, "Units/Statue"},
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/JsonReader.h"
+#include "units/Spell.h"
 
 #include <fmt/format.h>
 
@@ -250,9 +251,15 @@ void Personality::CastSpecialAbilities(Team& enemy)
     {
         if (!(now - ability.lastCastTime > ability.timeToWaitBetweenCasts) || enemy.IsSpellActive(ability.spell))
             continue;
-        // TODO: cast through the battle items' spells (their template's AiShouldCast, then a copy
-        // Init for `enemy`, lastCastTime = now and Say(whenUsingGlobalSpells)) once the items join the
-        // battle. Until then the opponent's casts are skipped and nothing waits on them.
+        // The item's template judges the moment (a rain only with targets in reach, a heal only when
+        // the statue is hurt); the item's own condition (a unit of its kind on the field) comes first.
+        const Spell* item = Spell::GetTemplate(ability.spell);
+        if (!item || !Spell::MayCast(ability.spell, enemy) || !item->AiShouldCast(enemy))
+            continue;
+        if (!Spell::Cast(ability.spell, enemy))
+            continue;
+        ability.lastCastTime = now;
+        Say(whenUsingGlobalSpells);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tournament/Personality.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLevel.h"
+#include "units/Spell.h"
 #include "units/BaseAIController.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,30 @@ TEST_F(PersonalityBattleTest, TheOpponentsUnitGetsWhatControlGivesAPlayersUnitAn
     ASSERT_EQ(Enemy().unitSelected, unit);
     EXPECT_GT(unit->health, 0.5f * unit->maxHealth);
     EXPECT_FLOAT_EQ(other->health, 0.5f * other->maxHealth);
+}
+
+// ---- battle items
+
+TEST_F(PersonalityBattleTest, AnItemIsCastAfterItsFirstFullWaitNeverWhileItRunsAndWithItsLine)
+{
+    auto caster = MakeOpponent(Personality::UserControlSkill::LIMITED);
+    caster->specialAbilities = {{ShopData::Item::MINER_GOLD_RUSH, 10.f, 0.f}};
+    caster->whenUsingGlobalSpells = {"cast"};
+    BuildAgainst(caster);
+    StartPlay();
+    const auto casts = [this] { return std::count(screens.lines.begin(), screens.lines.end(), "cast"); };
+    RunSeconds(9.5f);
+    EXPECT_FALSE(Enemy().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH)) << "no cast before the first wait";
+    RunSeconds(1.f);
+    ASSERT_TRUE(Enemy().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH));
+    EXPECT_EQ(casts(), 1);
+    EXPECT_FALSE(Friendly().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH)) << "cast for the opponent's side";
+    const float duration = Enemy().GetSpell(ShopData::Item::MINER_GOLD_RUSH)->cooldown;
+    ASSERT_GT(duration, 12.f) << "the item must outlast one wait for this test";
+    RunSeconds(duration - 1.f);
+    EXPECT_EQ(casts(), 1) << "not cast again while it runs, however long the wait has been";
+    RunSeconds(2.f);
+    EXPECT_EQ(casts(), 2) << "cast again once it has ended";
 }
 
 // ---- speech
