@@ -2,6 +2,7 @@
 
 #include "campaign/CampaignData.h"
 #include "economy/ShopData.h"
+#include "economy/ShopUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
@@ -267,9 +268,8 @@ void TournamentMenu::SkipTimer()
 
 void TournamentMenu::OpenShop()
 {
-    // TODO: open the shop on its gem page (the shop's own flag) once the "Shop" scene is in the game.
     if (ScreenKit::IsSceneAvailable("Shop"))
-        LoadingScreen::LoadLevel("Shop");
+        ShopUI::OpenGemShop();
     else
         ScreenKit::PlayUiSound("Error");
 }

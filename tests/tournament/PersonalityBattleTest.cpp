@@ -2,6 +2,7 @@
 // set-up, how it takes direct control of enemy units (and what that control gives the unit), and when
 // it speaks.
 
+#include "AllocationCounter.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
 #include "battle/LiveBattleServices.h"
@@ -318,6 +319,25 @@ TEST_F(PersonalityBattleTest, TheOpponentsUnitGetsWhatControlGivesAPlayersUnitAn
     ASSERT_EQ(Enemy().unitSelected, unit);
     EXPECT_GT(unit->health, 0.5f * unit->maxHealth);
     EXPECT_FLOAT_EQ(other->health, 0.5f * other->maxHealth);
+}
+
+TEST_F(PersonalityBattleTest, TheOpponentsFrameAllocatesNothingWhilePickingUnitsAndSpeaking)
+{
+    BuildAgainst(MakeOpponent(Personality::UserControlSkill::PRO));
+    StartPlay();
+    RunSeconds(4.f);
+    Personality& p = Opponent();
+    p.wasInPassiveMode = false;
+    GameUI::SetScreens(nullptr); // this test's screens keep what is said; the battle's own do not
+    alloc_counter::Start();
+    for (int i = 0; i < 100; ++i)
+    {
+        p.timeOfNextUserControlAction = -1.f; // a pick every time
+        p.Update();
+        p.Say(p.startOfBattle);
+    }
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    EXPECT_NE(Enemy().unitSelected, nullptr);
 }
 
 // ---- battle items
