@@ -10,6 +10,8 @@
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/NightScreens.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Templates.h"
@@ -99,6 +101,8 @@ void BattleHudScreens::ShowWinResult()
     if (Level::instance)
         hud->winScreen->Fill(*Level::instance, PlaySeconds(),
                              GameUI::instance ? GameUI::instance->gemReward : 0);
+    if (const auto* night = dynamic_cast<const EndlessDeads*>(Level::instance); night && NightHud::instance)
+        NightHud::instance->FillWinScreen(*hud->winScreen, night->currentDay + 1);
     engine::Log("Win screen shown");
 }
 
@@ -109,6 +113,13 @@ void BattleHudScreens::ShowLoseResult()
         return;
     hud->HideAll();
     engine::Time::SetTimeScale(0.f);
+    // A lost night ends the run: its own screen, and the run's end follows.
+    if (Level::instance && Level::instance->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS &&
+        NightHud::instance && NightHud::instance->ShowDefeat())
+    {
+        engine::Log("Night's defeat shown");
+        return;
+    }
     hud->defeatScreen->Object().SetActive(true);
     hud->defeatScreen->Fill(PlaySeconds());
     engine::Log("Defeat screen shown");
@@ -165,4 +176,22 @@ bool BattleHudScreens::IsTutorialMessageShowing() const
 const engine::UiRect* BattleHudScreens::HudBoundary() const
 {
     return Hud::instance ? Hud::instance->hudBoundary : nullptr;
+}
+
+void BattleHudScreens::ShowNightCounter(int night)
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowNightCounter(night);
+}
+
+void BattleHudScreens::ShowNightBriefing(int night)
+{
+    if (NightHud::instance && GameUI::instance && GameUI::instance->friendlyTeam)
+        NightHud::instance->ShowNightBriefing(night, *GameUI::instance->friendlyTeam);
+}
+
+void BattleHudScreens::ShowCanNotSaveAndQuit()
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowCanNotSaveAndQuit();
 }

@@ -39,4 +39,8 @@ public:
     bool IsTutorialMessageShowing() const override;
     /// The HUD's "HudBoundary" rectangle: the band along the top that the HUD's controls occupy.
     const engine::UiRect* HudBoundary() const override;
+    /// Zaruduz Urizu: the night counter, the survivors on the opening scroll, the refusal to leave.
+    void ShowNightCounter(int night) override;
+    void ShowNightBriefing(int night) override;
+    void ShowCanNotSaveAndQuit() override;
 };
