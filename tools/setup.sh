@@ -28,4 +28,5 @@ fi
 if [ ! -f build/build.ninja ]; then
     cmake --preset release >/dev/null
 fi
-cmake --build --preset release -- -j"$(nproc)"
+# TORVANE_SETUP_TARGET builds only that target (the browser build's set-up needs the sound set alone).
+cmake --build --preset release --target "${TORVANE_SETUP_TARGET:-all}" -- -j"$(nproc)"

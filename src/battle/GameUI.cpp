@@ -29,6 +29,7 @@
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentRound.h"
 #include "units/Mine.h"
 
 #include <fmt/format.h>
@@ -772,7 +773,9 @@ void GameUI::Quit()
         CampaignProgressToNextScreen();
         break;
     case Level::GAME_TYPE::TOURNAMENT:
-        if (winningTeam == enemyTeam.get())
+        // A round left before it was won (lost, or abandoned from the pause menu) ends the tournament:
+        // it is never played again for free.
+        if (winningTeam != friendlyTeam.get())
             RecordTournamentLoss();
         LeaveFor(TOURNAMENT_SCENE);
         break;
@@ -855,13 +858,14 @@ void GameUI::LeaveFor(std::string_view sceneName)
 
 void GameUI::RecordTournamentWin()
 {
-    // TODO: TournamentData::ProgressToNextRound() and the round's stars once the tournament's record
-    // exists.
+    if (CanRecordProgress())
+        TournamentRound::OnRoundWon();
 }
 
 void GameUI::RecordTournamentLoss()
 {
-    // TODO: TournamentData::FinishTournament() once the tournament's record exists.
+    if (CanRecordProgress())
+        TournamentRound::OnRoundLost();
 }
 
 void GameUI::RecordEndlessDeadsNightWon()

@@ -198,9 +198,17 @@ void ArmoryMenuUI::MakePreviews()
         engine::GameObject* object = engine::GameObject::Instantiate(*prefab);
         engine::GameObject::Destroy(prefab);
         object->GetTransform().SetPosition({left + 1.1f, -2.3f, -2.3f});
-        statue = object->GetComponent<MainStatue>();
-        if (statue)
-            statue->SetEnabled(false); // a picture, not a statue of a battle
+        statue = object;
+    }
+    // The statue's own rules: its crowns' names and how much it grows per health level.
+    if (engine::GameObject* statueTemplate = UnitPreview::LoadTemplate(UnitType::STATUE))
+    {
+        if (const auto* main = dynamic_cast<const MainStatue*>(statueTemplate->GetComponent<Unit>()))
+        {
+            statueCrowns = main->crowns;
+            statueGrowthPerLevel = main->scaleIncreasePerLevel;
+        }
+        engine::GameObject::Destroy(statueTemplate);
     }
     struct Place
     {
@@ -211,9 +219,12 @@ void ArmoryMenuUI::MakePreviews()
         UnitPreview** preview;
     };
     const Place places[] = {
-        {UnitType::ARCHER, 0.02f, false, true, &castleArcher},  {UnitType::ARCHER, 0.32f, false, false, &archer},
-        {UnitType::ZAVAZEZO, 0.6f, false, false, &zavazezo},    {UnitType::GIANT, 0.9f, false, false, &giant},
-        {UnitType::MINER, 0.12f, true, false, &miner},          {UnitType::RURIDUZUZE, 0.46f, true, false, &ruriduzuze},
+        {UnitType::ARCHER, 0.02f, false, true, &castleArcher},
+        {UnitType::ARCHER, 0.32f, false, false, &archer},
+        {UnitType::ZAVAZEZO, 0.6f, false, false, &zavazezo},
+        {UnitType::GIANT, 0.9f, false, false, &giant},
+        {UnitType::MINER, 0.12f, true, false, &miner},
+        {UnitType::RURIDUZUZE, 0.46f, true, false, &ruriduzuze},
         {UnitType::ZOVUVAZI, 0.78f, true, false, &zovuvazi},
     };
     for (const Place& p : places)
@@ -231,16 +242,17 @@ void ArmoryMenuUI::SetSlots()
             preview->Dress();
     if (!statue)
         return;
+    // The crown of the income level (crown n for level n), and the size of the health level, as on the
+    // field; drawn a little smaller so the army has room beside it at every aspect (flat in depth).
     const int incomeLevel = CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_INCOME);
-    for (std::size_t i = 0; i < statue->crowns.size(); ++i)
-        if (engine::GameObject* crown = engine::FindWidgetObject(statue->Object(), statue->crowns[i]))
+    for (std::size_t i = 0; i < statueCrowns.size(); ++i)
+        if (engine::GameObject* crown = engine::FindWidgetObject(*statue, statueCrowns[i]))
             crown->SetActive(static_cast<int>(i) == incomeLevel - 1);
-    // Drawn a little smaller than on the field, so the army has room beside it at every aspect.
     constexpr float PREVIEW_SCALE = 0.8f;
     const float scale =
-        PREVIEW_SCALE * (1.f + statue->scaleIncreasePerLevel *
-                                   static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_HEALTH)));
-    statue->Object().GetTransform().SetLocalScale({scale, scale, 1.f}); // flat in depth
+        PREVIEW_SCALE * (1.f + statueGrowthPerLevel * static_cast<float>(CampaignData::GetUpgradeLevel(
+                                                          CampaignData::U_STATUE_HEALTH)));
+    statue->GetTransform().SetLocalScale({scale, scale, 1.f});
 }
 
 void ArmoryMenuUI::ShowUnitsAndUpgradesForLevel()

@@ -15,7 +15,6 @@ class UiButton;
 class UiImage;
 class UiText;
 } // namespace engine
-class MainStatue;
 class UnitPreview;
 
 /// One upgrade box of the Armory (a behaviour of the Armory's layout): the upgrade key it sells, the
@@ -117,10 +116,12 @@ public:
     UnitPreview* zovuvazi = nullptr;
     UnitPreview* zavazezo = nullptr;
     UnitPreview* giant = nullptr;
-    MainStatue* statue = nullptr;
+    engine::GameObject* statue = nullptr; ///< the main statue's picture ("Fixtures/MainStatue")
 
 private:
     void MakePreviews();
     void ShowSelection();
     std::string selectedItem;
+    std::vector<std::string> statueCrowns; // the crown pictures' names, level 1 first (from the statue)
+    float statueGrowthPerLevel = 0.1f;     // size added per "statue_health" level (from the statue)
 };

@@ -37,6 +37,7 @@ constexpr PreviewKind PREVIEW_KINDS[] = {
     {UnitType::ZAVAZEZO, "Units/Zavazezo"},
     {UnitType::GIANT, "Units/Giant"},
     {UnitType::ZEZAZ, "Units/Zezaz"},
+    {UnitType::STATUE, "Units/Statue"},
     // the dead of Zaruduz Urizu, shown on the night's cards
     {UnitType::ZOMBIE, "Units/Zombie"},
     {UnitType::ZOMBIE_RISER, "Units/ZombieRiser"},

@@ -4,6 +4,7 @@
 #include "battle/Level.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+#include "tournament/TournamentRound.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,14 @@ void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
     if (gemsText)
         gemsText->SetText(fmt::format("+{}", gemReward));
     if (winMessageText)
-        winMessageText->SetKey(level.winMessage);
+    {
+        // A beaten tournament opponent has the last word.
+        const std::string line = TournamentRound::WinMessage(level);
+        if (!line.empty())
+            winMessageText->SetText(line);
+        else
+            winMessageText->SetKey(level.winMessage);
+    }
     if (timeText)
         timeText->SetText(GameUI::FormatTime(playSeconds));
 }

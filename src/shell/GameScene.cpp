@@ -188,8 +188,8 @@ void BuildGame()
     if (hud && isPlayerAi)
         GameObject::Create("PlayerCommander")->AddComponent<PlayerCommander>();
     driver->SetActive(true);
-    // The player comes straight here with no menu before: the sound player is made now, so the HUD's
-    // first sounds are heard.
+    // A battle opened on its own (--level) has had no menu to make the sound player: it is made now,
+    // so the HUD's first sounds are heard.
     SoundManager::Init();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/Scenes.h"
 
 #include "campaign/CampaignScreens.h"
+#include "tournament/TournamentScene.h"
 
 void RegisterSandboxScene();
 void RegisterSceneryPreviewScenes();
@@ -10,6 +11,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterShopScene();
 void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
@@ -22,6 +24,8 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterShopScene();
     RegisterCampaignScenes();
     RegisterEndlessDeadsScenes();
+    RegisterTournamentScene();
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -23,7 +24,8 @@ protected:
     {
         folder =
             std::filesystem::temp_directory_path() /
-            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(getpid())); // other checkouts run the same tests at the same time
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -63,25 +65,28 @@ constexpr const char* MAIN_GUIDE = "908 650";
 constexpr const char* MAIN_CREDITS = "1042 650";
 constexpr const char* BACK_BOTTOM_LEFT = "134 652";
 constexpr const char* BACK_TOP_LEFT = "119 60";
+constexpr const char* SHOP_WELCOME_OK = "640 465"; // Layouts/Shop: the first visit's gift
 constexpr float AFTER_SPLASH = 5.f; // the splash grows for 4 s and fades for 0.6 s
 } // namespace
 
 TEST_F(MenuScenesTest, EveryDoorOfTheMenusLeadsWhereItSaysAndBackComesBack)
 {
     // The splash swallows the first tap; then credits and back by the button, the guide and back by
-    // the key, the modes and back, a shut door (the shop), and Play.
+    // the key, the modes and back, the shop (its first visit's gift, then back), and Play.
     const float t = AFTER_SPLASH;
-    options.frames = static_cast<int>((t + 9.f) * 60.f);
+    options.frames = static_cast<int>((t + 11.f) * 60.f);
     options.logPath = (folder / "debug.log").string();
-    options.inputPath = WriteScript(fmt::format("1.0 tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n{} key "
-                                                "Escape\n{} tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n",
-                                                MAIN_CREDITS, t, MAIN_CREDITS, t + 1.f, BACK_BOTTOM_LEFT,
-                                                t + 2.f, MAIN_GUIDE, t + 3.f, t + 4.f, MAIN_MODES, t + 5.f,
-                                                BACK_BOTTOM_LEFT, t + 6.f, MAIN_SHOP, t + 7.f, MAIN_PLAY));
+    options.inputPath = WriteScript(fmt::format(
+        "1.0 tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n{} key Escape\n{} tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n"
+        "{} tap {}\n{} tap {}\n",
+        MAIN_CREDITS, t, MAIN_CREDITS, t + 1.f, BACK_BOTTOM_LEFT, t + 2.f, MAIN_GUIDE, t + 3.f, t + 4.f,
+        MAIN_MODES, t + 5.f, BACK_BOTTOM_LEFT, t + 6.f, MAIN_SHOP, t + 7.f, SHOP_WELCOME_OK, t + 8.f,
+        BACK_TOP_LEFT, t + 9.f, MAIN_PLAY));
     ASSERT_EQ(RunApp(options), 0);
-    const std::string expected = "MainMenu\nCredits\nMainMenu\nGameGuide\nMainMenu\nPlayMenu\nMainMenu\n";
+    const std::string expected =
+        "MainMenu\nCredits\nMainMenu\nGameGuide\nMainMenu\nPlayMenu\nMainMenu\nShop\nMainMenu\n";
     EXPECT_EQ(ScenesLoaded().substr(0, expected.size()), expected);
-    EXPECT_FALSE(log.Has("Loading Shop")) << "the shop is not in this build: its door is shut";
+    EXPECT_TRUE(log.Has("Loading Shop")) << "the shop's door is open";
     EXPECT_TRUE(log.Has("Loading CampaignMenu (from MainMenu)")) << "Play leads to the campaign";
 
     std::ifstream file(options.logPath);
@@ -141,8 +146,9 @@ TEST_F(MenuScenesTest, ANewPlayerWinsTheFirstBattleSpendsAPointAndTheMapOffersTh
     options.isPlayerAi = false;
     MainMenuOncePerProcess::hasPlayedSplash = false; // what a new process starts with
     MapTrail::Reset();
-    options.inputPath = WriteScript(fmt::format("{} tap {}\n{} tap 336 370\n{} tap 424 474\n", AFTER_SPLASH,
+    options.inputPath = WriteScript(fmt::format("{} tap {}\n{} tap 336 370\n{} tap 424 584\n", AFTER_SPLASH,
                                                 MAIN_PLAY, AFTER_SPLASH + 2.f, AFTER_SPLASH + 7.f));
+    // (The flag's play button stands under level 2's point, 0.27 and 0.8 of the 940 x 500 map.)
     options.frames = static_cast<int>((AFTER_SPLASH + 9.f) * 60.f);
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Campaign: slot 0 at level 2"));

@@ -309,6 +309,9 @@ const std::vector<ThemeRecipe>& ThemeRecipes()
         // The end of a run: a calm lament in D minor, Dm Bb Gm A.
         {"EndOfDeadsTheme.wav", S::CALM, 72.f, 16, 50, {0, 8, 5, 7}, {true, false, true, false}, 97,
          M::HARMONIC_MINOR, LeadVoice::PLUCK, BassLine::HELD, Wave::TRIANGLE},
+        // The tournament's hub: a festive fanfare in G mixolydian, G C F D, brass over a held bass.
+        {"TournamentTheme.wav", S::MARCH, 108.f, 16, 55, {0, 5, 10, 7}, {false, false, false, false}, 31,
+         M::MIXOLYDIAN, LeadVoice::BRASS, BassLine::HELD, Wave::TRIANGLE},
         // C minor: Cm Ab Bb G
         {"GiantBossTheme.wav", S::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41, M::AEOLIAN,
          LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},
