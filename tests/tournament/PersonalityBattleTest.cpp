@@ -5,11 +5,11 @@
 #include "AllocationCounter.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
+#include "battle/LevelBattleFixture.h"
 #include "battle/LiveBattleServices.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "battle/LevelBattleFixture.h"
 #include "control/BattleHudScreens.h"
 #include "control/Hud.h"
 #include "control/PersonalityMessage.h"
@@ -18,8 +18,8 @@
 #include "tournament/Personality.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLevel.h"
-#include "units/Spell.h"
 #include "units/BaseAIController.h"
+#include "units/Spell.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ public:
 
 int CountKind(const Team& team, UnitType kind)
 {
-    return static_cast<int>(
-        std::count_if(team.units.begin(), team.units.end(), [kind](const Unit* u) { return u->type == kind; }));
+    return static_cast<int>(std::count_if(team.units.begin(), team.units.end(),
+                                          [kind](const Unit* u) { return u->type == kind; }));
 }
 
 /// An opponent whose every set-up field differs from the map's, with one line per trigger.
@@ -212,13 +212,15 @@ TEST_F(PersonalityBattleTest, EachSkillPicksAFighterNearTheFrontEveryHalfToOneAn
     }
 }
 
-TEST_F(PersonalityBattleTest, WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
+TEST_F(PersonalityBattleTest,
+       WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
 {
     BuildAgainst(nullptr);
     StartPlay();
     RunSeconds(4.f);
     Unit* barricade = gameUI->InitBarricade(gameUI->enemyTeam.get());
-    for (Personality::UserControlSkill skill : {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
+    for (Personality::UserControlSkill skill :
+         {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
     {
         SCOPED_TRACE(static_cast<int>(skill));
         Personality p = *MakeOpponent(skill);
