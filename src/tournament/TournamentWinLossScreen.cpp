@@ -41,9 +41,10 @@ void TournamentWinLossScreen::OnEnable()
         {
             const auto opponent = TournamentData::GetOpponent(0);
             const engine::Localization* texts = engine::Localization::instance;
-            text->SetText(opponent && texts ? texts->Format("tournament_lost_to", TournamentData::GetTournamentRound(),
-                                                            opponent->name)
-                                            : TournamentData::GetTournamentRound());
+            text->SetText(opponent && texts
+                              ? texts->Format("tournament_lost_to", TournamentData::GetTournamentRound(),
+                                              opponent->name)
+                              : TournamentData::GetTournamentRound());
         }
     hasDismissed = false;
 }
@@ -55,7 +56,8 @@ void TournamentWinLossScreen::Update()
     const engine::Input* input = engine::Input::current;
     if (!input)
         return;
-    const bool isTouchBeginning = input->TouchCount() > 0 && input->GetTouch(0).phase == engine::TouchPhase::BEGAN;
+    const bool isTouchBeginning =
+        input->TouchCount() > 0 && input->GetTouch(0).phase == engine::TouchPhase::BEGAN;
     if (input->GetMouseButtonDown(engine::MouseButton::LEFT) || isTouchBeginning)
         Dismiss();
 }

@@ -2,19 +2,16 @@
 // difficulty, its first round played to a result (the computer commanding both sides), and the hub's
 // panels on screen at a phone's sizes.
 
-#include "shell/App.h"
-
 #include "LogCapture.h"
+#include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
-#include "platform/data/Assets.h"
 #include "platform/sdl/Image.h"
+#include "shell/App.h"
 #include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -84,8 +82,8 @@ TEST_F(TournamentAppTest, AFirstRoundStartedFromTheHubIsPlayedToAResultThatMoves
     // Normal difficulty on the start panel and the ladder's play button; when the round's map gives
     // upgrade points the armory comes first: its continue and, past the points-left notice, go on (on a
     // map without points these taps land on the battlefield, harmless).
-    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f) + Tap(8.f, 164.f, 660.f) +
-                                    "9 tap 779 441\n");
+    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f) +
+                                    Tap(8.f, 164.f, 660.f) + "9 tap 779 441\n");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load scene: Game"));
     EXPECT_TRUE(log.Has("Load personality: ")) << "the round's opponent joins the battle";
@@ -202,7 +200,8 @@ TEST_P(TournamentScreenshots, EveryHubPanelAndARoundWithItsOpponentSpeakingAreLe
     std::filesystem::create_directories(ScreenshotFolder());
     for (const HubShot& shot : shots)
     {
-        const std::string name = fmt::format("tournament-{}_{}x{}", shot.name, options.widthPx, options.heightPx);
+        const std::string name =
+            fmt::format("tournament-{}_{}x{}", shot.name, options.widthPx, options.heightPx);
         SCOPED_TRACE(name);
         std::filesystem::remove_all(folder / "user");
         Prepare(shot.prepare);
@@ -224,10 +223,12 @@ TEST_P(TournamentScreenshots, EveryHubPanelAndARoundWithItsOpponentSpeakingAreLe
         ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
         const float scale = static_cast<float>(options.heightPx) / 720.f;
         const float designWidth = static_cast<float>(options.widthPx) / scale;
-        const float x = shot.panelPoint.x > 640.f ? designWidth - (1280.f - shot.panelPoint.x) : shot.panelPoint.x;
+        const float x =
+            shot.panelPoint.x > 640.f ? designWidth - (1280.f - shot.panelPoint.x) : shot.panelPoint.x;
         const Color seen = image.At(static_cast<int>(x * scale), static_cast<int>(shot.panelPoint.y * scale));
         // The panels are dark and stand over a bright sky and field: a panel's point is dark.
-        EXPECT_LT(seen.r + seen.g + seen.b, shot.panelColour.r + shot.panelColour.g + shot.panelColour.b + 0.45f)
+        EXPECT_LT(seen.r + seen.g + seen.b,
+                  shot.panelColour.r + shot.panelColour.g + shot.panelColour.b + 0.45f)
             << "the panel is not where it belongs";
     }
 }
