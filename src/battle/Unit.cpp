@@ -1031,13 +1031,13 @@ const engine::EnumName<FormationGroup> FORMATION_GROUP_NAMES[] = {
     {FormationGroup::MINERS, "MINERS"},   {FormationGroup::GENERALS, "GENERALS"},
 };
 
-void ReadList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+template <class List> void ReadList(engine::JsonReader& r, std::string_view key, List& list)
 {
     if (r.Has(key))
         list = r.StringArray(key);
 }
 
-void RequireList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+template <class List> void RequireList(engine::JsonReader& r, std::string_view key, List& list)
 {
     ReadList(r, key, list);
     if (list.empty())

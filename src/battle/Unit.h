@@ -3,6 +3,7 @@
 #include "battle/BattleServices.h"
 #include "battle/HealthTick.h"
 #include "battle/UnitType.h"
+#include "platform/animation/AnimationNames.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -460,22 +461,21 @@ public:
     float lastRunCommand = 0.f; // game time of the last run order
 
     // ---- animation
-    std::vector<std::string> runAnimations;
-    std::vector<std::string> runWhileBlockingAnimations;
-    std::vector<std::string> standAnimations;
-    std::vector<std::string> standWhileBlockingAnimations;
-    std::vector<std::string> attackAnimations;
-    std::vector<std::string> attackAnimationsSecondLine;
-    std::vector<std::string> attackWhileBlockingAnimations;
-    std::vector<std::string> deathAnimations;
-    std::vector<std::string> headShotDeathAnimations{"Death-Headshot"};
+    engine::AnimationNames runAnimations;
+    engine::AnimationNames runWhileBlockingAnimations;
+    engine::AnimationNames standAnimations;
+    engine::AnimationNames standWhileBlockingAnimations;
+    engine::AnimationNames attackAnimations;
+    engine::AnimationNames attackAnimationsSecondLine;
+    engine::AnimationNames attackWhileBlockingAnimations;
+    engine::AnimationNames deathAnimations;
+    engine::AnimationNames headShotDeathAnimations{"Death-Headshot"};
     std::string headShotFrontDeathAnimation = "Death-Headshot-Forward";
-    std::vector<std::string> headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear",
-                                                          "Death-Headshot-Spear"};
+    engine::AnimationNames headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear", "Death-Headshot-Spear"};
     std::string headShotSpearFrontDeathAnimation = "Death-Headshot-Forward-Spear";
-    std::vector<std::string> blockAnimations;
-    std::vector<std::string> idleAnimations;
-    std::vector<std::string> fallAnimations;
+    engine::AnimationNames blockAnimations;
+    engine::AnimationNames idleAnimations;
+    engine::AnimationNames fallAnimations;
     float lastIdleAnimationPlayTime = 0.f;
     float idleAnimationChance = 0.0001f;
     float idleAnimationGapTime = 8.f; // seconds
@@ -536,6 +536,7 @@ protected:
     /// The animation playing on a track, or null.
     const engine::TrackEntry* Current(int track) const;
     /// Track `track` plays one of `names`.
+    bool TrackPlaysOneOf(int track, const engine::AnimationNames& names) const;
     bool TrackPlaysOneOf(int track, const std::vector<std::string>& names) const;
     bool TrackPlays(int track, std::string_view name) const;
     /// Plays a sound through the battle services.

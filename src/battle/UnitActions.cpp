@@ -613,6 +613,12 @@ bool Unit::TrackPlays(int track, std::string_view name) const
     return entry && entry->GetAnimation().IsNamed(name);
 }
 
+bool Unit::TrackPlaysOneOf(int track, const engine::AnimationNames& names) const
+{
+    const engine::TrackEntry* entry = Current(track);
+    return entry && names.Contains(entry->GetAnimation());
+}
+
 bool Unit::TrackPlaysOneOf(int track, const std::vector<std::string>& names) const
 {
     const engine::TrackEntry* entry = Current(track);
@@ -680,15 +686,11 @@ bool Unit::IsFalling() const
 
 namespace
 {
-bool PlaysAttack(const engine::TrackEntry& e, const std::vector<std::string>& a,
-                 const std::vector<std::string>& b, const std::vector<std::string>& c)
+bool PlaysAttack(const engine::TrackEntry& e, const engine::AnimationNames& a, const engine::AnimationNames& b,
+                 const engine::AnimationNames& c)
 {
     const engine::Animation& playing = e.GetAnimation();
-    for (const auto* list : {&a, &b, &c})
-        for (const std::string& n : *list)
-            if (playing.IsNamed(n))
-                return true;
-    return false;
+    return a.Contains(playing) || b.Contains(playing) || c.Contains(playing);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "battle/GameUI.h"
 #include "battle/Team.h"
 #include "platform/animation/Animation.h"
+#include "platform/animation/AnimationNames.h"
 #include "platform/animation/AnimationState.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>&
         if (playing.IsNamed(name))
             return true;
     return false;
+}
+
+bool PlaysOneOf(const engine::TrackEntry& entry, const engine::AnimationNames& names)
+{
+    return names.Contains(entry.GetAnimation());
 }
 
 bool IsBefore(const engine::TrackEntry& entry, float fraction)

@@ -148,6 +148,9 @@ public:
     const std::vector<Event>& Events() const { return events; }
     /// True when some timeline of this animation keys the bone.
     bool HasBoneTimeline(int boneIndex) const;
+    /// True for the animations of a SkeletonData (the ones FindAnimation gives), false for copies
+    /// made in code.
+    bool IsOwnedByData() const { return isOwnedByData; }
     /// True when the animation keys a slot's attachment or colour.
     bool KeysSlots() const { return !attachmentTimelines.empty() || !colorTimelines.empty(); }
 
@@ -201,6 +204,7 @@ private:
     std::vector<Event> events;
     std::vector<unsigned char> keyedBones;      // [bone] 1 when a bone timeline keys it
     std::vector<unsigned char> keyedSlotColors; // [slot] 1 when a colour timeline keys it
+    bool isOwnedByData = false;                 // set by the loader
     std::vector<int> timelinesByBone;           // bone timeline indices grouped by bone, in order
     std::vector<int> firstTimelineOfBone;       // [bone] start in timelinesByBone; [bone count] its end
 };

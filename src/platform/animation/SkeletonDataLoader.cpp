@@ -673,6 +673,7 @@ private:
                                      lastKey, animation->durationSeconds));
             }
             animation->IndexKeyedParts();
+            animation->isOwnedByData = true;
             data.animationIndexByName.emplace(it.key(), static_cast<int>(data.animations.size()));
             data.animations.push_back(std::move(animation));
         }
