@@ -4,14 +4,18 @@
 #include "battle/Team.h"
 #include "campaign/UnitUnlocked.h"
 #include "control/DefeatMenu.h"
+#include "control/HudInventory.h"
 #include "control/Hud.h"
 #include "control/PauseMenuUI.h"
 #include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
+#include "economy/ShopUI.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/data/Templates.h"
 
 #include <fmt/format.h>
@@ -165,4 +169,28 @@ bool BattleHudScreens::IsTutorialMessageShowing() const
 const engine::UiRect* BattleHudScreens::HudBoundary() const
 {
     return Hud::instance ? Hud::instance->hudBoundary : nullptr;
+}
+
+bool BattleHudScreens::OpenShop()
+{
+    Hud* hud = Hud::instance;
+    if (!hud || ShopUI::instance || !engine::SceneManager::IsRegistered("Shop"))
+        return false;
+    if (!ShopUI::Create(true))
+        return false;
+    if (auto* events = hud->Object().GetComponent<engine::UiEventSystem>())
+        events->SetEnabled(false);
+    engine::Log("The shop opens over the battle");
+    return true;
+}
+
+void BattleHudScreens::CloseShop()
+{
+    if (ShopUI::instance && ShopUI::instance->isOverBattle)
+        engine::GameObject::Destroy(&ShopUI::instance->Object());
+    if (Hud* hud = Hud::instance)
+        if (auto* events = hud->Object().GetComponent<engine::UiEventSystem>())
+            events->SetEnabled(true);
+    if (HudInventory::instance)
+        HudInventory::instance->UpdateInventory();
 }

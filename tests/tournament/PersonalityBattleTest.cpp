@@ -2,13 +2,14 @@
 // set-up, how it takes direct control of enemy units (and what that control gives the unit), and when
 // it speaks.
 
+#include "AllocationCounter.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
+#include "battle/LevelBattleFixture.h"
 #include "battle/LiveBattleServices.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "battle/LevelBattleFixture.h"
 #include "control/BattleHudScreens.h"
 #include "control/Hud.h"
 #include "control/PersonalityMessage.h"
@@ -17,8 +18,8 @@
 #include "tournament/Personality.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLevel.h"
-#include "units/Spell.h"
 #include "units/BaseAIController.h"
+#include "units/Spell.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ public:
 
 int CountKind(const Team& team, UnitType kind)
 {
-    return static_cast<int>(
-        std::count_if(team.units.begin(), team.units.end(), [kind](const Unit* u) { return u->type == kind; }));
+    return static_cast<int>(std::count_if(team.units.begin(), team.units.end(),
+                                          [kind](const Unit* u) { return u->type == kind; }));
 }
 
 /// An opponent whose every set-up field differs from the map's, with one line per trigger.
@@ -211,13 +212,15 @@ TEST_F(PersonalityBattleTest, EachSkillPicksAFighterNearTheFrontEveryHalfToOneAn
     }
 }
 
-TEST_F(PersonalityBattleTest, WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
+TEST_F(PersonalityBattleTest,
+       WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
 {
     BuildAgainst(nullptr);
     StartPlay();
     RunSeconds(4.f);
     Unit* barricade = gameUI->InitBarricade(gameUI->enemyTeam.get());
-    for (Personality::UserControlSkill skill : {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
+    for (Personality::UserControlSkill skill :
+         {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
     {
         SCOPED_TRACE(static_cast<int>(skill));
         Personality p = *MakeOpponent(skill);
@@ -318,6 +321,25 @@ TEST_F(PersonalityBattleTest, TheOpponentsUnitGetsWhatControlGivesAPlayersUnitAn
     ASSERT_EQ(Enemy().unitSelected, unit);
     EXPECT_GT(unit->health, 0.5f * unit->maxHealth);
     EXPECT_FLOAT_EQ(other->health, 0.5f * other->maxHealth);
+}
+
+TEST_F(PersonalityBattleTest, TheOpponentsFrameAllocatesNothingWhilePickingUnitsAndSpeaking)
+{
+    BuildAgainst(MakeOpponent(Personality::UserControlSkill::PRO));
+    StartPlay();
+    RunSeconds(4.f);
+    Personality& p = Opponent();
+    p.wasInPassiveMode = false;
+    GameUI::SetScreens(nullptr); // this test's screens keep what is said; the battle's own do not
+    alloc_counter::Start();
+    for (int i = 0; i < 100; ++i)
+    {
+        p.timeOfNextUserControlAction = -1.f; // a pick every time
+        p.Update();
+        p.Say(p.startOfBattle);
+    }
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    EXPECT_NE(Enemy().unitSelected, nullptr);
 }
 
 // ---- battle items

@@ -1,10 +1,12 @@
 // The tournament's hub headless: the panel each stored state shows, the wait bar, paying gems to skip
 // the wait and to fight a lost round again, the ladder's cards and round, and the avatar picker.
 
-#include "battle/GameUI.h"
+#include "tournament/TournamentMenu.h"
+
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "ServicesTestSupport.h"
+#include "battle/GameUI.h"
 #include "economy/ShopData.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/SceneManager.h"
@@ -22,7 +24,6 @@
 #include "tournament/AvatarSelectMenuUI.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLadder.h"
-#include "tournament/TournamentMenu.h"
 #include "tournament/TournamentScene.h"
 #include "tournament/TournamentWinLossScreen.h"
 
@@ -237,7 +238,8 @@ TEST_F(TournamentMenuTest, TheLadderFillsThePlayedRoundsAndRevealsOnlyAfterTheFi
     int named = 0;
     for (const TournamentCard* card : ladder.cards)
     {
-        EXPECT_NE(card->animator->CurrentStateName(), "ToBeRevealed") << "nothing to reveal in the first round";
+        EXPECT_NE(card->animator->CurrentStateName(), "ToBeRevealed")
+            << "nothing to reveal in the first round";
         named += card->hasPicture ? 1 : 0;
     }
     EXPECT_EQ(named, 16) << "only the first round's places are filled";

@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // The browser build in a real browser: serves build-web/ on 127.0.0.1, opens the game in headless
 // Chromium as a phone held sideways (844 x 390 at 2 pixels per point, touch) and checks by its
-// pixels that the main menu is drawn, that taps lead to a battle and reach its HUD, that progress
-// survives a reload, and that a damaged store is set aside for a fresh one.
+// pixels that the main menu is drawn, that the game stands still while its page is hidden and has
+// sound after a touch, that taps lead to a battle and reach its HUD, that progress survives a
+// reload, and that a damaged store is set aside for a fresh one.
 //
 //   tools/web/browser-test.js [--build-dir build-web] [--desktop PATH] [--no-build] [--out DIR]
 //   tools/web/browser-test.js --measure     start-up and a Warband battle's frame times instead
@@ -361,6 +362,35 @@ async function checkTapsReachABattle(game, url, options) {
   return `${path_.join(' > ')} > Game, briefing closed, ${build.caption} bought (gold changed by ${change.toFixed(1)})`;
 }
 
+async function checkHiddenPagePausesAndTouchWakesSound(game, url, options, browser) {
+  await game.goto(url + '?level=Level1&autoplay');
+  await game.waitFor('the battle', (s) => s.scene === 'Game' && s.frames > 10);
+  const audio = `(Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none')`;
+  const before = await game.evaluate(audio);
+  await game.tap(PHONE.width / 2, PHONE.height / 2);
+  const end = Date.now() + 10000;
+  let after = before;
+  while (after !== 'running' && Date.now() < end) {
+    await sleep(200);
+    after = await game.evaluate(audio);
+  }
+  if (after !== 'running') throw new Error(`the sound is "${after}" after a touch (was "${before}")`);
+
+  const other = await browser.newPage();
+  await browser.activate(other);
+  await sleep(1000);
+  const hidden = await game.evaluate('document.visibilityState');
+  const { frames } = await game.state();
+  await sleep(2000);
+  const stillFrames = (await game.state()).frames;
+  await browser.activate(game.page);
+  await browser.call('Target.closeTarget', { targetId: other.targetId }).catch(() => {});
+  if (hidden !== 'hidden') return `sound ${before} > ${after} on the first touch; this browser does not hide a page behind another (${hidden})`;
+  if (stillFrames > frames) throw new Error(`the game went on while the page was hidden (${stillFrames - frames} frames)`);
+  await game.waitFor('the game again once shown', (s) => s.frames > stillFrames + 10, 20);
+  return `sound ${before} > ${after} on the first touch; no frame while hidden, frames again once shown`;
+}
+
 async function checkProgressSurvivesAReload(game, url, options) {
   await game.goto(url);
   await game.waitFor('the main menu', (s) => s.scene === 'MainMenu' && s.frames > 0);
@@ -454,6 +484,7 @@ async function main() {
     }
     const checks = [
       ['the main menu is drawn', checkMainMenu],
+      ['a hidden page pauses, a touch wakes the sound', checkHiddenPagePausesAndTouchWakesSound],
       ['taps lead to a battle and reach its HUD', checkTapsReachABattle],
       ['progress survives a reload', checkProgressSurvivesAReload],
       ['a damaged store is set aside', checkDamagedStoreIsSetAside],
@@ -461,7 +492,7 @@ async function main() {
     for (const [name, check] of checks) {
       const started = Date.now();
       try {
-        const detail = await check(game, server.url, options);
+        const detail = await check(game, server.url, options, browser);
         passed++;
         console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s): ${detail}`);
       } catch (error) {

@@ -131,11 +131,15 @@ class Chromium {
     const { targetId } = await this.call('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.call('Target.attachToTarget', { targetId, flatten: true });
     const page = new Session(this, sessionId);
+    page.targetId = targetId;
     this.sessions.set(sessionId, page);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     return page;
   }
+
+  /// Brings a page's tab to the front; the other tabs are hidden then.
+  async activate(page) { await this.call('Target.activateTarget', { targetId: page.targetId }); }
 
   async close() {
     try {

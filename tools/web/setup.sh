@@ -60,6 +60,8 @@ TORVANE_SETUP_TARGET=torvane_sounds tools/setup.sh
 
 JOBS="${TORVANE_WEB_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 export NODE_PATH=/usr/share/nodejs # emcc's optimiser needs node's acorn module
+# Paths relative to the clone, so another clone of the project (CI's) finds the compiled objects in ccache.
+export CCACHE_BASEDIR="$PWD"
 if [ ! -f build-web/build.ninja ] || ! grep -q "TORVANE_WEB_DEPS:PATH=$DEPS\$" build-web/CMakeCache.txt; then
     cmake --preset web -DTORVANE_WEB_DEPS="$DEPS" -DTORVANE_WEB_SOUNDS="$PWD/build/generated/Sounds" >/dev/null
 fi
