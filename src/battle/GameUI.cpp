@@ -686,8 +686,10 @@ void GameUI::DelayedLose()
         Quit();
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
+        // The defeat stays up a moment (the loading screen would cover it at once), then the run's end.
         Screens().ShowLoseResult();
-        Quit();
+        engine::Scheduler::Invoke(
+            &Object(), NIGHT_DEFEAT_SECONDS, [this] { Quit(); }, engine::Scheduler::Clock::REAL);
         break;
     }
 }
@@ -822,6 +824,25 @@ void GameUI::MainMenu()
     LeaveFor("MainMenu");
 }
 
+void GameUI::SaveAndQuitForEndlessDeads()
+{
+    if (SecondsSinceLoad() >= SAVE_AND_QUIT_SECONDS)
+    {
+        Screens().ShowCanNotSaveAndQuit();
+        return;
+    }
+    // Nothing of the night has reached the run's record: forgetting its kills and kinds leaves the run
+    // where the night found it.
+    EndlessDeadsData::ForgetNight();
+    if (backgroundMusic)
+    {
+        backgroundMusic->Stop();
+        backgroundMusic->SetEnabled(false);
+    }
+    engine::Log("Zaruduz Urizu: the night is left, to be played again");
+    LeaveFor(ENDLESS_DEADS_MENU_SCENE);
+}
+
 void GameUI::LeaveFor(std::string_view sceneName)
 {
     // A mode whose screens are not in this build yet goes back to the main menu, never nowhere.
@@ -849,13 +870,16 @@ void GameUI::RecordTournamentLoss()
 
 void GameUI::RecordEndlessDeadsNightWon()
 {
-    // TODO: the night's kills for the win screen once the Zaruduz Urizu record exists.
+    // The night director wrote the whole outcome in one commit the moment the night was won (the army,
+    // gold, kills, the night count and the run's two upgrade points), so a night is never counted
+    // twice, not even after a crash here; the win screen reads the kills from the record.
+    // TODO: the mode's stars toward the next chest once the chests exist.
 }
 
 void GameUI::RecordEndlessDeadsNightLost()
 {
-    // TODO: EndlessDeadsData::Finish() and StartNewEndlessDeadsCampaign() once the Zaruduz Urizu record
-    // exists.
+    // The night director ended the run the moment the statue fell (reported, best run kept, a fresh
+    // run set up), so closing the game before this screen cannot bring the lost night back.
 }
 
 void GameUI::SetUpScrollRect()

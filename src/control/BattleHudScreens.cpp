@@ -12,6 +12,8 @@
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
 #include "economy/ShopUI.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/NightScreens.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -103,6 +105,8 @@ void BattleHudScreens::ShowWinResult()
     if (Level::instance)
         hud->winScreen->Fill(*Level::instance, PlaySeconds(),
                              GameUI::instance ? GameUI::instance->gemReward : 0);
+    if (const auto* night = dynamic_cast<const EndlessDeads*>(Level::instance); night && NightHud::instance)
+        NightHud::instance->FillWinScreen(*hud->winScreen, night->currentDay + 1);
     engine::Log("Win screen shown");
 }
 
@@ -113,6 +117,13 @@ void BattleHudScreens::ShowLoseResult()
         return;
     hud->HideAll();
     engine::Time::SetTimeScale(0.f);
+    // A lost night ends the run: its own screen, and the run's end follows.
+    if (Level::instance && Level::instance->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS &&
+        NightHud::instance && NightHud::instance->ShowDefeat())
+    {
+        engine::Log("Night's defeat shown");
+        return;
+    }
     hud->defeatScreen->Object().SetActive(true);
     hud->defeatScreen->Fill(PlaySeconds());
     engine::Log("Defeat screen shown");
@@ -193,4 +204,22 @@ void BattleHudScreens::CloseShop()
             events->SetEnabled(true);
     if (HudInventory::instance)
         HudInventory::instance->UpdateInventory();
+}
+
+void BattleHudScreens::ShowNightCounter(int night)
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowNightCounter(night);
+}
+
+void BattleHudScreens::ShowNightBriefing(int night)
+{
+    if (NightHud::instance && GameUI::instance && GameUI::instance->friendlyTeam)
+        NightHud::instance->ShowNightBriefing(night, *GameUI::instance->friendlyTeam);
+}
+
+void BattleHudScreens::ShowCanNotSaveAndQuit()
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowCanNotSaveAndQuit();
 }

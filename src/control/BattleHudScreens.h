@@ -43,4 +43,8 @@ public:
     bool OpenShop() override;
     /// Takes the shop away, gives the HUD its touches back and refreshes the item bar.
     void CloseShop() override;
+    /// Zaruduz Urizu: the night counter, the survivors on the opening scroll, the refusal to leave.
+    void ShowNightCounter(int night) override;
+    void ShowNightBriefing(int night) override;
+    void ShowCanNotSaveAndQuit() override;
 };

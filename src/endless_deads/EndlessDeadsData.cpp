@@ -224,11 +224,6 @@ ReadValue<EndlessDeadsData::UnitsSeen>(std::string_view key, const EndlessDeadsD
         "The Zaruduz Urizu seen kinds under \"{}\" are damaged ({}): none read as seen", key, problem));
     return fallback;
 }
-/// The kinds whose alert a new run switches back on (in the order the alerts check them).
-constexpr std::array<UnitType, 8> ALERT_KINDS = {
-    UnitType::ZOMBIE,      UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_THROWER, UnitType::ZOMBIE_RUNNER,
-    UnitType::ZOMBIE_TANK, UnitType::ZOMBIE_ZAD,   UnitType::ZOMBIE_LEADER,  UnitType::ZOMBIE_TANK_LEADER,
-};
 } // namespace
 
 // ---- properties
@@ -395,4 +390,18 @@ void EndlessDeadsData::ResetToProgramStart()
     nightKillsByKind.fill(0);
     holdDepth = 0;
     heldUnlocks.clear();
+}
+
+bool EndlessDeadsData::BuyBarricade()
+{
+    if (_hasBarricade)
+        return false;
+    CampaignData::Load();
+    if (CampaignData::upgradePoints <= 0)
+        return false;
+    SaveTogether commit;
+    _hasBarricade = true;
+    _gold = _gold + BARRICADE_GOLD;
+    // Last, since it saves slot 11 and flushes the whole commit.
+    return CampaignData::SpendUpgradePoint();
 }

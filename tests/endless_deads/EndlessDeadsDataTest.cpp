@@ -274,3 +274,23 @@ TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
     PreferenceStore::instance = &store;
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
+{
+    Data::SwitchToEndlessDeadsMode();
+    Data::StartNewEndlessDeadsCampaign();
+    EXPECT_FALSE(Data::BuyBarricade()) << "no point to spend";
+    CampaignData::upgradePoints = 2;
+    CampaignData::Save();
+    Data::_gold = 300;
+
+    EXPECT_TRUE(Data::BuyBarricade());
+    EXPECT_TRUE(Data::_hasBarricade);
+    EXPECT_EQ(Data::_gold, 300 + Data::BARRICADE_GOLD);
+    EXPECT_EQ(CampaignData::upgradePoints, 1);
+    // A second one before the night is refused and costs nothing.
+    EXPECT_FALSE(Data::BuyBarricade());
+    EXPECT_EQ(Data::_gold, 300 + Data::BARRICADE_GOLD);
+    CampaignData::Load();
+    EXPECT_EQ(CampaignData::upgradePoints, 1) << "the spent point is saved with the barricade";
+}

@@ -3,7 +3,8 @@
 
 Only the files the page loads are served, from the one folder, with the types browsers want
 (application/wasm lets the game compile while it downloads) and gzip when the browser takes it
-(the data package is mostly sound and shrinks by about half). Standard library only.
+(the game's wasm shrinks to a third; the data package, mostly WAV sound, by a sixth). Standard
+library only.
 
     tools/web/serve.py build-web                        # http://127.0.0.1:8080/
     tools/web/serve.py build-web --host 0.0.0.0 --port 8000
