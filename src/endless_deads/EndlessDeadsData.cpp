@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordClamp.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/GameServices.h"
 
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
+#include <string>
 
 // The records keep kinds as their integer values (the form the run's records have always had), so a
 // kind's value never changes meaning. On reading, everything is checked: a record that is not the
@@ -114,9 +117,21 @@ engine::Json ParseObject(std::string_view key, const std::string& text, std::str
 template <class T> T ReadValue(std::string_view key, const T& fallback);
 template <class T> void WriteValue(std::string_view key, const T& value);
 
+// Every number of the run is a count or an amount (nights, gold, kills, health lost): a stored value
+// below 0 reads as 0, with one line per key and value (the values are read again at every use).
+template <class T> T AtLeastZero(std::string_view key, T value)
+{
+    static std::set<std::string, std::less<>> reported;
+    engine::RecordClamp clamp(key, engine::RecordClamp::Logging::COLLECT);
+    clamp.AtLeast("", value, T{0});
+    if (!clamp.IsClean() && reported.insert(clamp.Lines().front()).second)
+        engine::LogWarning(clamp.Lines().front());
+    return value;
+}
+
 template <> int ReadValue<int>(std::string_view key, const int& fallback)
 {
-    return Store() ? Store()->GetInt(key, fallback) : fallback;
+    return Store() ? AtLeastZero(key, Store()->GetInt(key, fallback)) : fallback;
 }
 template <> void WriteValue<int>(std::string_view key, const int& value)
 {
@@ -128,7 +143,7 @@ template <> float ReadValue<float>(std::string_view key, const float& fallback)
     if (!Store())
         return fallback;
     const float value = Store()->GetFloat(key, fallback);
-    return std::isfinite(value) ? value : fallback;
+    return std::isfinite(value) ? AtLeastZero(key, value) : fallback;
 }
 template <> void WriteValue<float>(std::string_view key, const float& value)
 {
