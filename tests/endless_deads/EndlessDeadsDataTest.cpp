@@ -294,3 +294,36 @@ TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
     CampaignData::Load();
     EXPECT_EQ(CampaignData::upgradePoints, 1) << "the spent point is saved with the barricade";
 }
+
+TEST_F(EndlessDeadsDataTest, NumbersOutOfTheirRangeReadAsTheNearestBound)
+{
+    // A hand-edited or damaged store: negative counts, a night beyond any run, a switch that is
+    // neither on nor off.
+    struct Case
+    {
+        std::string_view key;
+        int stored;
+        int read;
+    };
+    const Case cases[] = {
+        {Data::CURRENT_DAY_KEY, -3, 0},
+        {Data::CURRENT_DAY_KEY, 2'000'000'000, Data::MAX_NIGHTS},
+        {Data::GOLD_KEY, -50, 0},
+        {Data::ZOMBIES_KILLED_KEY, -1, 0},
+        {Data::TOTAL_ZOMBIES_KILLED_KEY, 123, 123},
+    };
+    for (const Case& c : cases)
+    {
+        store.SetInt(c.key, c.stored);
+        const int read = c.key == Data::CURRENT_DAY_KEY     ? Data::_currentDay
+                         : c.key == Data::GOLD_KEY           ? Data::_gold
+                         : c.key == Data::ZOMBIES_KILLED_KEY ? Data::_zombiesKilled
+                                                             : Data::_totalZombiesKilled;
+        EXPECT_EQ(read, c.read) << c.key << " stored as " << c.stored;
+        EXPECT_EQ(store.GetInt(c.key, 0), c.stored) << "the store keeps what it holds until the next write";
+    }
+    store.SetFloat(Data::STATUE_HEALTH_LOST_KEY, -20.f);
+    EXPECT_FLOAT_EQ(Data::_statueHealthLost, 0.f);
+    store.SetInt(Data::HAS_BARRICADE_KEY, 7);
+    EXPECT_FALSE(Data::_hasBarricade);
+}
