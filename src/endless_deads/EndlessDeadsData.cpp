@@ -140,7 +140,10 @@ template <class T> T Clamped(std::string_view key, T value)
         if (range.key == key)
         {
             engine::RecordClamp clamp(key, engine::RecordClamp::Logging::COLLECT);
-            clamp.Clamp("", value, T{0}, static_cast<T>(range.maximum));
+            if (value < T{0})
+                clamp.AtLeast("", value, T{0});
+            else
+                clamp.Clamp("", value, T{0}, static_cast<T>(range.maximum));
             static std::set<std::string> told;
             for (const std::string& line : clamp.Lines())
                 if (told.insert(line).second)

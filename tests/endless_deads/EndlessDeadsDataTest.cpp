@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using engine::PreferenceStore;
 using Data = EndlessDeadsData;
@@ -63,6 +64,29 @@ TEST_F(EndlessDeadsDataTest, AMissingRunReadsAsItsDefaults)
     EXPECT_FALSE(store.HasKey(Data::UNITS_SEEN_KEY));
     EXPECT_TRUE(static_cast<Data::UnitsSeen>(Data::_unitsSeen).units.empty());
     EXPECT_EQ(store.GetString(Data::UNITS_SEEN_KEY), R"({"units":[]})");
+}
+
+TEST_F(EndlessDeadsDataTest, ANegativeCountOrAmountReadsAsZeroWithOneLineForItsKey)
+{
+    std::vector<std::string> lines;
+    engine::SetLogSink([](engine::LogLevel, std::string_view text, void* context)
+                       { static_cast<std::vector<std::string>*>(context)->emplace_back(text); },
+                       &lines);
+    store.SetInt(Data::GOLD_KEY, -250);
+    store.SetInt(Data::CURRENT_DAY_KEY, -3);
+    store.SetFloat(Data::STATUE_HEALTH_LOST_KEY, -40.f);
+    store.SetInt(Data::ZOMBIES_KILLED_KEY, 12);
+    for (int read = 0; read < 3; ++read) // read at every use: the line comes once
+    {
+        EXPECT_EQ(Data::_gold, 0);
+        EXPECT_EQ(Data::_currentDay, 0);
+        EXPECT_FLOAT_EQ(Data::_statueHealthLost, 0.f);
+        EXPECT_EQ(Data::_zombiesKilled, 12);
+    }
+    engine::SetLogSink(nullptr, nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"endlessDeads_gold: was -250, below 0; read as 0",
+                                               "endlessDeads_currentDay: was -3, below 0; read as 0",
+                                               "endlessDeads_statueHealthLost: was -40, below 0; read as 0"}));
 }
 
 TEST_F(EndlessDeadsDataTest, TheRunRoundTripsThroughTheStoreByteForByte)
@@ -295,35 +319,17 @@ TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
     EXPECT_EQ(CampaignData::upgradePoints, 1) << "the spent point is saved with the barricade";
 }
 
-TEST_F(EndlessDeadsDataTest, NumbersOutOfTheirRangeReadAsTheNearestBound)
+TEST_F(EndlessDeadsDataTest, NumbersAboveTheirRangeReadAsTheTopAndASwitchAsOff)
 {
-    // A hand-edited or damaged store: negative counts, a night beyond any run, a switch that is
-    // neither on nor off.
-    struct Case
-    {
-        std::string_view key;
-        int stored;
-        int read;
-    };
-    const Case cases[] = {
-        {Data::CURRENT_DAY_KEY, -3, 0},
-        {Data::CURRENT_DAY_KEY, 2'000'000'000, Data::MAX_NIGHTS},
-        {Data::GOLD_KEY, -50, 0},
-        {Data::ZOMBIES_KILLED_KEY, -1, 0},
-        {Data::TOTAL_ZOMBIES_KILLED_KEY, 123, 123},
-    };
-    for (const Case& c : cases)
-    {
-        store.SetInt(c.key, c.stored);
-        const int read = c.key == Data::CURRENT_DAY_KEY     ? Data::_currentDay
-                         : c.key == Data::GOLD_KEY           ? Data::_gold
-                         : c.key == Data::ZOMBIES_KILLED_KEY ? Data::_zombiesKilled
-                                                             : Data::_totalZombiesKilled;
-        EXPECT_EQ(read, c.read) << c.key << " stored as " << c.stored;
-        EXPECT_EQ(store.GetInt(c.key, 0), c.stored) << "the store keeps what it holds until the next write";
-    }
-    store.SetFloat(Data::STATUE_HEALTH_LOST_KEY, -20.f);
-    EXPECT_FLOAT_EQ(Data::_statueHealthLost, 0.f);
+    // A night beyond any run would make the dead infinitely strong; the store keeps what it holds
+    // until the next write.
+    store.SetInt(Data::CURRENT_DAY_KEY, 2'000'000'000);
+    store.SetInt(Data::GOLD_KEY, 2'000'000'000);
+    store.SetInt(Data::TOTAL_ZOMBIES_KILLED_KEY, 123);
+    EXPECT_EQ(Data::_currentDay, Data::MAX_NIGHTS);
+    EXPECT_EQ(Data::_gold, Data::MAX_GOLD);
+    EXPECT_EQ(Data::_totalZombiesKilled, 123);
+    EXPECT_EQ(store.GetInt(Data::CURRENT_DAY_KEY, 0), 2'000'000'000);
     store.SetInt(Data::HAS_BARRICADE_KEY, 7);
     EXPECT_FALSE(Data::_hasBarricade);
 }

@@ -12,6 +12,7 @@
 
 #include "battle/BattleSimulation.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
@@ -38,18 +39,13 @@ using engine::ParseWholeNumber;
 
 namespace
 {
-/// The text of `path`; empty with `error` set when it cannot be read.
+/// The text of `path`, at most a data file's size; empty with `error` set when it cannot be read.
 std::string ReadWholeFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = fmt::format("'{}' cannot be read", path);
+    std::string text;
+    if (!engine::ReadFileContents(path, engine::Assets::MAX_FILE_BYTES, path, "army file", text, error))
         return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return text;
 }
 
 /// The longest battle a run may ask for: a day of game time (the default is half an hour).
@@ -286,18 +282,26 @@ int main(int argc, char** argv)
         }
         if (!armyFile.empty())
         {
-            engine::JsonResult document = engine::Json::Parse(ReadWholeFile(armyFile, error), armyFile);
-            if (!error.empty())
+            // A file that is not there is a bad argument; one that is there but wrong (or too large)
+            // is bad data.
+            if (!std::filesystem::is_regular_file(armyFile))
+            {
+                error = fmt::format("'{}' is no file", armyFile);
                 return refuse("--army");
+            }
+            const std::string text = ReadWholeFile(armyFile, error);
+            engine::JsonResult document = engine::Json::Parse(text, armyFile);
             std::vector<std::string> armyErrors;
-            if (!document.error.empty())
+            if (!error.empty())
+                armyErrors.push_back(error);
+            else if (!document.error.empty())
                 armyErrors.push_back(document.error);
             else if (NightArmy::Read(document.value, armyFile, nightOptions.army, armyErrors))
                 nightOptions.hasArmy = true;
             if (!armyErrors.empty())
             {
-                error = fmt::format("{}", fmt::join(armyErrors, "\n  "));
-                return refuse("--army");
+                std::fprintf(stderr, "torvane-sim: --army: %s\n", fmt::format("{}", fmt::join(armyErrors, "\n  ")).c_str());
+                return ExitCode::BAD_DATA;
             }
         }
         options.night = nightOptions;
