@@ -954,11 +954,6 @@ engine::AnimationState* Unit::FindAnimationState() const
     return cachedState.value;
 }
 
-Vec3 Unit::Position() const
-{
-    return ObjectTransform().Position();
-}
-
 engine::WorldRect Unit::RendererBounds() const
 {
     engine::WorldRect bounds;

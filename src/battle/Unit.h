@@ -385,7 +385,7 @@ public:
     /// The world rectangle the unit's picture covers: its renderer's bounds, else its box shape's,
     /// else a point at its position.
     engine::WorldRect RendererBounds() const;
-    engine::Vec3 Position() const;
+    engine::Vec3 Position() const { return ObjectTransform().Position(); }
 
     /// Reads the authored values of a unit template; errors name the file and field.
     void ReadTemplate(engine::JsonReader& reader);

@@ -677,6 +677,7 @@ private:
             data.animationIndexByName.emplace(it.key(), static_cast<int>(data.animations.size()));
             data.animations.push_back(std::move(animation));
         }
+        data.IndexAnimations();
     }
 
     SkeletonData& data;

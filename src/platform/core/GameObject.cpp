@@ -89,11 +89,6 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const
 // ---------------------------------------------------------------------------------------------
 // Behaviour
 
-Transform& Behaviour::ObjectTransform() const
-{
-    return owner->transform;
-}
-
 bool Behaviour::IsActiveAndEnabled() const
 {
     return isEnabled && owner && owner->IsActiveInHierarchy();

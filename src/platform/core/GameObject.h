@@ -114,7 +114,7 @@ public:
 
     // state
     GameObject& Object() const { return *owner; }
-    Transform& ObjectTransform() const;
+    Transform& ObjectTransform() const; // inline below
     bool IsEnabled() const { return isEnabled; }
     /// Enables or disables this behaviour alone; OnEnable/OnDisable follow when its object is active.
     void SetEnabled(bool enabled);
@@ -304,6 +304,11 @@ private:
 inline Vec3 Transform::Position() const
 {
     return owner->parent ? ChildPosition() : localPosition;
+}
+
+inline Transform& Behaviour::ObjectTransform() const
+{
+    return owner->transform;
 }
 
 } // namespace engine
