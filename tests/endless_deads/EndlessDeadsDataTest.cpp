@@ -318,3 +318,18 @@ TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
     CampaignData::Load();
     EXPECT_EQ(CampaignData::upgradePoints, 1) << "the spent point is saved with the barricade";
 }
+
+TEST_F(EndlessDeadsDataTest, NumbersAboveTheirRangeReadAsTheTopAndASwitchAsOff)
+{
+    // A night beyond any run would make the dead infinitely strong; the store keeps what it holds
+    // until the next write.
+    store.SetInt(Data::CURRENT_DAY_KEY, 2'000'000'000);
+    store.SetInt(Data::GOLD_KEY, 2'000'000'000);
+    store.SetInt(Data::TOTAL_ZOMBIES_KILLED_KEY, 123);
+    EXPECT_EQ(Data::_currentDay, Data::MAX_NIGHTS);
+    EXPECT_EQ(Data::_gold, Data::MAX_GOLD);
+    EXPECT_EQ(Data::_totalZombiesKilled, 123);
+    EXPECT_EQ(store.GetInt(Data::CURRENT_DAY_KEY, 0), 2'000'000'000);
+    store.SetInt(Data::HAS_BARRICADE_KEY, 7);
+    EXPECT_FALSE(Data::_hasBarricade);
+}

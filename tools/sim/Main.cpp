@@ -5,6 +5,7 @@
 //                 [--items ITEM=N,...|all=N] [--tournament-opponent TYPE] [--data DIR] [--store FILE]
 //                 [--pretty] [--verbose]
 //     torvane-sim --soak SECONDS [--level Level1] ...
+//     torvane-sim --mode endless [--night N] [--army FILE] [--store FILE] ...   one Zaruduz Urizu night
 //
 // Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
 // 3 a missing or malformed asset.
