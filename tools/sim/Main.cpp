@@ -23,6 +23,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -118,6 +119,18 @@ bool ParseItems(std::string_view text, std::array<int, ShopData::ITEM_COUNT>& co
     return true;
 }
 
+/// Heap bytes in use, in KiB (glibc's count of what is allocated and not freed), 0 when unknown. Unlike
+/// the resident size it does not move with what the allocator keeps for reuse, so it shows a leak of
+/// still-reachable memory (a list that only grows) that a leak checker cannot.
+long HeapInUseKib()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+    return 0;
+#endif
+}
+
 /// Resident memory of this process in KiB (Linux /proc), 0 when unknown.
 long ResidentKib()
 {
@@ -136,28 +149,33 @@ int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
-    long firstKib = 0, peakKib = 0;
+    long firstKib = 0, peakKib = 0, firstHeapKib = 0;
     int battles = 0;
     double gameSeconds = 0.0;
     std::vector<std::string> errors;
     while (std::chrono::duration<double>(Clock::now() - started).count() < soakSeconds)
     {
-        BattleSimulation battle;
-        if (!battle.SetUp(options, errors))
         {
-            std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "  %s\n", e.c_str());
-            return ExitCode::BAD_DATA;
+            BattleSimulation battle;
+            if (!battle.SetUp(options, errors))
+            {
+                std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
+                for (const std::string& e : errors)
+                    std::fprintf(stderr, "  %s\n", e.c_str());
+                return ExitCode::BAD_DATA;
+            }
+            gameSeconds += battle.Run().gameSeconds;
         }
-        gameSeconds += battle.Run().gameSeconds;
+        // Measured between battles, each one gone, so the first and the last figures compare.
         ++battles;
-        if (battles == 1)
-            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
         ++options.seed;
         const long kib = ResidentKib();
         if (battles == 1)
+        {
+            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
             firstKib = kib; // after the first battle: the pools and caches are warm
+            firstHeapKib = HeapInUseKib();
+        }
         peakKib = std::max(peakKib, kib);
     }
     engine::Json report = engine::Json::Object();
@@ -168,6 +186,8 @@ int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
     report.Set("residentKibAfterFirstBattle", static_cast<std::int64_t>(firstKib));
     report.Set("residentKibAtEnd", static_cast<std::int64_t>(ResidentKib()));
     report.Set("residentKibPeak", static_cast<std::int64_t>(peakKib));
+    report.Set("heapInUseKibAfterFirstBattle", static_cast<std::int64_t>(firstHeapKib));
+    report.Set("heapInUseKibAtEnd", static_cast<std::int64_t>(HeapInUseKib()));
     std::printf("%s\n", engine::ToText(report, isPretty).c_str());
     return ExitCode::OK;
 }
