@@ -51,6 +51,10 @@ public:
     /// A castle archer's helmet and quiver by the "castle_archer" level (the last entry for a higher
     /// level). The castle archers call it again once they have set `isCastleArcher`.
     void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// Makes this archer one of its team's castle archers (its range, damage, flaming arrows and looks).
+    void MakeCastleArcher() override { isCastleArcher = true; }
+    /// A castle archer on the wall's front may engage; one behind it waits.
+    void SetCastleArcherActivated(bool isActivated) override { isCastleArcherActivated = isActivated; }
 
     // the bow
     /// Grows the draw toward `power` (0 to 1), starting a draw when none is under way.
