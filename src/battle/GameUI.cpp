@@ -8,6 +8,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "campaign/UnitUnlocked.h"
+#include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentData.h"
 #include "tournament/TournamentRound.h"
 #include "units/Mine.h"
 
@@ -599,6 +601,12 @@ void GameUI::GiveGemReward()
         CampaignData::Save();
 }
 
+void GameUI::AwardStars(int amount)
+{
+    if (CanRecordProgress())
+        LootBoxData::AwardStars(amount);
+}
+
 void GameUI::OnDelayedWin()
 {
     switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
@@ -612,6 +620,9 @@ void GameUI::OnDelayedWin()
         engine::Time::SetTimeScale(0.f);
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(CanRecordProgress() && TournamentData::HasWonTournament()
+                       ? LootBoxData::STARS_FOR_WINNING_TOURNAMNET
+                       : LootBoxData::STARS_FOR_TOURNAMNET);
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
         // The night's record (its army, gold, kills and the night's upgrade points) was written by the
@@ -620,6 +631,7 @@ void GameUI::OnDelayedWin()
         RecordEndlessDeadsNightWon();
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_ENDLESS_DEADS);
         break;
     }
 }
@@ -649,15 +661,18 @@ void GameUI::OnCampaignWin()
     engine::Time::SetTimeScale(0.f);
     Screens().ReportEvent("Level Completed", levelToLoad);
     GiveGemReward();
-    // TODO: the stars toward the next chest are awarded here once the chests exist.
     if (isNotFinished || wasCampaignFinished)
+    {
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_CAMPAIGN);
+    }
     else
     {
         static constexpr std::array<std::string_view, 3> FINISH_ACHIEVEMENTS = {
             "FINISH_NORMAL", "FINISH_HARD", "FINISH_INSANE"};
         GetBattleServices().UnlockAchievement(
             FINISH_ACHIEVEMENTS[static_cast<std::size_t>(std::clamp(CampaignData::difficulty, 0, 2))]);
+        AwardStars(LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
         if (CampaignData::upgradePoints == 24)
             GetBattleServices().UnlockAchievement("DONT_NEED_NO_UPGRADES");
         CampaignData::Save();
@@ -686,8 +701,10 @@ void GameUI::DelayedLose()
         Quit();
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
+        // The defeat stays up a moment (the loading screen would cover it at once), then the run's end.
         Screens().ShowLoseResult();
-        Quit();
+        engine::Scheduler::Invoke(
+            &Object(), NIGHT_DEFEAT_SECONDS, [this] { Quit(); }, engine::Scheduler::Clock::REAL);
         break;
     }
 }
@@ -822,6 +839,25 @@ void GameUI::MainMenu()
     LeaveFor("MainMenu");
 }
 
+void GameUI::SaveAndQuitForEndlessDeads()
+{
+    if (SecondsSinceLoad() >= SAVE_AND_QUIT_SECONDS)
+    {
+        Screens().ShowCanNotSaveAndQuit();
+        return;
+    }
+    // Nothing of the night has reached the run's record: forgetting its kills and kinds leaves the run
+    // where the night found it.
+    EndlessDeadsData::ForgetNight();
+    if (backgroundMusic)
+    {
+        backgroundMusic->Stop();
+        backgroundMusic->SetEnabled(false);
+    }
+    engine::Log("Zaruduz Urizu: the night is left, to be played again");
+    LeaveFor(ENDLESS_DEADS_MENU_SCENE);
+}
+
 void GameUI::LeaveFor(std::string_view sceneName)
 {
     // A mode whose screens are not in this build yet goes back to the main menu, never nowhere.
@@ -849,13 +885,16 @@ void GameUI::RecordTournamentLoss()
 
 void GameUI::RecordEndlessDeadsNightWon()
 {
-    // TODO: the night's kills for the win screen once the Zaruduz Urizu record exists.
+    // The night director wrote the whole outcome in one commit the moment the night was won (the army,
+    // gold, kills, the night count and the run's two upgrade points), so a night is never counted
+    // twice, not even after a crash here; the win screen reads the kills from the record.
+    // TODO: the mode's stars toward the next chest once the chests exist.
 }
 
 void GameUI::RecordEndlessDeadsNightLost()
 {
-    // TODO: EndlessDeadsData::Finish() and StartNewEndlessDeadsCampaign() once the Zaruduz Urizu record
-    // exists.
+    // The night director ended the run the moment the statue fell (reported, best run kept, a fresh
+    // run set up), so closing the game before this screen cannot bring the lost night back.
 }
 
 void GameUI::SetUpScrollRect()

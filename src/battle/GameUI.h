@@ -81,6 +81,8 @@ public:
     /// Fills the briefing of a Zaruduz Urizu night: titled "Night" `night` "Survivors", with the
     /// survivors display and the gold carried over.
     virtual void ShowNightBriefing(int night) {}
+    /// The notice that a Zaruduz Urizu night can no longer be left to be played again.
+    virtual void ShowCanNotSaveAndQuit() {}
 };
 
 /// The difficulty factors of a battle: enemy health, friendly damage taken, enemy unit prices and
@@ -235,6 +237,14 @@ public:
     void CampaignProgressToNextScreen();
     /// Back to the main menu.
     void MainMenu();
+    /// The pause menu's save-and-quit of a Zaruduz Urizu night: in the first
+    /// `SAVE_AND_QUIT_SECONDS` of the night, back to the mode's menu with the night forgotten (the run
+    /// stays as it was before it, so the night is played again); later the refusal notice.
+    void SaveAndQuitForEndlessDeads();
+    /// Seconds of a night during which it may still be left to be played again.
+    static constexpr float SAVE_AND_QUIT_SECONDS = 30.f;
+    /// Real seconds the night's defeat stays up before the end of the run's screen.
+    static constexpr float NIGHT_DEFEAT_SECONDS = 2.5f;
     /// Whether this battle is the one the campaign plays next ("Level" + `CampaignData::level`, or the
     /// level chosen on the finished campaign's map): only that battle moves the campaign on. False
     /// without a preference store (a test or simulated battle records nothing).
@@ -245,6 +255,7 @@ public:
     /// The scenes of the other modes a battle leads to.
     static constexpr std::string_view TOURNAMENT_SCENE = "Tournament";
     static constexpr std::string_view END_OF_DEADS_SCENE = "EndOfDeads";
+    static constexpr std::string_view ENDLESS_DEADS_MENU_SCENE = "EndlessDeadsPlay";
 
     // the shop over the battle (the item bar's shop button)
     /// Opens the shop over the battle: the clock stops while it is open. Nothing once a result is
@@ -319,6 +330,8 @@ private:
     void OnCampaignWin();
     /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
     void GiveGemReward();
+    /// The stars of a win toward the next chest (`LootBoxData::AwardStars`); nothing without a store.
+    void AwardStars(int amount);
     float SecondsSinceLoad() const;
     /// Loads `sceneName` through the loading screen, or the main menu when the scene is not in this build.
     void LeaveFor(std::string_view sceneName);

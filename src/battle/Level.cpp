@@ -594,6 +594,11 @@ void Level::DestroyBackground()
         }
 }
 
+std::unique_ptr<TeamCommander> Level::MakePlayerCommander(Team& team) const
+{
+    return std::make_unique<TeamAIController>(team);
+}
+
 void Level::LoadAi()
 {
     GameUI& driver = Driver();

@@ -175,6 +175,9 @@ public:
 
     // queries
     virtual GAME_TYPE GetGameType() const { return GAME_TYPE::CAMPAIGN; }
+    /// A commander for the player's side when the computer plays it (a watched battle): the one the
+    /// enemy gets by default; a level kind with a war of its own gives its own.
+    virtual std::unique_ptr<TeamCommander> MakePlayerCommander(Team& team) const;
     /// A DEFENCE level sends the enemy's units home when the player wins.
     virtual bool ShouldRunHome(const Unit& unit) const;
     /// A unit of the winning team cheers, except giants, zombies and healers; never after a lost night.

@@ -348,6 +348,7 @@ public:
     const Torvane::Skin& GetCurrentSkin() const;
     const std::vector<std::string>& StandAnimations() const { return standAnimations; }
     const std::vector<std::string>& DeathAnimations() const { return deathAnimations; }
+    const std::vector<std::string>& IdleAnimations() const { return idleAnimations; }
     bool IsBlocking() const;
     bool IsRunning() const;
     bool IsInStandAnimation() const;

@@ -6,6 +6,8 @@
 #include "campaign/CampaignData.h"
 #include "campaign/UnitPreview.h"
 #include "economy/AchievementsData.h"
+#include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightSimulation.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -144,7 +146,11 @@ void ArmoryMenuUI::Start()
     if (upgradeButton)
         upgradeButton->onClick.AddListener([this] { Upgrade(); });
     ScreenKit::BindButton(root, "ReadyButton", [this] { ReadyButton(); });
-    ScreenKit::BindButton(root, "MapButton", [this] { MapButton(); });
+    engine::UiButton* mapButton = ScreenKit::BindButton(root, "MapButton", [this] { MapButton(); });
+    // Zaruduz Urizu has no map: the button leads into the next night, and says which.
+    if (mapButton && CampaignData::IsInEndlessDeadsMode())
+        if (auto* label = engine::FindWidget<engine::UiText>(mapButton->Object(), "Label"))
+            label->SetText(fmt::format("{} {}", Localised("Night"), EndlessDeadsData::_currentDay + 1));
     if (engine::UiButton* shop = ScreenKit::BindButton(root, "ShopButton", [this] { ShopButton(); }))
         ScreenKit::SetAvailable(*shop, ScreenKit::IsSceneAvailable("Shop"));
 
@@ -283,12 +289,12 @@ void ArmoryMenuUI::ShowUnitsAndUpgradesForLevel()
 
 void ArmoryMenuUI::UpdateUpgradeProgress(std::string_view selected)
 {
-    if (endlessDeadsBarricadeUpgrade && selected == CampaignData::U_ENDLESS_BARRICADE)
+    if (endlessDeadsBarricadeUpgrade)
     {
-        // TODO: filled while a barricade is bought for the next night, once the Zaruduz Urizu record
-        // joins the Armory.
-        endlessDeadsBarricadeUpgrade->SetFill(0.f);
-        return;
+        // Full while a barricade waits for the next night.
+        endlessDeadsBarricadeUpgrade->SetFill(EndlessDeadsData::_hasBarricade ? 1.f : 0.f);
+        if (selected == CampaignData::U_ENDLESS_BARRICADE)
+            return;
     }
     for (auto& [box, button] : upgradeButtons)
     {
@@ -360,9 +366,15 @@ void ArmoryMenuUI::Upgrade()
     {
         if (selectedItem == CampaignData::U_ENDLESS_BARRICADE)
         {
-            // TODO: the one-night barricade (a point, 500 gold for the run, the achievement) once the
-            // Zaruduz Urizu record joins the Armory; until then nothing is sold.
-            ScreenKit::PlayUiSound("Error");
+            if (EndlessDeadsData::BuyBarricade())
+            {
+                Unlock(AchievementsData::AchievementType::ENDLESS_DEAD_BARRICADE);
+                ScreenKit::PlayUiSound("ArmoryUpgrade");
+                engine::Log(fmt::format("Armory: a barricade for the next night ({} points left)",
+                                        CampaignData::upgradePoints));
+            }
+            else
+                ScreenKit::PlayUiSound("Error");
         }
         else
         {
@@ -416,8 +428,8 @@ void ArmoryMenuUI::MapButton()
 {
     if (CampaignData::IsInEndlessDeadsMode())
     {
-        GameUI::levelToLoad = endlessDeadsLevel;
-        const bool hasNight = engine::Assets::Exists(fmt::format("Levels/{}.json", endlessDeadsLevel));
+        GameUI::levelToLoad = ENDLESS_DEADS_LEVEL;
+        const bool hasNight = engine::Assets::Exists(fmt::format("Levels/{}.json", ENDLESS_DEADS_LEVEL));
         LoadingScreen::LoadLevel(hasNight ? "Game" : "MainMenu");
         return;
     }
@@ -459,7 +471,7 @@ void BuildArmory()
     if (engine::PreferenceStore::instance)
         CampaignData::Load();
     const char* theme = CampaignData::IsInTournamentMode()     ? "Dusk"
-                        : CampaignData::IsInEndlessDeadsMode() ? "Forest"
+                        : CampaignData::IsInEndlessDeadsMode() ? "Graveyard"
                                                                : "Grassland";
     ScreenKit::ShowBackdrop(theme);
     MenuMusic::Create();

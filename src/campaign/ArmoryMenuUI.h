@@ -61,8 +61,6 @@ public:
     /// Set when the Armory sends the player through the shop on the way to the map: the shop's back
     /// button then leads to the map (the shop reads it and clears it).
     static inline bool isShopOnTheWayToMap = false;
-    /// The Zaruduz Urizu night the Armory starts ("Levels/" + this).
-    static inline std::string endlessDeadsLevel = "EndlessDeads";
 
     /// Finds the widgets, makes the previews and shows the boxes for the campaign's level.
     void Start() override;

@@ -30,10 +30,23 @@ struct PreviewKind
     std::string_view path;
 };
 constexpr PreviewKind PREVIEW_KINDS[] = {
-    {UnitType::MINER, "Units/Miner"},       {UnitType::RURIDUZUZE, "Units/Ruriduzuze"},
-    {UnitType::ARCHER, "Units/Archer"},     {UnitType::ZOVUVAZI, "Units/Zovuvazi"},
-    {UnitType::ZAVAZEZO, "Units/Zavazezo"}, {UnitType::GIANT, "Units/Giant"},
-    {UnitType::ZEZAZ, "Units/Zezaz"},       {UnitType::STATUE, "Units/Statue"},
+    {UnitType::MINER, "Units/Miner"},
+    {UnitType::RURIDUZUZE, "Units/Ruriduzuze"},
+    {UnitType::ARCHER, "Units/Archer"},
+    {UnitType::ZOVUVAZI, "Units/Zovuvazi"},
+    {UnitType::ZAVAZEZO, "Units/Zavazezo"},
+    {UnitType::GIANT, "Units/Giant"},
+    {UnitType::ZEZAZ, "Units/Zezaz"},
+    {UnitType::STATUE, "Units/Statue"},
+    // the dead of Zaruduz Urizu, shown on the night's cards
+    {UnitType::ZOMBIE, "Units/Zombie"},
+    {UnitType::ZOMBIE_RISER, "Units/ZombieRiser"},
+    {UnitType::ZOMBIE_TANK, "Units/ZombieTank"},
+    {UnitType::ZOMBIE_THROWER, "Units/ZombieThrower"},
+    {UnitType::ZOMBIE_RUNNER, "Units/ZombieRunner"},
+    {UnitType::ZOMBIE_ZAD, "Units/ZombieZad"},
+    {UnitType::ZOMBIE_LEADER, "Units/ZombieLeader"},
+    {UnitType::ZOMBIE_TANK_LEADER, "Units/ZombieTankLeader"},
 };
 } // namespace
 
@@ -108,6 +121,9 @@ UnitPreview* UnitPreview::Create(UnitType type, engine::Vec3 position, float sca
         engine::GameObject::Destroy(object);
         return nullptr;
     }
+    // Kinds that look different on the enemy's side (the dead by kind) wear that skin there.
+    if (isEnemy && preview->unitTemplate && !preview->unitTemplate->enemySkin.empty())
+        animation->Skeleton().SetSkin(preview->unitTemplate->enemySkin);
     preview->Dress();
     preview->Stand();
     return preview;
@@ -213,8 +229,7 @@ void UnitPreview::Stand()
 {
     if (!animation || !animation->HasSkeleton())
         return;
-    const std::vector<std::string>* stands = unitTemplate ? &unitTemplate->StandAnimations() : nullptr;
-    const std::string_view stand = stands && !stands->empty() ? std::string_view(stands->front()) : "Stand";
+    const std::string_view stand = StandName();
     engine::AnimationState& state = animation->State();
     state.SetAnimation(0, stand, true);
     if (type == UnitType::ARCHER)
@@ -225,11 +240,20 @@ void UnitPreview::Play(std::string_view name)
 {
     if (!animation || !animation->HasSkeleton() || !animation->Skeleton().Data().FindAnimation(name))
         return;
-    const std::vector<std::string>* stands = unitTemplate ? &unitTemplate->StandAnimations() : nullptr;
-    const std::string_view stand = stands && !stands->empty() ? std::string_view(stands->front()) : "Stand";
+    const std::string_view stand = StandName();
     engine::AnimationState& state = animation->State();
     state.SetAnimation(0, name, false);
     state.AddAnimation(0, stand, true, 0.f);
+}
+
+std::string_view UnitPreview::StandName() const
+{
+    // A kind that never stands to attention (the dead) idles instead.
+    if (unitTemplate && !unitTemplate->StandAnimations().empty())
+        return unitTemplate->StandAnimations().front();
+    if (unitTemplate && !unitTemplate->IdleAnimations().empty())
+        return unitTemplate->IdleAnimations().front();
+    return "Stand";
 }
 
 void UnitPreview::Cheer()

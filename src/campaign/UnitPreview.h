@@ -65,6 +65,7 @@ public:
 
 private:
     void Stand();
+    std::string_view StandName() const;
     float upgradeGrowth = 1.f; // how much the upgrades grow the figure (the giant)
 
     engine::GameObject* templateObject = nullptr; // owned: destroyed with the preview

@@ -4,14 +4,20 @@
 #include "battle/Team.h"
 #include "campaign/UnitUnlocked.h"
 #include "control/DefeatMenu.h"
+#include "control/HudInventory.h"
 #include "control/Hud.h"
 #include "control/PauseMenuUI.h"
 #include "control/PersonalityMessage.h"
 #include "control/StartOfGameScroll.h"
 #include "control/TutorialArrow.h"
 #include "control/WinMenu.h"
+#include "economy/ShopUI.h"
+#include "endless_deads/EndlessDeads.h"
+#include "endless_deads/NightScreens.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/data/Templates.h"
 
 #include <fmt/format.h>
@@ -105,6 +111,8 @@ void BattleHudScreens::ShowWinResult()
     if (Level::instance)
         hud->winScreen->Fill(*Level::instance, PlaySeconds(),
                              GameUI::instance ? GameUI::instance->gemReward : 0);
+    if (const auto* night = dynamic_cast<const EndlessDeads*>(Level::instance); night && NightHud::instance)
+        NightHud::instance->FillWinScreen(*hud->winScreen, night->currentDay + 1);
     engine::Log("Win screen shown");
 }
 
@@ -115,6 +123,13 @@ void BattleHudScreens::ShowLoseResult()
         return;
     hud->HideAll();
     engine::Time::SetTimeScale(0.f);
+    // A lost night ends the run: its own screen, and the run's end follows.
+    if (Level::instance && Level::instance->GetGameType() == Level::GAME_TYPE::ENDLESS_DEADS &&
+        NightHud::instance && NightHud::instance->ShowDefeat())
+    {
+        engine::Log("Night's defeat shown");
+        return;
+    }
     hud->defeatScreen->Object().SetActive(true);
     hud->defeatScreen->Fill(PlaySeconds());
     engine::Log("Defeat screen shown");
@@ -171,4 +186,46 @@ bool BattleHudScreens::IsTutorialMessageShowing() const
 const engine::UiRect* BattleHudScreens::HudBoundary() const
 {
     return Hud::instance ? Hud::instance->hudBoundary : nullptr;
+}
+
+bool BattleHudScreens::OpenShop()
+{
+    Hud* hud = Hud::instance;
+    if (!hud || ShopUI::instance || !engine::SceneManager::IsRegistered("Shop"))
+        return false;
+    if (!ShopUI::Create(true))
+        return false;
+    if (auto* events = hud->Object().GetComponent<engine::UiEventSystem>())
+        events->SetEnabled(false);
+    engine::Log("The shop opens over the battle");
+    return true;
+}
+
+void BattleHudScreens::CloseShop()
+{
+    if (ShopUI::instance && ShopUI::instance->isOverBattle)
+        engine::GameObject::Destroy(&ShopUI::instance->Object());
+    if (Hud* hud = Hud::instance)
+        if (auto* events = hud->Object().GetComponent<engine::UiEventSystem>())
+            events->SetEnabled(true);
+    if (HudInventory::instance)
+        HudInventory::instance->UpdateInventory();
+}
+
+void BattleHudScreens::ShowNightCounter(int night)
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowNightCounter(night);
+}
+
+void BattleHudScreens::ShowNightBriefing(int night)
+{
+    if (NightHud::instance && GameUI::instance && GameUI::instance->friendlyTeam)
+        NightHud::instance->ShowNightBriefing(night, *GameUI::instance->friendlyTeam);
+}
+
+void BattleHudScreens::ShowCanNotSaveAndQuit()
+{
+    if (NightHud::instance)
+        NightHud::instance->ShowCanNotSaveAndQuit();
 }

@@ -41,4 +41,12 @@ public:
     bool IsTutorialMessageShowing() const override;
     /// The HUD's "HudBoundary" rectangle: the band along the top that the HUD's controls occupy.
     const engine::UiRect* HudBoundary() const override;
+    /// Puts the shop over the battle (when the game has one) and holds the HUD's touches back.
+    bool OpenShop() override;
+    /// Takes the shop away, gives the HUD its touches back and refreshes the item bar.
+    void CloseShop() override;
+    /// Zaruduz Urizu: the night counter, the survivors on the opening scroll, the refusal to leave.
+    void ShowNightCounter(int night) override;
+    void ShowNightBriefing(int night) override;
+    void ShowCanNotSaveAndQuit() override;
 };

@@ -16,6 +16,7 @@
 #include "control/UnitControls.h"
 #include "control/UserInterface.h"
 #include "control/WinMenu.h"
+#include "endless_deads/NightScreens.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/JsonEnum.h"
@@ -136,6 +137,8 @@ Hud* Hud::Create(std::string_view layoutPath)
     // The map strip is optional: a HUD without one still plays.
     if (engine::GameObject* strip = engine::FindWidgetObject(*root, "BattleMap"))
         strip->AddComponent<BattleMap>();
+    // The pieces of a Zaruduz Urizu night; a HUD without them plays the night without them.
+    NightHud::Attach(*root);
     if (!isComplete || !hud->FindPieces())
     {
         engine::LogError(fmt::format("The battle HUD layout '{}' lacks the pieces named above", layoutPath));
@@ -198,6 +201,7 @@ bool Hud::FindPieces()
     if (engine::GameObject* bar = engine::FindWidgetObject(root, "BuildButtons"))
         buildBar = bar->GetComponent<engine::UiRect>();
     controlLost = engine::FindWidgetObject(root, "ControlLost");
+    endlessDeadsDefeatScreen = engine::FindWidgetObject(root, "EndlessDeadsDefeatScreen");
     if (controlLost)
         controlLostText = engine::FindWidget<engine::UiText>(*controlLost, "ControlLostText");
     if (!selectedUnit || !tutorialMessage)

@@ -159,7 +159,7 @@ public:
     WinMenu* winScreen = nullptr;                           ///< "WinScreen"
     DefeatMenu* defeatScreen = nullptr;                     ///< "DefeatScreen"
     engine::GameObject* unitUnlockedMenu = nullptr;         ///< the campaign's unlock cards; none yet: null
-    engine::GameObject* endlessDeadsDefeatScreen = nullptr; ///< Zaruduz Urizu's defeat; none yet: null
+    engine::GameObject* endlessDeadsDefeatScreen = nullptr; ///< "EndlessDeadsDefeatScreen": a lost night; optional
     // build and stance
     std::array<HudUnitButton*, 6> unitBuildButtons{}; ///< "BuildMiner" ... "BuildGiant", in BUILD_ORDER
     engine::UiToggle* attackButton = nullptr;         ///< "AttackToggle", in a group with the other two

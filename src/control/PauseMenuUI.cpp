@@ -76,6 +76,9 @@ void PauseMenuUI::OnEnable()
     }
     if (areyouSure)
         areyouSure->SetActive(false);
+    // The refusal to leave a night is news of the moment it was asked for.
+    if (engine::GameObject* notice = engine::FindWidgetObject(Object(), "EndlessDeadsCanNotSaveAndQuit"))
+        notice->SetActive(false);
     GameUI::Screens().ReportEvent("PAUSE", "");
     engine::Log("Pause menu shown");
 }

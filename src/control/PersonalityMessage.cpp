@@ -51,14 +51,16 @@ void PersonalityMessage::OnEnable()
         nameText->SetText(level && level->personality ? level->personality->name : std::string());
     if (!personalityImages)
         return;
-    const std::string wanted = level && level->personality ? Lower(Personality::TypeName(level->personality->type)) : "";
+    const std::string wanted =
+        level && level->personality ? Lower(Personality::TypeName(level->personality->type)) : "";
     bool hasPortrait = false;
     for (engine::GameObject* child : personalityImages->Children())
         hasPortrait = hasPortrait || Lower(child->Name()) == wanted;
     // The portraits are the ladder's profile pictures; the box makes the one it needs the first time.
     if (!wanted.empty() && !hasPortrait)
     {
-        const std::string path = fmt::format("Tournament/Profiles/{}", Personality::PictureName(level->personality->type));
+        const std::string path =
+            fmt::format("Tournament/Profiles/{}", Personality::PictureName(level->personality->type));
         if (engine::Assets::Exists(path + ".json"))
             if (engine::GameObject* picture = engine::Templates::Load(path))
             {

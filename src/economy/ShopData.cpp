@@ -93,7 +93,7 @@ void ReportDamage(const std::string& message)
     if (message == lastReportedDamage)
         return;
     lastReportedDamage = message;
-    engine::LogError(message);
+    engine::LogWarning(message);
 }
 
 void ReadItemData(engine::JsonReader& entry, ShopData::ItemData& out)
@@ -174,6 +174,13 @@ bool ShopData::ReadAsset(const engine::Json& document, std::string_view fileName
     }
     ReadOffers(reader, "gemOffers", OfferType::GEMS, read.gemOffers);
     ReadOffers(reader, "itemOffers", OfferType::ITEMS, read.itemOffers);
+    for (engine::JsonReader& pack : reader.Array("gemPacks"))
+    {
+        const int num = pack.RequireInt("num");
+        if (num <= 0)
+            pack.AddError("num", fmt::format("expected an amount above 0, got {}", num));
+        read.gemPacks.push_back(num);
+    }
 
     reader.WarnUnknownKeys();
     for (const std::string& warning : reader.GetWarnings())

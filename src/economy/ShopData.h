@@ -157,6 +157,7 @@ public:
     std::vector<ItemData> items;      ///< the catalogue, in file order
     std::vector<Offer> gemOffers;     ///< GEMS offers of the offer wall
     std::vector<Offer> itemOffers;    ///< ITEMS offers of the offer wall
+    std::vector<int> gemPacks;        ///< gem amounts of the packs the gem shop shows (none are sold)
 
     // constants --------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "endless_deads/EndlessDeadsData.h"
+#include "endless_deads/NightArmyCommander.h"
 #include "endless_deads/NightScenery.h"
 #include "endless_deads/Zombie.h"
 #include "platform/animation/Animation.h"
@@ -294,6 +295,11 @@ void EndlessDeads::Update()
     (this->*state)();
     Level::Update();
     UpdateLightning();
+}
+
+std::unique_ptr<TeamCommander> EndlessDeads::MakePlayerCommander(Team& team) const
+{
+    return std::make_unique<NightArmyCommander>(team);
 }
 
 void EndlessDeads::Transition(State next)

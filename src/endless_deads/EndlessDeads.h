@@ -109,6 +109,8 @@ public:
 
     // level operations
     GAME_TYPE GetGameType() const override { return GAME_TYPE::ENDLESS_DEADS; }
+    /// The night's own commander: it holds the line and buys for the dead (`NightArmyCommander`).
+    std::unique_ptr<TeamCommander> MakePlayerCommander(Team& team) const override;
     /// The base scenery, then the night: the moon and the sun on the camera, the night's music, the
     /// night scenery (veils, stars, rain) and the sunrise light.
     void LoadBackground() override;

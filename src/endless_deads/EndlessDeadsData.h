@@ -100,11 +100,18 @@ public:
     static constexpr std::string_view DISCOVERED_KEY_PREFIX = "EndlessDeadDiscovered_";
     /// 1 once the intro has been shown.
     static constexpr std::string_view HAS_SEEN_INTRO_KEY = "hasSeenEndlessDeadsIntroBefore";
+    /// The tops of the run's stored numbers (a larger stored value reads as the top, told once).
+    static constexpr int MAX_NIGHTS = 9999;
+    static constexpr int MAX_GOLD = 10'000'000;
+    static constexpr int MAX_KILLS = 1'000'000'000;
+    static constexpr float MAX_STATUE_HEALTH_LOST = 1'000'000.f;
     /// Gold and statue damage read from a store that has none yet.
     static constexpr int DEFAULT_GOLD = 500;
     static constexpr float DEFAULT_STATUE_HEALTH_LOST = 500.f;
     /// Upgrade points a survived night adds to slot 11.
     static constexpr int UPGRADE_POINTS_PER_NIGHT = 2;
+    /// Gold a barricade bought in the Armory brings to the run.
+    static constexpr int BARRICADE_GOLD = 500;
 
 private:
     // the setters' hooks: the achievements the new values earn
@@ -176,7 +183,18 @@ public:
     /// Forgets the night's kills and kinds (a night started afresh, or left early to be played again).
     static void ForgetNight();
 
+    /// The Armory's barricade for the next night: when none is pending and slot 11 has a point, one
+    /// commit sets the barricade, adds `BARRICADE_GOLD` to the run's gold and spends the point. False,
+    /// and nothing changes, otherwise.
+    static bool BuyBarricade();
+
     // alerts for newly met kinds
+    /// The kinds that raise an alert when first met in a run, in the order the alerts check them (the
+    /// crawling riser has none: it is a riser that lost its legs).
+    static constexpr std::array<UnitType, 8> ALERT_KINDS = {
+        UnitType::ZOMBIE,      UnitType::ZOMBIE_RISER, UnitType::ZOMBIE_THROWER, UnitType::ZOMBIE_RUNNER,
+        UnitType::ZOMBIE_TANK, UnitType::ZOMBIE_ZAD,   UnitType::ZOMBIE_LEADER,  UnitType::ZOMBIE_TANK_LEADER,
+    };
     /// The alert key of `type`: "EndlessDeadDiscovered_" + its value name.
     static std::string DiscoveredKey(UnitType type);
     /// The alert for `type` has been shown in this run.

@@ -30,6 +30,11 @@
 #include "shell/Scenes.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Browser.h"
+
+#include <emscripten.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -149,6 +154,13 @@ int StartCommon(const AppOptions& options, PreferenceStore& store, Localization&
     // that was saved before, and the log says why.
     if (!store.OpenDefault())
         LogError("Progress cannot be saved this session: the preference store did not open");
+#ifdef __EMSCRIPTEN__
+    // The page's file system lives in memory: every flush is copied to the browser's storage.
+    if (!browser::IsUserDataPersistent())
+        LogWarning("This browser keeps no saved progress; this session's progress lasts until the page closes");
+    store.SetFlushedHook([](void*) { browser::PersistUserData(); }, nullptr);
+    browser::PersistUserData(); // a fresh store, or a damaged one moved aside, is kept as well
+#endif
     PreferenceStore::instance = &store;
     if (!texts.Load(Assets::GetDataFolder(), "English"))
         LogWarning("No English texts were found in the data folder; keys are shown as they are");
@@ -270,6 +282,7 @@ struct Presenter
     Input input;
 };
 
+#ifndef __EMSCRIPTEN__
 /// Renders into an offscreen surface in the deterministic mode and saves the last frame.
 int RunOffscreen(const AppOptions& options, InputScript& script)
 {
@@ -310,67 +323,144 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     FrameLoop::Reset();
     return ExitCode::OK;
 }
+#endif
 
-/// The game in its window: real time, vsync, the mouse as a finger.
-int RunWindowed(const AppOptions& options, InputScript& script)
+/// The game in its window (in the browser, its page's canvas): real time, vsync, the mouse as a
+/// finger. `Frame()` runs one frame; the desktop calls it in a loop, the browser once per frame it
+/// gives the page.
+class WindowedGame
 {
-    WindowSettings settings = DefaultWindowSettings();
-    settings.widthPx = options.widthPx;
-    settings.heightPx = options.heightPx;
-    settings.isFullscreen = options.isFullscreen;
-    std::string error;
-    std::unique_ptr<Window> window = Window::Open(settings, error);
-    if (!window)
-    {
-        LogError(fmt::format("Cannot open the game window: {}", error));
-        LogError("Use --screenshot FILE.png to render without a display, or --headless.");
-        return ExitCode::RUN_FAILED;
-    }
-    Presenter presenter(*window);
-    Input& input = presenter.input;
-    Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
-                    window->IsFullscreen() ? " (fullscreen)" : ""));
-    AudioDevice audio;
-    audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
-    EventPump pump(window.get());
-    pump.SetPauseCallback(
-        [](void* device)
-        {
-            static_cast<AudioDevice*>(device)->SetPaused(true);
-            FrameLoop::NotifyApplicationPause(true);
-        },
-        &audio);
-    pump.SetResumeCallback(
-        [](void* device)
-        {
-            static_cast<AudioDevice*>(device)->SetPaused(false);
-            FrameLoop::NotifyApplicationPause(false);
-        },
-        &audio);
+public:
+    WindowedGame(const AppOptions& o, InputScript& s) : options(o), script(s) {}
 
-    SceneManager::Load(FirstSceneName(options));
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame)
+    bool Open()
     {
+        WindowSettings settings = DefaultWindowSettings();
+        settings.widthPx = options.widthPx;
+        settings.heightPx = options.heightPx;
+        settings.isFullscreen = options.isFullscreen;
+        std::string error;
+        window = Window::Open(settings, error);
+        if (!window)
+        {
+            LogError(fmt::format("Cannot open the game window: {}", error));
+            LogError("Use --screenshot FILE.png to render without a display, or --headless.");
+            return false;
+        }
+        presenter = std::make_unique<Presenter>(*window);
+        Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
+                        window->IsFullscreen() ? " (fullscreen)" : ""));
+        audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
+        pump = std::make_unique<EventPump>(window.get());
+        pump->SetPauseCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(true); },
+                               this);
+        pump->SetResumeCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(false); },
+                                this);
+        SceneManager::Load(FirstSceneName(options));
+        last = Clock::now();
+        return true;
+    }
+
+    /// One frame. False once the game is to stop (closed, quit, or the frames asked for have run).
+    bool Frame()
+    {
+        if (options.frames > 0 && frame >= options.frames)
+            return false;
         const Clock::time_point now = Clock::now();
         const float realSeconds = std::chrono::duration<float>(now - last).count();
         last = now;
+        Input& input = presenter->input;
         input.BeginFrame(realSeconds);
-        pump.Pump(input);
-        if (pump.IsQuitRequested() || FrameLoop::IsQuitRequested())
-            break;
+        pump->Pump(input);
+        if (pump->IsQuitRequested() || FrameLoop::IsQuitRequested())
+            return false;
+        if (isInBackground)
+            return true; // the page is hidden: nothing moves until it is shown again
         script.Feed(input, static_cast<float>(Time::RealTime()));
+#ifndef __EMSCRIPTEN__
+        // In the browser, full screen is the page's (the first tap) or the browser's own F11.
         if (input.GetKeyDown(Key::F11))
             window->ToggleFullscreen();
-        presenter.FollowWindowSize();
+#endif
+        presenter->FollowWindowSize();
         FrameLoop::RunFrame(realSeconds);
         audio.Pump(realSeconds);
-        presenter.Draw();
+        presenter->Draw();
+        ++frame;
+#ifdef __EMSCRIPTEN__
+        browser::NotifyFrameShown(SceneManager::ActiveSceneName(),
+                                  std::chrono::duration<double, std::milli>(Clock::now() - now).count());
+#endif
+        return true;
     }
-    FrameLoop::Reset();
+
+    void Close() { FrameLoop::Reset(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    /// The app went to the background (a phone's home button; in the browser, the page hidden) or
+    /// came back: sound stops and the game hears of it.
+    void SetInBackground(bool isBackground)
+    {
+        audio.SetPaused(isBackground);
+        FrameLoop::NotifyApplicationPause(isBackground);
+#ifdef __EMSCRIPTEN__
+        // A hidden page still gets a frame now and then; the game's clock stays where it was.
+        isInBackground = isBackground;
+        last = Clock::now();
+#endif
+    }
+
+    const AppOptions& options;
+    InputScript& script;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Presenter> presenter;
+    AudioDevice audio;
+    std::unique_ptr<EventPump> pump;
+    Clock::time_point last;
+    int frame = 0;
+    bool isInBackground = false;
+};
+
+#ifdef __EMSCRIPTEN__
+/// The browser calls the page's frames: this starts the game as the page's main loop and returns;
+/// the frames run once the page's script has control again. `options` and `script` must live as
+/// long as the page. A timer-paced loop (60 a second) also runs in a headless browser, where
+/// animation frames barely come.
+int RunInBrowser(const AppOptions& options, InputScript& script)
+{
+    static WindowedGame* game = nullptr;
+    game = new WindowedGame(options, script); // lives as long as the page
+    if (!game->Open())
+        return ExitCode::RUN_FAILED;
+    emscripten_set_main_loop(
+        []
+        {
+            if (game->Frame())
+                return;
+            emscripten_cancel_main_loop();
+            game->Close();
+            Log("The game stopped");
+            browser::NotifyStopped();
+        },
+        60, false);
     return ExitCode::OK;
 }
+
+#else
+int RunWindowed(const AppOptions& options, InputScript& script)
+{
+    WindowedGame game(options, script);
+    if (!game.Open())
+        return ExitCode::RUN_FAILED;
+    while (game.Frame())
+    {
+    }
+    game.Close();
+    return ExitCode::OK;
+}
+#endif
 } // namespace
 
 std::string FirstSceneName(const AppOptions& options)
@@ -445,6 +535,27 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
 
 int RunApp(const AppOptions& options)
 {
+#ifdef __EMSCRIPTEN__
+    // In the browser the game's frames run after this returns, as the page's main loop: what they
+    // use lives as long as the page. The page has no headless or offscreen way of running.
+    static const AppOptions pageOptions = options;
+    static PreferenceStore store;
+    static Localization texts;
+    if (const int exitCode = StartCommon(pageOptions, store, texts); exitCode >= 0)
+        return exitCode;
+    static RemoteSettings remoteSettings;
+    RemoteSettings::instance = &remoteSettings;
+    static InputScript script;
+    if (!LoadScript(pageOptions, script))
+        return ExitCode::BAD_DATA;
+    static WebRequest requests;
+    WebRequest::instance = &requests;
+    if (pageOptions.isHeadless)
+        return RunHeadless(pageOptions, script); // the frames at full speed, then the page stands still
+    if (!pageOptions.screenshotPath.empty())
+        LogWarning("--screenshot has no meaning in the browser; the game runs on the page");
+    return RunInBrowser(pageOptions, script);
+#else
     PreferenceStore store;
     Localization texts;
     if (const int exitCode = StartCommon(options, store, texts); exitCode >= 0)
@@ -470,4 +581,5 @@ int RunApp(const AppOptions& options)
     Localization::instance = nullptr;
     RemoteSettings::instance = nullptr;
     return result;
+#endif
 }

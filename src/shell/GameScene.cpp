@@ -8,7 +8,6 @@
 #include "battle/GameUI.h"
 #include "battle/Level.h"
 #include "battle/Team.h"
-#include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "control/BattleHudScreens.h"
 #include "control/Hud.h"
@@ -56,7 +55,7 @@ public:
         {
             if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
             {
-                ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+                ui->level->friendlyAi = ui->level->MakePlayerCommander(*ui->friendlyTeam);
                 Log("Autoplay: the computer commands both sides");
             }
             ui->DelayedStartGame();
@@ -128,7 +127,7 @@ public:
             return;
         if (ui->level && !ui->level->friendlyAi && ui->friendlyTeam)
         {
-            ui->level->friendlyAi = std::make_unique<TeamAIController>(*ui->friendlyTeam);
+            ui->level->friendlyAi = ui->level->MakePlayerCommander(*ui->friendlyTeam);
             Log("Player AI: the computer commands the player's side");
         }
         GameUI::Screens().HideBriefing();

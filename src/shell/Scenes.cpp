@@ -11,6 +11,7 @@ void RegisterMainMenuScene();
 void RegisterPlayMenuScene();
 void RegisterCreditsScene();
 void RegisterGameGuideScene();
+void RegisterShopScene();
 void RegisterEndlessDeadsScenes();
 
 void RegisterScenes()
@@ -23,6 +24,7 @@ void RegisterScenes()
     RegisterPlayMenuScene();
     RegisterCreditsScene();
     RegisterGameGuideScene();
+    RegisterShopScene();
     RegisterCampaignScenes();
     RegisterEndlessDeadsScenes();
     RegisterTournamentScene();

@@ -21,9 +21,11 @@ std::string Localise(std::string_view key)
 
 bool IsSameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) {
+                                                  return std::tolower(static_cast<unsigned char>(x)) ==
+                                                         std::tolower(static_cast<unsigned char>(y));
+                                              });
 }
 
 engine::UiText* TextIn(const engine::GameObject& root, std::string_view name)
@@ -47,23 +49,29 @@ void AvatarSelectMenuUI::Awake()
         const std::string_view name = TournamentData::AVATAR_NAMES[i];
         entries[i] = engine::FindWidgetObject(root, name);
         if (entries[i])
-            ScreenKit::BindButton(root, name, [i] {
-                if (AvatarSelectMenuUI* panel = Panel())
-                    panel->SelectAvatar(TournamentData::AVATAR_NAMES[i]);
-            });
+            ScreenKit::BindButton(root, name,
+                                  [i]
+                                  {
+                                      if (AvatarSelectMenuUI* panel = Panel())
+                                          panel->SelectAvatar(TournamentData::AVATAR_NAMES[i]);
+                                  });
     }
     largeProfiles = engine::FindWidgetObject(root, "LargeProfiles");
     titleText = TextIn(root, "TitleText");
     descriptionText = TextIn(root, "DescriptionText");
     crownsNeededText = TextIn(root, "CrownsNeededText");
-    okButton = ScreenKit::BindButton(root, "OkButton", [] {
-        if (AvatarSelectMenuUI* panel = Panel())
-            panel->LockInAvatar();
-    });
-    ScreenKit::BindButton(root, "CloseButton", [] {
-        if (AvatarSelectMenuUI* panel = Panel())
-            panel->Object().SetActive(false);
-    });
+    okButton = ScreenKit::BindButton(root, "OkButton",
+                                     []
+                                     {
+                                         if (AvatarSelectMenuUI* panel = Panel())
+                                             panel->LockInAvatar();
+                                     });
+    ScreenKit::BindButton(root, "CloseButton",
+                          []
+                          {
+                              if (AvatarSelectMenuUI* panel = Panel())
+                                  panel->Object().SetActive(false);
+                          });
 }
 
 void AvatarSelectMenuUI::Start()
@@ -148,8 +156,8 @@ void AvatarSelectMenuUI::Refresh()
         crownsNeededText->Object().SetActive(isShort);
         if (isShort)
             crownsNeededText->SetText(engine::Localization::instance
-                                          ? engine::Localization::instance->Format("tournament_crowns_needed", total,
-                                                                                   data->crownsRequired)
+                                          ? engine::Localization::instance->Format(
+                                                "tournament_crowns_needed", total, data->crownsRequired)
                                           : fmt::format("{}/{}", total, data->crownsRequired));
     }
     if (okButton)

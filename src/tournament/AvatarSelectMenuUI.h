@@ -33,7 +33,7 @@ public:
     /// Redraws the entries, the large picture and the texts.
     void Refresh();
 
-    std::string avatarToSelect; ///< the avatar looked at
+    std::string avatarToSelect;                   ///< the avatar looked at
     std::array<engine::GameObject*, 6> entries{}; ///< in `TournamentData::AVATAR_NAMES` order
     engine::GameObject* largeProfiles = nullptr;
     engine::UiText* titleText = nullptr;

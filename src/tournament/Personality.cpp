@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/JsonReader.h"
+#include "units/Spell.h"
 
 #include <fmt/format.h>
 
@@ -25,17 +26,38 @@
 // miner instead, unless its skill is LIMITED, and a change of mode can bring the next pick forward.
 
 const std::array<engine::EnumName<Personality::Type>, Personality::TYPE_COUNT> Personality::TYPE_NAMES = {{
-    {Type::FILLER, "FILLER"},       {Type::PLAYER, "PLAYER"},       {Type::GRANDMA, "GRANDMA"},
-    {Type::CHEERLEADER, "CHEERLEADER"}, {Type::FOOTBALLER, "FOOTBALLER"}, {Type::CLIMBER, "CLIMBER"},
-    {Type::BIKER, "BIKER"},         {Type::GOTH, "GOTH"},           {Type::BRO, "BRO"},
-    {Type::SKATER, "SKATER"},       {Type::NERD, "NERD"},           {Type::GAMER, "GAMER"},
-    {Type::WILDFEN, "WILDFEN"},     {Type::PRO, "PRO"},             {Type::FILLER1, "FILLER1"},
-    {Type::FILLER2, "FILLER2"},     {Type::FILLER3, "FILLER3"},     {Type::FILLER4, "FILLER4"},
-    {Type::FILLER5, "FILLER5"},     {Type::FILLER6, "FILLER6"},     {Type::FILLER7, "FILLER7"},
-    {Type::FILLER8, "FILLER8"},     {Type::FILLER9, "FILLER9"},     {Type::FILLER10, "FILLER10"},
-    {Type::FILLER11, "FILLER11"},   {Type::FILLER12, "FILLER12"},   {Type::FILLER13, "FILLER13"},
-    {Type::FILLER14, "FILLER14"},   {Type::FILLER15, "FILLER15"},   {Type::FILLER16, "FILLER16"},
-    {Type::FILLER17, "FILLER17"},   {Type::FILLER18, "FILLER18"},
+    {Type::FILLER, "FILLER"},
+    {Type::PLAYER, "PLAYER"},
+    {Type::GRANDMA, "GRANDMA"},
+    {Type::CHEERLEADER, "CHEERLEADER"},
+    {Type::FOOTBALLER, "FOOTBALLER"},
+    {Type::CLIMBER, "CLIMBER"},
+    {Type::BIKER, "BIKER"},
+    {Type::GOTH, "GOTH"},
+    {Type::BRO, "BRO"},
+    {Type::SKATER, "SKATER"},
+    {Type::NERD, "NERD"},
+    {Type::GAMER, "GAMER"},
+    {Type::WILDFEN, "WILDFEN"},
+    {Type::PRO, "PRO"},
+    {Type::FILLER1, "FILLER1"},
+    {Type::FILLER2, "FILLER2"},
+    {Type::FILLER3, "FILLER3"},
+    {Type::FILLER4, "FILLER4"},
+    {Type::FILLER5, "FILLER5"},
+    {Type::FILLER6, "FILLER6"},
+    {Type::FILLER7, "FILLER7"},
+    {Type::FILLER8, "FILLER8"},
+    {Type::FILLER9, "FILLER9"},
+    {Type::FILLER10, "FILLER10"},
+    {Type::FILLER11, "FILLER11"},
+    {Type::FILLER12, "FILLER12"},
+    {Type::FILLER13, "FILLER13"},
+    {Type::FILLER14, "FILLER14"},
+    {Type::FILLER15, "FILLER15"},
+    {Type::FILLER16, "FILLER16"},
+    {Type::FILLER17, "FILLER17"},
+    {Type::FILLER18, "FILLER18"},
 }};
 
 const std::array<engine::EnumName<Personality::Tier>, 3> Personality::TIER_NAMES = {{
@@ -120,7 +142,8 @@ bool Personality::ReadFromJson(const engine::Json& document, std::string_view fi
     if (p.startingGold < 0)
         reader.AddError("startingGold", "expected the gold added to the start, >= 0");
     p.aiAttackMilitaryPopulationTarget = reader.Int("aiAttackMilitaryPopulationTarget", 0);
-    if (p.aiAttackMilitaryPopulationTarget < 0 || p.aiAttackMilitaryPopulationTarget > GameUI::POPULATION_LIMIT)
+    if (p.aiAttackMilitaryPopulationTarget < 0 ||
+        p.aiAttackMilitaryPopulationTarget > GameUI::POPULATION_LIMIT)
         reader.AddError("aiAttackMilitaryPopulationTarget",
                         fmt::format("expected a population from 0 to {}", GameUI::POPULATION_LIMIT));
     p.startingUnits = ReadUnitTypes(reader, "startingUnits", true);
@@ -140,8 +163,9 @@ bool Personality::ReadFromJson(const engine::Json& document, std::string_view fi
     for (const SpawnGroup& group : p.spawnGroups)
         addedUnits += group.units.size();
     if (addedUnits > static_cast<std::size_t>(MAX_ADDED_UNITS))
-        reader.AddError(fmt::format("{} units in its starting units and spawn groups; an opponent adds at most {}",
-                                    addedUnits, MAX_ADDED_UNITS));
+        reader.AddError(
+            fmt::format("{} units in its starting units and spawn groups; an opponent adds at most {}",
+                        addedUnits, MAX_ADDED_UNITS));
     if (p.spawnGroups.size() > static_cast<std::size_t>(MAX_ADDED_SPAWN_GROUPS))
         reader.AddError("spawnGroups", fmt::format("{} spawn groups; an opponent adds at most {}",
                                                    p.spawnGroups.size(), MAX_ADDED_SPAWN_GROUPS));
@@ -188,23 +212,25 @@ void Personality::Init(Level& level)
     enemy.buildTargets = buildTargets;
     // A battle is built for so many units a side (the pools are reserved from the level): a map already
     // near it keeps the opponent's numbers but not its extra units.
-    std::size_t units = enemy.startingUnits.size() + startingUnits.size() + level.desperationSpawnGroup.units.size() +
-                        desperationSpawnGroup.units.size();
+    std::size_t units = enemy.startingUnits.size() + startingUnits.size() +
+                        level.desperationSpawnGroup.units.size() + desperationSpawnGroup.units.size();
     for (const SpawnGroup& group : enemy.spawnGroups)
         units += group.units.size();
     for (const SpawnGroup& group : spawnGroups)
         units += group.units.size();
     if (units > static_cast<std::size_t>(Level::MAX_UNITS_PER_TEAM) ||
         enemy.spawnGroups.size() + spawnGroups.size() > static_cast<std::size_t>(Level::MAX_SPAWN_GROUPS))
-        engine::LogWarning(fmt::format("{}: the map with {}'s units would place more than {} units; the opponent "
-                                       "brings none of its own",
-                                       level.Object().Name(), name, Level::MAX_UNITS_PER_TEAM));
+        engine::LogWarning(
+            fmt::format("{}: the map with {}'s units would place more than {} units; the opponent "
+                        "brings none of its own",
+                        level.Object().Name(), name, Level::MAX_UNITS_PER_TEAM));
     else
     {
         enemy.startingUnits.insert(enemy.startingUnits.end(), startingUnits.begin(), startingUnits.end());
         enemy.spawnGroups.insert(enemy.spawnGroups.end(), spawnGroups.begin(), spawnGroups.end());
         std::vector<UnitType>& desperate = level.desperationSpawnGroup.units;
-        desperate.insert(desperate.end(), desperationSpawnGroup.units.begin(), desperationSpawnGroup.units.end());
+        desperate.insert(desperate.end(), desperationSpawnGroup.units.begin(),
+                         desperationSpawnGroup.units.end());
     }
 
     // No item is cast before its first full wait.
@@ -248,11 +274,18 @@ void Personality::CastSpecialAbilities(Team& enemy)
     const float now = Now();
     for (SpecialAbilityConfig& ability : specialAbilities)
     {
-        if (!(now - ability.lastCastTime > ability.timeToWaitBetweenCasts) || enemy.IsSpellActive(ability.spell))
+        if (!(now - ability.lastCastTime > ability.timeToWaitBetweenCasts) ||
+            enemy.IsSpellActive(ability.spell))
             continue;
-        // TODO: cast through the battle items' spells (their template's AiShouldCast, then a copy
-        // Init for `enemy`, lastCastTime = now and Say(whenUsingGlobalSpells)) once the items join the
-        // battle. Until then the opponent's casts are skipped and nothing waits on them.
+        // The item's template judges the moment (a rain only with targets in reach, a heal only when
+        // the statue is hurt); the item's own condition (a unit of its kind on the field) comes first.
+        const Spell* item = Spell::GetTemplate(ability.spell);
+        if (!item || !Spell::MayCast(ability.spell, enemy) || !item->AiShouldCast(enemy))
+            continue;
+        if (!Spell::Cast(ability.spell, enemy))
+            continue;
+        ability.lastCastTime = now;
+        Say(whenUsingGlobalSpells);
     }
 }
 
@@ -283,7 +316,8 @@ void Personality::UpdateUserControl()
     if (Unit* selected = enemy.unitSelected)
     {
         // A pooled unit that died and came back is another unit: the opponent no longer holds it.
-        const bool isGone = selected->IsDead() || selected->LifeNumber() != selectedLife || selected->team != &enemy;
+        const bool isGone =
+            selected->IsDead() || selected->LifeNumber() != selectedLife || selected->team != &enemy;
         const bool isTooHurt = enemy.stance != Team::Stance::ATTACK &&
                                HealthFraction(*selected) < selected->healthPercentageToSkirmishUntil;
         if (isGone || isTooHurt)
@@ -322,7 +356,8 @@ bool Personality::IsInPassiveMode()
 void Personality::RefreshAiTimer()
 {
     const float r = engine::Random::Game().Range(0.f, 1.f);
-    timeOfNextUserControlAction = std::min(Now() + 0.5f * timeBetweenUnitSelections * r, timeOfNextUserControlAction);
+    timeOfNextUserControlAction =
+        std::min(Now() + 0.5f * timeBetweenUnitSelections * r, timeOfNextUserControlAction);
 }
 
 void Personality::PickAMinerToControl()

@@ -186,8 +186,8 @@ public:
     bool hasSaidAiLosing = false;
     std::vector<std::string> aiWon; ///< the player's defeat
     bool hasSaidWon = false;
-    std::vector<std::string> aiLost; ///< the player's victory
-    float timeBetweenUnitSelections = 20.f; ///< replaced by the skill's interval in Init, s
+    std::vector<std::string> aiLost;         ///< the player's victory
+    float timeBetweenUnitSelections = 20.f;  ///< replaced by the skill's interval in Init, s
     float timeOfNextUserControlAction = 5.f; ///< game time of the next pick
     bool wasInPassiveMode = true;
     std::vector<Unit*> listOfEligableUnits; ///< scratch list for picks; reserved in Init

@@ -36,8 +36,8 @@ using Tier = Personality::Tier;
 using Template = std::shared_ptr<const Personality>;
 
 constexpr int FINAL_TIER = 1;
-constexpr std::array<std::string_view, 5> ROUND_TITLES = {"Finished", "Finals", "Semi Finals", "Quater Finals",
-                                                          "First Round"};
+constexpr std::array<std::string_view, 5> ROUND_TITLES = {"Finished", "Finals", "Semi Finals",
+                                                          "Quater Finals", "First Round"};
 constexpr std::array<TournamentData::AvatarType, 6> AVATAR_TYPES = {
     TournamentData::AvatarType::MINER,    TournamentData::AvatarType::RURIDUZUZE,
     TournamentData::AvatarType::DUDIDARI, TournamentData::AvatarType::ZOVUVAZI,
@@ -69,7 +69,8 @@ template <class T> std::vector<T> Shuffled(const std::vector<T>& items)
 // The first template of `tier` in list order, taken out of `list`; null when none is there.
 Template TakeOfTier(std::vector<Template>& list, Tier tier)
 {
-    const auto it = std::find_if(list.begin(), list.end(), [tier](const Template& p) { return p->tier == tier; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [tier](const Template& p) { return p->tier == tier; });
     if (it == list.end())
         return nullptr;
     Template found = *it;
@@ -199,7 +200,8 @@ bool TournamentData::LoadTemplates()
     {
         Personality personality;
         if (Personality::ReadFromJson(document.value, document.path, personality, errors))
-            data.personalities[personality.type] = std::make_shared<const Personality>(std::move(personality));
+            data.personalities[personality.type] =
+                std::make_shared<const Personality>(std::move(personality));
     }
     for (const std::string& error : errors)
         engine::LogError(error);
@@ -267,7 +269,7 @@ bool TournamentData::Load()
     engine::JsonResult parsed = engine::ParseJson(text, RECORD_KEY);
     if (!parsed.IsOk() || !parsed.value.IsObject())
     {
-        engine::LogError(fmt::format("The tournament record is damaged ({}); a new ladder is drawn",
+        engine::LogWarning(fmt::format("The tournament record is damaged ({}); a new ladder is drawn",
                                      parsed.IsOk() ? "not an object" : parsed.error));
         GenerateTournament();
         return false;
@@ -343,7 +345,8 @@ bool TournamentData::Load()
             }
             std::vector<Type>& entrants = tournamentTree.emplace_back();
             for (const engine::Json& entrant : list.Items())
-                entrants.push_back(entrant.IsString() ? Personality::TypeFromName(entrant.AsString()) : Type::FILLER);
+                entrants.push_back(entrant.IsString() ? Personality::TypeFromName(entrant.AsString())
+                                                      : Type::FILLER);
         }
         isLadderUsable = areRoundLevelsLoaded && IsWellFormedLadder(tournamentTree, data.personalities);
         if (areRoundLevelsLoaded && !isLadderUsable)
@@ -353,7 +356,7 @@ bool TournamentData::Load()
     if (!isLadderUsable)
         problems.push_back("the ladder or its maps could not be read: a new ladder is drawn");
     for (const std::string& problem : problems)
-        engine::LogError(fmt::format("The tournament record: {}", problem));
+        engine::LogWarning(fmt::format("The tournament record: {}", problem));
     if (!isLadderUsable)
         GenerateTournament();
     return problems.empty();

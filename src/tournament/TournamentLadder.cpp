@@ -3,8 +3,8 @@
 #include "battle/GameUI.h"
 #include "campaign/CampaignData.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scheduler.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 #include "platform/data/Localization.h"
 #include "platform/data/PreferenceStore.h"
@@ -34,8 +34,8 @@ namespace
 {
 constexpr int ROUNDS = TournamentData::NUM_ROUNDS;
 constexpr float CARD_WIDTH = 84.f;
-constexpr float EDGE = 24.f;    // space left of the first column and right of the last
-constexpr float TOP = 12.f;     // the first row's top in the content
+constexpr float EDGE = 24.f; // space left of the first column and right of the last
+constexpr float TOP = 12.f;  // the first row's top in the content
 constexpr float LINE_WIDTH = 3.f;
 const engine::Color LINE_COLOR = engine::Color::FromRgba8(0xe8, 0xc3, 0x6a, 0x80);
 
@@ -234,7 +234,8 @@ void TournamentLadder::FillTournamentLadder()
                 unknown->SetActive(false);
             const auto personality = TournamentData::GetPersonality(type);
             if (card->nameText)
-                card->nameText->SetText(personality ? personality->name : std::string(Personality::TypeName(type)));
+                card->nameText->SetText(personality ? personality->name
+                                                    : std::string(Personality::TypeName(type)));
             const bool isPlayer = type == Personality::Type::PLAYER;
             // The player's card shows the chosen avatar.
             const std::string picture = isPlayer ? TournamentData::avatar : Personality::PictureName(type);
@@ -298,11 +299,12 @@ void TournamentLadder::FillTournamentLadder()
             opponentName->SetText(opponent->name);
         const std::string picture = Personality::PictureName(opponent->type);
         if (menu && opponentProfileImage)
-            menu->ShowPicture(*opponentProfileImage, picture, fmt::format("Tournament/Characters/{}Full", picture));
+            menu->ShowPicture(*opponentProfileImage, picture,
+                              fmt::format("Tournament/Characters/{}Full", picture));
     }
-    for (engine::GameObject* piece :
-         {levelTitle ? &levelTitle->Object() : nullptr, levelDescription ? &levelDescription->Object() : nullptr,
-          opponentName ? &opponentName->Object() : nullptr, opponentProfileImage})
+    for (engine::GameObject* piece : {levelTitle ? &levelTitle->Object() : nullptr,
+                                      levelDescription ? &levelDescription->Object() : nullptr,
+                                      opponentName ? &opponentName->Object() : nullptr, opponentProfileImage})
         if (piece)
             piece->SetActive(opponent != nullptr);
     if (engine::GameObject* versus = engine::FindWidgetObject(Object(), "VersusText"))
@@ -415,7 +417,8 @@ void TournamentLadder::Update()
     if (gameLadderTransform)
     {
         const float scrollable = scrollRect->ScrollableWidth();
-        const float offset = scrollable > 0.f ? scrollRect->NormalizedPosition() * scrollable : scrollable / 2.f;
+        const float offset =
+            scrollable > 0.f ? scrollRect->NormalizedPosition() * scrollable : scrollable / 2.f;
         engine::Vec3 p = gameLadderTransform->GetTransform().LocalPosition();
         p.x = -offset;
         gameLadderTransform->GetTransform().SetLocalPosition(p);

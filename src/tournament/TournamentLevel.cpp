@@ -17,7 +17,8 @@ void TournamentLevel::OnLoadLevel()
     engine::Log("Load level");
     if (GameUI::personalityToLoad)
     {
-        engine::Log(fmt::format("Load personality: {}", Personality::TypeName(GameUI::personalityToLoad->type)));
+        engine::Log(
+            fmt::format("Load personality: {}", Personality::TypeName(GameUI::personalityToLoad->type)));
         // The template stays the tournament's; the battle works on its own copy.
         const std::shared_ptr<const Personality> opponent = std::move(GameUI::personalityToLoad);
         GameUI::personalityToLoad.reset();

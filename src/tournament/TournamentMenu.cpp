@@ -2,6 +2,7 @@
 
 #include "campaign/CampaignData.h"
 #include "economy/ShopData.h"
+#include "economy/ShopUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
@@ -71,12 +72,13 @@ void TournamentMenu::Awake()
     hardCrowns = Find<engine::UiText>(root, "HardCrowns");
     insaneCrowns = Find<engine::UiText>(root, "InsaneCrowns");
     gemsText = Find<engine::UiText>(root, "GemsText");
-    for (engine::GameObject* panel : {mainCanvas, tournamentBoard, tournamentScreen, timerScreen, resumeScreen,
-                                      startScreen, winLossCanvas, avatarSelection})
+    for (engine::GameObject* panel : {mainCanvas, tournamentBoard, tournamentScreen, timerScreen,
+                                      resumeScreen, startScreen, winLossCanvas, avatarSelection})
         if (!panel)
-            engine::LogError("The tournament hub's layout lacks one of its panels (MainCanvas, TournamentBoard, "
-                             "TournamentScreen, TimerScreen, ResumeScreen, StartScreen, WinLossCanvas, "
-                             "AvatarSelection)");
+            engine::LogError(
+                "The tournament hub's layout lacks one of its panels (MainCanvas, TournamentBoard, "
+                "TournamentScreen, TimerScreen, ResumeScreen, StartScreen, WinLossCanvas, "
+                "AvatarSelection)");
 
     // The panels' own behaviours go on before anything else wakes.
     if (tournamentScreen)
@@ -99,10 +101,11 @@ void TournamentMenu::Awake()
 
     ScreenKit::BindButton(root, "BackButton", [] { TournamentMenu::instance->Back(); });
     ScreenKit::BindButton(root, "ShopButton", [] { TournamentMenu::instance->OpenShop(); });
-    if (engine::UiButton* achievements =
-            ScreenKit::BindButton(root, "AchievementsButton", [] { TournamentMenu::instance->OpenAchievements(); }))
+    if (engine::UiButton* achievements = ScreenKit::BindButton(
+            root, "AchievementsButton", [] { TournamentMenu::instance->OpenAchievements(); }))
         ScreenKit::SetAvailable(*achievements, ScreenKit::IsSceneAvailable("Achievements"));
-    ScreenKit::BindButton(root, "ChangeAvatarButton", [] { TournamentMenu::instance->ShowAvatarSelection(); });
+    ScreenKit::BindButton(root, "ChangeAvatarButton",
+                          [] { TournamentMenu::instance->ShowAvatarSelection(); });
     ScreenKit::BindButton(root, "SkipButton", [] { TournamentMenu::instance->SkipTimer(); });
     ScreenKit::BindButton(root, "ResumeButton", [] { TournamentMenu::instance->ShowLadderScreen(); });
     ScreenKit::BindButton(root, "StartNormalButton", [] { TournamentMenu::instance->StartTournament(0); });
@@ -157,8 +160,8 @@ void TournamentMenu::UpdateCrowns()
 
 void TournamentMenu::HideScreens()
 {
-    for (engine::GameObject* panel :
-         {winLossCanvas, avatarSelection, tournamentScreen, timerScreen, tournamentBoard, resumeScreen, startScreen})
+    for (engine::GameObject* panel : {winLossCanvas, avatarSelection, tournamentScreen, timerScreen,
+                                      tournamentBoard, resumeScreen, startScreen})
         SetActive(panel, false);
 }
 
@@ -267,9 +270,8 @@ void TournamentMenu::SkipTimer()
 
 void TournamentMenu::OpenShop()
 {
-    // TODO: open the shop on its gem page (the shop's own flag) once the "Shop" scene is in the game.
     if (ScreenKit::IsSceneAvailable("Shop"))
-        LoadingScreen::LoadLevel("Shop");
+        ShopUI::OpenGemShop();
     else
         ScreenKit::PlayUiSound("Error");
 }
@@ -299,7 +301,8 @@ engine::GameObject* TournamentMenu::ProfileTemplate(std::string_view pictureName
     return picture;
 }
 
-bool TournamentMenu::ShowPicture(engine::GameObject& holder, std::string_view pictureName, std::string_view path)
+bool TournamentMenu::ShowPicture(engine::GameObject& holder, std::string_view pictureName,
+                                 std::string_view path)
 {
     engine::GameObject* picture = nullptr;
     if (path.empty())
@@ -340,7 +343,8 @@ void TournamentWaitTimer::Update()
     if (isOver)
     {
         // The wait ran out while the panel was up: the hub shows the start panel.
-        if (TournamentMenu::instance && TournamentData::GetTournamentState() == TournamentData::STATE::READY_TO_START)
+        if (TournamentMenu::instance &&
+            TournamentData::GetTournamentState() == TournamentData::STATE::READY_TO_START)
             TournamentMenu::instance->ShowRelevantScreen();
         return;
     }

@@ -56,7 +56,7 @@ public:
     void StartTournament(int difficulty);
     /// Pays `GemCostToSkip` gems to end the wait; without enough gems opens the gem shop instead.
     void SkipTimer();
-    /// The gem shop; until the shop is in the game, the "Error" sound.
+    /// The shop on its gem page; without the shop in the build, the "Error" sound.
     void OpenShop();
     void OpenAchievements();
     /// The main menu.

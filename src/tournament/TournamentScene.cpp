@@ -34,11 +34,12 @@ public:
         if (SoundManager::isMuted)
             return;
         std::string error;
-        std::optional<engine::AudioClip> read =
-            engine::WavFile::Read(SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", MUSIC), error, MUSIC);
+        std::optional<engine::AudioClip> read = engine::WavFile::Read(
+            SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", MUSIC), error, MUSIC);
         if (!read)
         {
-            engine::LogWarning(fmt::format("The tournament's music could not be read ({}); the hub is silent", error));
+            engine::LogWarning(
+                fmt::format("The tournament's music could not be read ({}); the hub is silent", error));
             return;
         }
         clip = std::make_shared<const engine::AudioClip>(std::move(*read));

@@ -1,6 +1,7 @@
 #include "tournament/TournamentWinLossScreen.h"
 
 #include "economy/ShopData.h"
+#include "platform/data/Localization.h"
 #include "platform/input/Input.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/UiLayout.h"
@@ -34,6 +35,17 @@ void TournamentWinLossScreen::OnEnable()
         lossPanel->SetActive(!isWon);
     if (continueCostText)
         continueCostText->SetText(fmt::format("{}", gemCostToContinue));
+    // Which round was lost, and to whom: the round that would be fought again.
+    if (engine::GameObject* round = lossPanel ? engine::FindWidgetObject(*lossPanel, "RoundText") : nullptr)
+        if (auto* text = round->GetComponent<engine::UiText>())
+        {
+            const auto opponent = TournamentData::GetOpponent(0);
+            const engine::Localization* texts = engine::Localization::instance;
+            text->SetText(opponent && texts
+                              ? texts->Format("tournament_lost_to", TournamentData::GetTournamentRound(),
+                                              opponent->name)
+                              : TournamentData::GetTournamentRound());
+        }
     hasDismissed = false;
 }
 
@@ -44,7 +56,8 @@ void TournamentWinLossScreen::Update()
     const engine::Input* input = engine::Input::current;
     if (!input)
         return;
-    const bool isTouchBeginning = input->TouchCount() > 0 && input->GetTouch(0).phase == engine::TouchPhase::BEGAN;
+    const bool isTouchBeginning =
+        input->TouchCount() > 0 && input->GetTouch(0).phase == engine::TouchPhase::BEGAN;
     if (input->GetMouseButtonDown(engine::MouseButton::LEFT) || isTouchBeginning)
         Dismiss();
 }

@@ -3,6 +3,7 @@
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
+#include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
@@ -314,17 +315,23 @@ void Archer::UpdateDrag()
 
 void Archer::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
 {
-    // TODO: the Dudidari's quiver by skin and "dudidari_arrow" level joins with the skin records.
+    const BattleServices& services = GetBattleServices();
     if (!isCastleArcher)
+    {
+        // A Dudidari wears its skin's quiver by the "dudidari_arrow" level.
+        SetSlot(skeleton, SLOT_QUIVER,
+                SkinData::GetAttachment(GetCurrentSkin(), SLOT_QUIVER, services.GetUpgradeLevel("dudidari_arrow"))
+                    .value_or(""));
         return;
-    const int level = GetBattleServices().GetUpgradeLevel("castle_archer");
-    auto byLevel = [level](const std::vector<std::string>& list) -> std::string_view {
-        if (list.empty())
-            return {};
-        return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
-    };
-    SetSlot(skeleton, SLOT_HELMET, byLevel(castleArcherHelmentUpgrades));
-    SetSlot(skeleton, SLOT_QUIVER, byLevel(castleArcherQuiverUpgrades));
+    }
+    const int level = services.GetUpgradeLevel("castle_archer");
+    SetSlot(skeleton, SLOT_HELMET, kinds::ByLevel(castleArcherHelmentUpgrades, level));
+    SetSlot(skeleton, SLOT_QUIVER, kinds::ByLevel(castleArcherQuiverUpgrades, level));
+}
+
+void Archer::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
+{
+    SetSlotForMenu(skeleton, SLOT_QUIVER, SkinData::GetAttachment(skin, SLOT_QUIVER, level).value_or(""));
 }
 
 void Archer::Aim(float angle) { targetAim = directionFacing == 1 ? angle : -angle; }

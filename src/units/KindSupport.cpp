@@ -2,6 +2,7 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
+#include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 
@@ -32,5 +33,13 @@ std::string_view ByLevel(const std::vector<std::string>& list, int level)
     if (list.empty())
         return {};
     return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
+}
+
+std::string_view SkinLook(const Torvane::Skin& skin, std::string_view slot, int level,
+                          const std::vector<std::string>& unskinned)
+{
+    if (&skin == &Torvane::Skin::NONE)
+        return ByLevel(unskinned, level);
+    return SkinData::GetAttachment(skin, slot, level).value_or(std::string_view{});
 }
 } // namespace kinds

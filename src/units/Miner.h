@@ -38,6 +38,10 @@ public:
     /// False when stunned or dead or attacking; while mid-swing only a garrison order (not the
     /// player's unit) may move it.
     bool CanRun() const override;
+    /// The skin's pickaxe by the "miner_pickaxe" level and its bag by "miner_bag".
+    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// The same pictures of `skin` at `level`, for a preview.
+    void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 
     // mining
     /// Orders a swing at `mine` (null does nothing): faces it (unless the player drives), and unless
@@ -64,8 +68,8 @@ public:
     float minerMiningRateUpgradePercentagePerLevel = 0.3f;
     float miningRate = 1.f;                  // time scale of the mining swing
     std::vector<std::string> mineAnimations;
-    std::vector<std::string> bagUpgrades;    // carried; nothing reads it
-    std::vector<std::string> pickAxeUpgrades; // carried; nothing reads it
+    std::vector<std::string> bagUpgrades;    // carried; the skins hold the looks by level
+    std::vector<std::string> pickAxeUpgrades; // carried; the skins hold the looks by level
 
     // ---- live state
     ::Mine* targetMine = nullptr;            // the mine last ordered to mine

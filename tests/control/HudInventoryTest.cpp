@@ -16,6 +16,7 @@
 #include "control/HudUnitButton.h"
 #include "control/PauseMenuUI.h"
 #include "control/StartOfGameScroll.h"
+#include "economy/ShopUI.h"
 #include "EngineFixture.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -333,4 +334,42 @@ TEST_F(HudInventoryTest, EveryCardFitsBesideTheHudsOtherButtonsOnPhoneAndTabletS
                 EXPECT_FALSE(Overlaps(mine[i], other->ScreenRect())) << i << " overlaps " << other->Object().Name();
         }
     }
+}
+
+TEST_F(HudInventoryTest, TheGemButtonOpensTheShopOverTheBattleAndBackResumesIt)
+{
+    engine::SceneManager::Register("Shop", [] {});
+    store.SetInt("hasSeenShopWelcome", 1);
+    ShopData::GiveGems(40);
+    BuildBattle();
+    ASSERT_TRUE(bar->shopButton->isInteractable);
+    Tap(bar->shopButton->ScreenRect().Center());
+    ASSERT_TRUE(gameUI->IsShopOpen());
+    ASSERT_NE(ShopUI::instance, nullptr);
+    EXPECT_TRUE(ShopUI::instance->isOverBattle);
+    EXPECT_TRUE(GameUI::IsPaused());
+
+    // The HUD under the shop takes no taps: the pause button stays shut.
+    Tap(hud->pauseButton->ScreenRect().Center());
+    EXPECT_FALSE(hud->pauseMenu->Object().IsActiveSelf());
+    // The back key closes the shop, not the pause menu behind it.
+    ShopUI& shop = *ShopUI::instance;
+    Tap(shop.CardFor(Item::DUDIDARI_RAIN)->button->ScreenRect().Center());
+    Tap(shop.buyButton->ScreenRect().Center());
+    EXPECT_EQ(ShopData::GetNumberOfItemInInventory(Item::DUDIDARI_RAIN), 1);
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnKey(engine::Key::ESCAPE, true);
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    input.BeginFrame(FRAME_SECONDS);
+    input.OnKey(engine::Key::ESCAPE, false);
+    engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    Frames(1);
+    EXPECT_FALSE(gameUI->IsShopOpen());
+    EXPECT_EQ(ShopUI::instance, nullptr);
+    EXPECT_FALSE(hud->pauseMenu->Object().IsActiveSelf());
+    EXPECT_FALSE(GameUI::IsPaused());
+    EXPECT_EQ(bar->CardFor(Item::DUDIDARI_RAIN)->countText->Text(), "1") << "the bar shows what was bought";
+    // And the HUD takes taps again.
+    Tap(hud->pauseButton->ScreenRect().Center());
+    EXPECT_TRUE(hud->pauseMenu->Object().IsActiveSelf());
 }

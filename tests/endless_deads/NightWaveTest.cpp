@@ -171,7 +171,9 @@ TEST_F(NightWaveTest, EachNightDrawsFromItsOwnKinds)
                         Count(wave, UnitType::ZOMBIE_LEADER) + Count(wave, UnitType::ZOMBIE_TANK_LEADER) > 0;
         }
         if (c.night == 11)
+        {
             EXPECT_TRUE(hasLeader) << "the eleventh night always brings a leader";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // else and cannot be skipped, later visits offer the run in progress, a new run asks first, and a lost
 // run ends on its own screen. Run headless from scripted taps, read from the scene log.
 #include "LogCapture.h"
+#include "campaign/CampaignData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/data/PreferenceStore.h"
 #include "shell/App.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 using engine::PreferenceStore;
 
@@ -25,6 +27,11 @@ constexpr const char* MENU_NEW_RUN_ALONE = "640 460";
 constexpr const char* CONFIRM_CANCEL = "490 456";
 constexpr const char* CONFIRM_NEW_RUN = "790 456";
 constexpr const char* INTRO_SKIP = "1146 652";
+constexpr const char* BRIEFING_CLOSE = "640 549";
+constexpr const char* PAUSE = "1240 36";
+constexpr const char* PAUSE_SAVE_AND_QUIT = "640 460";
+constexpr const char* WIN_CONTINUE = "640 515";
+constexpr const char* ARMORY_NEXT_NIGHT = "119 55";
 
 class EndlessDeadsScenesTest : public ::testing::Test
 {
@@ -62,15 +69,32 @@ protected:
     }
     /// Writes a run in progress (and the intro as seen) into the user's store, as an earlier session
     /// would have left it.
-    void WriteRunInProgress(int nightsWon)
+    void WriteRunInProgress(int nightsWon, float statueHealthLost = 0.f)
     {
         PreferenceStore store((folder / "user" / PreferenceStore::FILE_NAME).string());
         PreferenceStore::instance = &store;
         store.SetInt(EndlessDeadsData::HAS_SEEN_INTRO_KEY, 1);
         EndlessDeadsData::_currentDay = nightsWon;
         EndlessDeadsData::_bestDaysSurvived = 7;
+        EndlessDeadsData::_statueHealthLost = statueHealthLost;
         store.Flush();
         PreferenceStore::instance = nullptr;
+    }
+    /// Reads the user's store as the next session would.
+    template <class F> auto ReadStore(F read)
+    {
+        PreferenceStore store((folder / "user" / PreferenceStore::FILE_NAME).string());
+        PreferenceStore::instance = &store;
+        auto value = read();
+        PreferenceStore::instance = nullptr;
+        return value;
+    }
+    int Count(std::string_view part) const
+    {
+        int n = 0;
+        for (const std::string& line : log.Lines())
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
     }
 
     std::filesystem::path folder;
@@ -124,4 +148,59 @@ TEST_F(EndlessDeadsScenesTest, TheEndOfARunTellsItsLengthAndLeadsHome)
     Run("EndOfDeads", 3.f, "1.5 key Escape\n");
     EXPECT_TRUE(log.Has("End of the run"));
     EXPECT_EQ(ScenesLoaded(), "EndOfDeads\nMainMenu\n");
+}
+
+TEST_F(EndlessDeadsScenesTest, ANightWonShowsItsKillsAndLeadsThroughTheArmoryIntoTheNextNight)
+{
+    // The computer holds the first night; its win screen leads to the Armory (two points to spend),
+    // whose next-night button opens night 2, where the dead met in night 1 raise no alert again.
+    WriteRunInProgress(0);
+    options.isPlayerAi = true;
+    Run("EndlessDeadsPlay", 200.f,
+        fmt::format("0.5 tap {}\n2.0 tap {}\n143 tap {}\n146 tap {}\n", MENU_NEW_RUN_ALONE, INTRO_SKIP,
+                    WIN_CONTINUE, ARMORY_NEXT_NIGHT));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nEndlessDeadsIntro\nGame\nArmory\nGame\n");
+    EXPECT_TRUE(log.Has("Won an zaruduz urizu day"));
+    EXPECT_TRUE(log.Has("Win screen shown"));
+    EXPECT_EQ(Count("ZOMBIE met for the first time in this run"), 1) << "one alert per kind and run";
+    const auto [night, points] = ReadStore(
+        []
+        {
+            EndlessDeadsData::SwitchToEndlessDeadsMode();
+            const std::pair read{static_cast<int>(EndlessDeadsData::_currentDay),
+                                 CampaignData::upgradePoints};
+            CampaignData::ResetToProgramStart();
+            return read;
+        });
+    EXPECT_EQ(night, 1);
+    EXPECT_EQ(points, EndlessDeadsData::UPGRADE_POINTS_PER_NIGHT) << "the night's points wait in the Armory";
+}
+
+TEST_F(EndlessDeadsScenesTest, SaveAndQuitLeavesANightOnlyInItsFirstHalfMinute)
+{
+    WriteRunInProgress(3);
+    Run("EndlessDeadsPlay", 12.f,
+        fmt::format("0.5 tap {}\n2.0 tap {}\n8.0 tap {}\n9.0 tap {}\n", MENU_CONTINUE, BRIEFING_CLOSE, PAUSE,
+                    PAUSE_SAVE_AND_QUIT));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\nEndlessDeadsPlay\n");
+    EXPECT_TRUE(log.Has("Zaruduz Urizu menu: night 4")) << "the night left is played again";
+
+    // An early night, which the statue outlasts alone for more than half a minute.
+    WriteRunInProgress(1);
+    Run("EndlessDeadsPlay", 40.f,
+        fmt::format("0.5 tap {}\n2.0 tap {}\n36.0 tap {}\n37.0 tap {}\n", MENU_CONTINUE, BRIEFING_CLOSE,
+                    PAUSE, PAUSE_SAVE_AND_QUIT));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\n");
+    EXPECT_TRUE(log.Has("too late to leave the night"));
+}
+
+TEST_F(EndlessDeadsScenesTest, ANightLostShowsItsDefeatThenEndsTheRunOnItsOwnScreen)
+{
+    // A late night with no army left and the statue nearly down.
+    WriteRunInProgress(15, 2450.f);
+    Run("EndlessDeadsPlay", 150.f, fmt::format("0.5 tap {}\n2.0 tap {}\n", MENU_CONTINUE, BRIEFING_CLOSE));
+    EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\nEndOfDeads\n");
+    EXPECT_TRUE(log.Has("Night's defeat shown"));
+    EXPECT_TRUE(log.Has("End of the run: 16 nights"));
+    EXPECT_EQ(ReadStore([] { return static_cast<int>(EndlessDeadsData::_bestDaysSurvived); }), 16);
 }

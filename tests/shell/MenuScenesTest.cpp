@@ -65,25 +65,28 @@ constexpr const char* MAIN_GUIDE = "908 650";
 constexpr const char* MAIN_CREDITS = "1042 650";
 constexpr const char* BACK_BOTTOM_LEFT = "134 652";
 constexpr const char* BACK_TOP_LEFT = "119 60";
+constexpr const char* SHOP_WELCOME_OK = "640 465"; // Layouts/Shop: the first visit's gift
 constexpr float AFTER_SPLASH = 5.f; // the splash grows for 4 s and fades for 0.6 s
 } // namespace
 
 TEST_F(MenuScenesTest, EveryDoorOfTheMenusLeadsWhereItSaysAndBackComesBack)
 {
     // The splash swallows the first tap; then credits and back by the button, the guide and back by
-    // the key, the modes and back, a shut door (the shop), and Play.
+    // the key, the modes and back, the shop (its first visit's gift, then back), and Play.
     const float t = AFTER_SPLASH;
-    options.frames = static_cast<int>((t + 9.f) * 60.f);
+    options.frames = static_cast<int>((t + 11.f) * 60.f);
     options.logPath = (folder / "debug.log").string();
-    options.inputPath = WriteScript(fmt::format("1.0 tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n{} key "
-                                                "Escape\n{} tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n",
-                                                MAIN_CREDITS, t, MAIN_CREDITS, t + 1.f, BACK_BOTTOM_LEFT,
-                                                t + 2.f, MAIN_GUIDE, t + 3.f, t + 4.f, MAIN_MODES, t + 5.f,
-                                                BACK_BOTTOM_LEFT, t + 6.f, MAIN_SHOP, t + 7.f, MAIN_PLAY));
+    options.inputPath = WriteScript(fmt::format(
+        "1.0 tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n{} key Escape\n{} tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n"
+        "{} tap {}\n{} tap {}\n",
+        MAIN_CREDITS, t, MAIN_CREDITS, t + 1.f, BACK_BOTTOM_LEFT, t + 2.f, MAIN_GUIDE, t + 3.f, t + 4.f,
+        MAIN_MODES, t + 5.f, BACK_BOTTOM_LEFT, t + 6.f, MAIN_SHOP, t + 7.f, SHOP_WELCOME_OK, t + 8.f,
+        BACK_TOP_LEFT, t + 9.f, MAIN_PLAY));
     ASSERT_EQ(RunApp(options), 0);
-    const std::string expected = "MainMenu\nCredits\nMainMenu\nGameGuide\nMainMenu\nPlayMenu\nMainMenu\n";
+    const std::string expected =
+        "MainMenu\nCredits\nMainMenu\nGameGuide\nMainMenu\nPlayMenu\nMainMenu\nShop\nMainMenu\n";
     EXPECT_EQ(ScenesLoaded().substr(0, expected.size()), expected);
-    EXPECT_FALSE(log.Has("Loading Shop")) << "the shop is not in this build: its door is shut";
+    EXPECT_TRUE(log.Has("Loading Shop")) << "the shop's door is open";
     EXPECT_TRUE(log.Has("Loading CampaignMenu (from MainMenu)")) << "Play leads to the campaign";
 
     std::ifstream file(options.logPath);

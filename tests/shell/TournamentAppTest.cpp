@@ -2,19 +2,24 @@
 // difficulty, its first round played to a result (the computer commanding both sides), and the hub's
 // panels on screen at a phone's sizes.
 
-#include "shell/App.h"
-
 #include "LogCapture.h"
+#include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/sdl/Image.h"
+#include "shell/App.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -25,9 +30,11 @@ class TournamentAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The process id keeps runs of other checkouts on this machine out of each other's folders.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         folder = std::filesystem::temp_directory_path() /
-                 ("torvane-tournament-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("torvane-tournament-" + name + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
@@ -75,8 +82,8 @@ TEST_F(TournamentAppTest, AFirstRoundStartedFromTheHubIsPlayedToAResultThatMoves
     // Normal difficulty on the start panel and the ladder's play button; when the round's map gives
     // upgrade points the armory comes first: its continue and, past the points-left notice, go on (on a
     // map without points these taps land on the battlefield, harmless).
-    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f) + Tap(8.f, 164.f, 660.f) +
-                                    "9 tap 779 441\n");
+    options.inputPath = WriteScript(Tap(0.5f, 812.f, 450.f) + Tap(5.f, 1083.f, 617.f) +
+                                    Tap(8.f, 164.f, 660.f) + "9 tap 779 441\n");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load scene: Game"));
     EXPECT_TRUE(log.Has("Load personality: ")) << "the round's opponent joins the battle";
@@ -96,3 +103,135 @@ TEST_F(TournamentAppTest, AFirstRoundStartedFromTheHubIsPlayedToAResultThatMoves
     }
     EXPECT_EQ(record.Find("difficulty")->AsInt(), 0);
 }
+
+// ---- the hub and a round on screen
+
+namespace
+{
+/// <build>/screenshots, beside the test programs' folder.
+std::filesystem::path ScreenshotFolder()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+}
+
+struct HubShot
+{
+    const char* name;
+    void (*prepare)();         // writes the tournament's state into the player's store
+    const char* script;        // taps at 1280 x 720 design points ("" for none)
+    float seconds;             // how long the run lasts
+    engine::Vec2 panelPoint;   // a design point inside the panel the state shows
+    engine::Color panelColour; // its colour there
+};
+
+const engine::Color PANEL = engine::Color::FromRgba8(0x1b, 0x1f, 0x2a);
+const engine::Color SPEECH = engine::Color::FromRgba8(0x2a, 0x22, 0x33);
+
+void Ready() {}
+void Waiting()
+{
+    TournamentData::StartTournament(0);
+    TournamentData::FinishTournament();
+    TournamentData::lastTournamentFinishTime -= 2 * 3600 + 17 * 60; // 43 minutes left
+    TournamentData::lastTournamentFinishBootId.clear();
+    TournamentData::shouldShowWinLoss = false;
+    TournamentData::Save();
+}
+void QuarterFinals()
+{
+    TournamentData::StartTournament(1);
+    TournamentData::ProgressToNextRound();
+}
+void FirstRoundOnTheMeadow()
+{
+    TournamentData::StartTournament(0);
+    TournamentData::roundLevels[4] = "Meadow"; // a map without armory points: the battle comes at once
+    TournamentData::Save();
+}
+void Won()
+{
+    TournamentData::StartTournament(2);
+    for (int i = 0; i < 4; ++i)
+        TournamentData::ProgressToNextRound();
+    TournamentData::FinishTournament();
+}
+void KnockedOut()
+{
+    QuarterFinals();
+    TournamentData::FinishTournament();
+}
+
+class TournamentScreenshots : public TournamentAppTest, public ::testing::WithParamInterface<engine::Vec2>
+{
+protected:
+    /// Writes a tournament state into the store of this test's user folder, as a player's earlier runs
+    /// would have left it.
+    void Prepare(void (*prepare)())
+    {
+        std::filesystem::create_directories(folder / "user");
+        setenv("TORVANE_DATA_HOME", (folder / "user").c_str(), 1); // the preparation's logs stay here
+        PreferenceStore store;
+        ASSERT_TRUE(store.Open((folder / "user" / PreferenceStore::FILE_NAME).string()));
+        PreferenceStore::instance = &store;
+        Assets::SetDataFolder(TORVANE_ASSETS_DIR);
+        TournamentData::ResetToProgramStart();
+        TournamentData::Load();
+        prepare();
+        store.Flush();
+        PreferenceStore::instance = nullptr;
+        TournamentData::ResetToProgramStart();
+    }
+};
+} // namespace
+
+TEST_P(TournamentScreenshots, EveryHubPanelAndARoundWithItsOpponentSpeakingAreLegibleAtAPhonesSize)
+{
+    options.widthPx = static_cast<int>(GetParam().x);
+    options.heightPx = static_cast<int>(GetParam().y);
+    const HubShot shots[] = {
+        {"start", &Ready, "", 1.f, {760.f, 600.f}, PANEL},
+        {"waiting", &Waiting, "", 1.f, {760.f, 600.f}, PANEL},
+        {"ladder", &QuarterFinals, "", 5.f, {1100.f, 330.f}, PANEL},
+        {"won", &Won, "", 1.f, {350.f, 590.f}, PANEL},
+        {"knocked-out", &KnockedOut, "", 1.f, {340.f, 590.f}, PANEL},
+        {"avatars", &Ready, "0.5 tap 203 446\n", 1.5f, {360.f, 500.f}, PANEL},
+        {"battle", &FirstRoundOnTheMeadow, "1.0 tap 1083 617\n", 3.f, {800.f, 300.f}, SPEECH},
+    };
+    std::filesystem::create_directories(ScreenshotFolder());
+    for (const HubShot& shot : shots)
+    {
+        const std::string name =
+            fmt::format("tournament-{}_{}x{}", shot.name, options.widthPx, options.heightPx);
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(folder / "user");
+        Prepare(shot.prepare);
+        std::string script;
+        // The script's design points, laid out from the side of the screen they are anchored to.
+        std::istringstream lines(shot.script);
+        for (std::string line; std::getline(lines, line);)
+        {
+            float at = 0.f, x = 0.f, y = 0.f;
+            if (std::sscanf(line.c_str(), "%f tap %f %f", &at, &x, &y) == 3)
+                script += Tap(at, x, y);
+        }
+        options.inputPath = WriteScript(script);
+        options.frames = static_cast<int>(shot.seconds * 60.f);
+        options.screenshotPath = (ScreenshotFolder() / (name + ".png")).string();
+        ASSERT_EQ(RunApp(options), 0);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        const float scale = static_cast<float>(options.heightPx) / 720.f;
+        const float designWidth = static_cast<float>(options.widthPx) / scale;
+        const float x =
+            shot.panelPoint.x > 640.f ? designWidth - (1280.f - shot.panelPoint.x) : shot.panelPoint.x;
+        const Color seen = image.At(static_cast<int>(x * scale), static_cast<int>(shot.panelPoint.y * scale));
+        // The panels are dark and stand over a bright sky and field: a panel's point is dark.
+        EXPECT_LT(seen.r + seen.g + seen.b,
+                  shot.panelColour.r + shot.panelColour.g + shot.panelColour.b + 0.45f)
+            << "the panel is not where it belongs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, TournamentScreenshots,
+                         ::testing::Values(engine::Vec2{1280.f, 720.f}, engine::Vec2{2400.f, 1080.f}));

@@ -2,6 +2,7 @@
 // table (engine::ExitCode) and a message that says what was wrong.
 
 #include "CommandRun.h"
+#include "support/ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ using test_support::Has;
 
 TEST(GameCommand, EveryBadOptionNameAndFileExitsWithItsCodeAndSaysWhy)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-game-doors";
-    std::filesystem::remove_all(folder);
+    const test_support::TempFolder temp;
+    const std::filesystem::path folder = temp.path;
     std::filesystem::create_directories(folder / "empty-data");
     std::ofstream(folder / "bad-script.txt") << "0.5 tap 10\n";
     const std::string user = " --user-data " + (folder / "user").string();
@@ -61,5 +62,4 @@ TEST(GameCommand, EveryBadOptionNameAndFileExitsWithItsCodeAndSaysWhy)
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE(Has(result.output, c.message)) << result.output;
     }
-    std::filesystem::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 // its exit codes with their messages.
 
 #include "CommandRun.h"
+#include "support/ServicesTestSupport.h"
 #include "platform/data/PreferenceStore.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,8 @@ TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
 {
     // A level whose enemy fields ten thousand units: refused when read, never run.
-    const std::filesystem::path crowd = std::filesystem::path(::testing::TempDir()) / "torvane-sim-crowd";
+    const test_support::TempFolder temp;
+    const std::filesystem::path crowd = temp.path;
     std::filesystem::create_directories(crowd / "Levels");
     {
         std::ifstream minimal(std::string(TORVANE_FIXTURES_DIR) + "/levels/valid_minimal.json");
@@ -92,13 +94,14 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         text.replace(at, 7, units);
         std::ofstream(crowd / "Levels" / "Crowd.json") << text;
         std::ofstream(crowd / "Levels" / "Huge.json") << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+        std::ofstream(crowd / "army.json") << R"({"units": [)";
     }
     const std::string crowdData = " --data " + crowd.string();
     struct Case
     {
         std::string arguments;
         int exitCode;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"", 2, "--level is required"},
@@ -127,6 +130,10 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--level Crowd" + crowdData, 3,
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
         {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
+        {"--mode endless --army /no/such/army.json", 2, "--army: '/no/such/army.json' is no file"},
+        {"--mode endless --army " + (crowd / "Levels" / "Huge.json").string(), 3,
+         "--army: " + (crowd / "Levels" / "Huge.json").string() + ": the army file is larger than 4 MiB"},
+        {"--mode endless --army " + (crowd / "army.json").string(), 3, "--army: " + (crowd / "army.json").string() + ":1:"},
         {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
         {"--level Level1 --items FROST_NOVA=1", 2, "--items: 'FROST_NOVA' is no battle item; expected all or"},
         {"--level Level1 --items BASIC_LOOT_BOX=1", 2, "'BASIC_LOOT_BOX' is no battle item"},
@@ -144,14 +151,12 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Has(run.output, c.message)) << run.output;
     }
-    std::filesystem::remove_all(crowd);
 }
 
 TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-sim-store";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test_support::TempFolder temp;
+    const std::filesystem::path folder = temp.path;
     // A file that is no database: moved aside, a fresh store made.
     const std::string store = (folder / "prefs.db").string();
     std::ofstream(store) << "this is not a database";
@@ -173,5 +178,4 @@ TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "campaign0")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
-    std::filesystem::remove_all(folder);
 }

@@ -52,6 +52,8 @@ const std::map<std::string, std::set<std::string>>& Allowed()
         for (const auto& [layer, below] : a)
             engine.insert(layer);
         a["platform/sdl"] = engine;
+        a["platform/web"] = engine; // the browser build's page side, beside the SDL half
+        a["platform/web"].insert("platform/sdl");
         a["shell/sound"] = engine;
         a["shell/flow"] = engine;
         a["shell/flow"].insert("shell/sound");

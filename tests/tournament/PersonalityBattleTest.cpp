@@ -2,13 +2,14 @@
 // set-up, how it takes direct control of enemy units (and what that control gives the unit), and when
 // it speaks.
 
+#include "AllocationCounter.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
+#include "battle/LevelBattleFixture.h"
 #include "battle/LiveBattleServices.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
-#include "battle/LevelBattleFixture.h"
 #include "control/BattleHudScreens.h"
 #include "control/Hud.h"
 #include "control/PersonalityMessage.h"
@@ -18,6 +19,7 @@
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentLevel.h"
 #include "units/BaseAIController.h"
+#include "units/Spell.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,8 @@ public:
 
 int CountKind(const Team& team, UnitType kind)
 {
-    return static_cast<int>(
-        std::count_if(team.units.begin(), team.units.end(), [kind](const Unit* u) { return u->type == kind; }));
+    return static_cast<int>(std::count_if(team.units.begin(), team.units.end(),
+                                          [kind](const Unit* u) { return u->type == kind; }));
 }
 
 /// An opponent whose every set-up field differs from the map's, with one line per trigger.
@@ -210,13 +212,15 @@ TEST_F(PersonalityBattleTest, EachSkillPicksAFighterNearTheFrontEveryHalfToOneAn
     }
 }
 
-TEST_F(PersonalityBattleTest, WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
+TEST_F(PersonalityBattleTest,
+       WhileABarricadeStandsOnlyASkilledOpponentDrivesAMinerAndTheEndBringsThePickForward)
 {
     BuildAgainst(nullptr);
     StartPlay();
     RunSeconds(4.f);
     Unit* barricade = gameUI->InitBarricade(gameUI->enemyTeam.get());
-    for (Personality::UserControlSkill skill : {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
+    for (Personality::UserControlSkill skill :
+         {Personality::UserControlSkill::LIMITED, Personality::UserControlSkill::PRO})
     {
         SCOPED_TRACE(static_cast<int>(skill));
         Personality p = *MakeOpponent(skill);
@@ -317,6 +321,49 @@ TEST_F(PersonalityBattleTest, TheOpponentsUnitGetsWhatControlGivesAPlayersUnitAn
     ASSERT_EQ(Enemy().unitSelected, unit);
     EXPECT_GT(unit->health, 0.5f * unit->maxHealth);
     EXPECT_FLOAT_EQ(other->health, 0.5f * other->maxHealth);
+}
+
+TEST_F(PersonalityBattleTest, TheOpponentsFrameAllocatesNothingWhilePickingUnitsAndSpeaking)
+{
+    BuildAgainst(MakeOpponent(Personality::UserControlSkill::PRO));
+    StartPlay();
+    RunSeconds(4.f);
+    Personality& p = Opponent();
+    p.wasInPassiveMode = false;
+    GameUI::SetScreens(nullptr); // this test's screens keep what is said; the battle's own do not
+    alloc_counter::Start();
+    for (int i = 0; i < 100; ++i)
+    {
+        p.timeOfNextUserControlAction = -1.f; // a pick every time
+        p.Update();
+        p.Say(p.startOfBattle);
+    }
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+    EXPECT_NE(Enemy().unitSelected, nullptr);
+}
+
+// ---- battle items
+
+TEST_F(PersonalityBattleTest, AnItemIsCastAfterItsFirstFullWaitNeverWhileItRunsAndWithItsLine)
+{
+    auto caster = MakeOpponent(Personality::UserControlSkill::LIMITED);
+    caster->specialAbilities = {{ShopData::Item::MINER_GOLD_RUSH, 10.f, 0.f}};
+    caster->whenUsingGlobalSpells = {"cast"};
+    BuildAgainst(caster);
+    StartPlay();
+    const auto casts = [this] { return std::count(screens.lines.begin(), screens.lines.end(), "cast"); };
+    RunSeconds(9.5f);
+    EXPECT_FALSE(Enemy().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH)) << "no cast before the first wait";
+    RunSeconds(1.f);
+    ASSERT_TRUE(Enemy().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH));
+    EXPECT_EQ(casts(), 1);
+    EXPECT_FALSE(Friendly().IsSpellActive(ShopData::Item::MINER_GOLD_RUSH)) << "cast for the opponent's side";
+    const float duration = Enemy().GetSpell(ShopData::Item::MINER_GOLD_RUSH)->cooldown;
+    ASSERT_GT(duration, 12.f) << "the item must outlast one wait for this test";
+    RunSeconds(duration - 1.f);
+    EXPECT_EQ(casts(), 1) << "not cast again while it runs, however long the wait has been";
+    RunSeconds(2.f);
+    EXPECT_EQ(casts(), 2) << "cast again once it has ended";
 }
 
 // ---- speech

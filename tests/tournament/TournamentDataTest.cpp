@@ -2,6 +2,9 @@
 // the three-hour wait on the real-time clock (set forward and back), the round's set-up, and the
 // stored record with its damaged forms. Runs on the game's own data and an in-memory store.
 
+#include "tournament/TournamentData.h"
+
+#include "ServicesTestSupport.h"
 #include "battle/GameUI.h"
 #include "campaign/CampaignData.h"
 #include "economy/AchievementsData.h"
@@ -10,8 +13,6 @@
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
-#include "ServicesTestSupport.h"
-#include "tournament/TournamentData.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,8 @@ TEST_F(TournamentDataTest, EveryLadderMeetsTheTiersInOrderAndPlacesEveryoneOnce)
         }
         const Type otherFinalist = tree[1][0] == Type::PLAYER ? tree[1][1] : tree[1][0];
         EXPECT_EQ(TierOf(otherFinalist), Tier::TOP);
-        const std::set<std::string> maps(TournamentData::roundLevels.begin(), TournamentData::roundLevels.end());
+        const std::set<std::string> maps(TournamentData::roundLevels.begin(),
+                                         TournamentData::roundLevels.end());
         EXPECT_EQ(maps.size(), 5u) << "five different maps";
     }
 }
@@ -373,9 +375,17 @@ TEST_F(TournamentDataTest, TheRecordRoundTripsByteForByteInItsFieldOrder)
     std::vector<std::string> keys;
     for (const engine::JsonMember& member : parsed.value.Members())
         keys.push_back(member.key);
-    const std::vector<std::string> expected = {"tier", "crownsNormal", "crownsHard", "crownsInsane", "avatar",
-                                               "difficulty", "shouldShowWinLoss", "hasStarted",
-                                               "lastTournamentFinishTime", "tournamentLadder", "roundLevels"};
+    const std::vector<std::string> expected = {"tier",
+                                               "crownsNormal",
+                                               "crownsHard",
+                                               "crownsInsane",
+                                               "avatar",
+                                               "difficulty",
+                                               "shouldShowWinLoss",
+                                               "hasStarted",
+                                               "lastTournamentFinishTime",
+                                               "tournamentLadder",
+                                               "roundLevels"};
     ASSERT_GE(keys.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + expected.size()), expected);
     EXPECT_TRUE(parsed.value.Find("lastTournamentFinishTime")->IsString()) << "stored as decimal digits";
@@ -400,7 +410,8 @@ TEST_F(TournamentDataTest, ADamagedRecordKeepsWhatCanBeReadAndDrawsANewLadder)
              Case{"no round levels", "{" + crowns + R"(, "tournamentLadder": [["PLAYER"]]})", true},
              Case{"no ladder", "{" + crowns + R"(, "roundLevels": ["Meadow"]})", true},
              Case{"a ladder of the wrong shape",
-                  "{" + crowns + R"(, "roundLevels": ["Meadow"], "tournamentLadder": [["PLAYER"], ["PLAYER", "GOTH"]]})",
+                  "{" + crowns +
+                      R"(, "roundLevels": ["Meadow"], "tournamentLadder": [["PLAYER"], ["PLAYER", "GOTH"]]})",
                   true},
          })
     {

@@ -1,6 +1,8 @@
 // The tournament's maps: the level kinds a file names, a map's own opponent, the death match's gold
 // gifts on the spawn-group clock, and every shipped map and personality against each other.
 
+#include "tournament/TournamentLevel.h"
+
 #include "battle/GameUI.h"
 #include "battle/Level.h"
 #include "battle/LevelBattleFixture.h"
@@ -10,7 +12,6 @@
 #include "platform/data/Templates.h"
 #include "platform/ui/UiLayout.h"
 #include "tournament/TournamentData.h"
-#include "tournament/TournamentLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,11 @@ TEST_F(TournamentLevelTest, ALevelFileNamesItsKindAndAWrongKindIsRefusedNamingTh
         const char* file;
         const char* error; // empty: loads
     };
-    for (const Case& c : {Case{"Tournament/Meadow", ""}, Case{"Tournament/Deathmatch", ""},
-                          Case{"Tournament/BadKind", "field 'levelKind': 'TournamentLevle' is not a level kind"},
-                          Case{"Tournament/BadGift", "field 'personality': 'NOBODY' is not a personality type"},
-                          Case{"Tournament/BadGift", "goldGifts[0].time"}, Case{"Level1", ""}})
+    for (const Case& c :
+         {Case{"Tournament/Meadow", ""}, Case{"Tournament/Deathmatch", ""},
+          Case{"Tournament/BadKind", "field 'levelKind': 'TournamentLevle' is not a level kind"},
+          Case{"Tournament/BadGift", "field 'personality': 'NOBODY' is not a personality type"},
+          Case{"Tournament/BadGift", "goldGifts[0].time"}, Case{"Level1", ""}})
     {
         SCOPED_TRACE(c.file);
         std::vector<std::string> errors;

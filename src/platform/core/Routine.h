@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/SmallFunction.h"
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 

@@ -746,6 +746,8 @@ bool PreferenceStore::Flush()
     if (Exec("COMMIT"))
     {
         isInTransaction = false;
+        if (flushedHook && isSavedToDisk)
+            flushedHook(flushedContext);
         return true;
     }
     std::string reason = sqlite3_errmsg(db);
@@ -760,6 +762,12 @@ bool PreferenceStore::Flush()
             fmt::format("preference store '{}': flush failed ({}); the changes since the last flush are lost",
                         path, reason));
     return false;
+}
+
+void PreferenceStore::SetFlushedHook(FlushedHook hook, void* context)
+{
+    flushedHook = hook;
+    flushedContext = context;
 }
 
 bool PreferenceStore::IsIntact() const

@@ -117,6 +117,13 @@ public:
     /// Runs SQLite's full integrity check; true when the file is sound.
     bool IsIntact() const;
 
+    /// Plain function plus context (not owned): no allocation, no capture.
+    using FlushedHook = void (*)(void* context);
+    /// `hook(context)` runs after every `Flush()` that committed changes to the file (not for a
+    /// store in memory). The browser build copies the file to the page's lasting storage then.
+    /// Null for none.
+    void SetFlushedHook(FlushedHook hook, void* context);
+
     // process-wide access
 
     /// The store the game reads and writes. The app opens one at start and points this at it;
@@ -167,6 +174,8 @@ private:
     std::string movedAsidePath;
     bool isSavedToDisk = false;
     bool isInTransaction = false; // a BEGIN is open and waiting for Flush()
+    FlushedHook flushedHook = nullptr;
+    void* flushedContext = nullptr;
     mutable std::set<std::string, std::less<>> reportedKeys; // rows already reported as unreadable
 };
 

@@ -184,6 +184,23 @@ void EventPump::HandleEvent(const SDL_Event& event, Input& input)
         {
             input.ReleaseAll();
         }
+#ifdef __EMSCRIPTEN__
+        // In the browser, a hidden page (another tab, the phone's home screen) is the app in the
+        // background, and showing it again brings it back.
+        else if (event.window.event == SDL_WINDOWEVENT_HIDDEN && !isPageHidden)
+        {
+            isPageHidden = true;
+            input.ReleaseAll();
+            if (pauseCallback != nullptr)
+                pauseCallback(pauseContext);
+        }
+        else if (event.window.event == SDL_WINDOWEVENT_SHOWN && isPageHidden)
+        {
+            isPageHidden = false;
+            if (resumeCallback != nullptr)
+                resumeCallback(resumeContext);
+        }
+#endif
         break;
     case SDL_APP_WILLENTERBACKGROUND:
         input.ReleaseAll();

@@ -25,7 +25,8 @@ class Window;
 ///   touches convert to the world as the frame is drawn), then the resize callback runs.
 /// - Focus lost: everything held is released (`Input::ReleaseAll`) so no key stays stuck.
 /// - App will enter the background: release everything, then the pause callback; did enter the
-///   foreground: the resume callback. Quit and app termination set `IsQuitRequested()`.
+///   foreground: the resume callback. In the browser, the page hidden and shown again do the same.
+///   Quit and app termination set `IsQuitRequested()`.
 class EventPump
 {
 public:
@@ -63,6 +64,7 @@ private:
     int fallbackWidthPx = 1280;
     int fallbackHeightPx = 720;
     bool isQuitRequested = false;
+    bool isPageHidden = false; // the browser build: the page is hidden, the app is in the background
     AppCallback pauseCallback = nullptr;
     void* pauseContext = nullptr;
     AppCallback resumeCallback = nullptr;

@@ -3,7 +3,9 @@
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +13,7 @@
 namespace engine
 {
 
+#ifndef __EMSCRIPTEN__
 namespace
 {
 
@@ -36,6 +39,7 @@ void OnPngError(png_structp png, png_const_charp message)
 void OnPngWarning(png_structp, png_const_charp) {}
 
 } // namespace
+#endif
 
 Color Image::At(int x, int y) const
 {
@@ -44,6 +48,21 @@ Color Image::At(int x, int y) const
     return Color::FromRgba8(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build takes no screenshots and reads no pictures: it has no PNG library.
+bool WritePng(const std::string& path, const Image&, std::string& error)
+{
+    error = fmt::format("{}: PNG files are not written in the browser", path);
+    return false;
+}
+
+bool ReadPng(const std::string& path, Image& image, std::string& error)
+{
+    image = Image{};
+    error = fmt::format("{}: PNG files are not read in the browser", path);
+    return false;
+}
+#else
 bool WritePng(const std::string& path, const Image& image, std::string& error)
 {
     if (image.IsEmpty() || image.rgba.size() != static_cast<std::size_t>(image.widthPx) * image.heightPx * 4)
@@ -164,5 +183,6 @@ bool ReadPng(const std::string& path, Image& image, std::string& error)
     image.rgba = std::move(pixels);
     return true;
 }
+#endif
 
 } // namespace engine

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fmt/format.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +187,16 @@ struct TextRenderer::Impl
 std::string TextRenderer::FindFontFile(std::string_view pattern)
 {
     std::string result;
+#ifdef __EMSCRIPTEN__
+    // The browser has no font configuration: the page's package brings DejaVu in /fonts.
+    const bool isBold = pattern.find(":bold") != std::string_view::npos;
+    result = isBold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf";
+    if (SDL_RWops* file = SDL_RWFromFile(result.c_str(), "rb"))
+        SDL_RWclose(file);
+    else
+        result.clear();
+    return result;
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (config == nullptr)
         return result;
@@ -207,6 +219,7 @@ std::string TextRenderer::FindFontFile(std::string_view pattern)
     }
     FcConfigDestroy(config);
     return result;
+#endif
 }
 
 TextRenderer::TextRenderer(Renderer2D& renderer, const FontSettings& settings)

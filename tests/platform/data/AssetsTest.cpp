@@ -1,6 +1,7 @@
 #include "platform/data/Assets.h"
 
 #include "platform/core/Log.h"
+#include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,8 @@ TEST_F(AssetsTest, CachedDocumentsAreReusedUntilTheCacheIsCleared)
 
 TEST_F(AssetsTest, AFileLargerThanTheLimitIsRefusedBeforeItIsReadWhole)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-big-data";
+    const test_support::TempFolder temp;
+    const std::filesystem::path folder = temp.path;
     std::filesystem::create_directories(folder / "Levels");
     {
         // A valid document just over the limit: the size alone refuses it.
@@ -222,5 +224,4 @@ TEST_F(AssetsTest, AFileLargerThanTheLimitIsRefusedBeforeItIsReadWhole)
     const engine::AssetFolder levels = Assets::LoadFolder("Levels");
     EXPECT_EQ(Names(levels), (std::vector<std::string>{"Small=Levels/Small.json"}));
     EXPECT_EQ(levels.errors, std::vector<std::string>{huge.error});
-    std::filesystem::remove_all(folder);
 }

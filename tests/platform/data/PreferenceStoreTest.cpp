@@ -58,6 +58,33 @@ TEST(PreferenceStore, EveryTypeRoundTripsThroughAReopen)
     EXPECT_TRUE(store.IsIntact());
 }
 
+TEST(PreferenceStore, FlushedHookRunsOnlyForCommitsThatReachTheFile)
+{
+    // The browser build copies the file to lasting storage from this hook: a flush with nothing
+    // pending or a store in memory must not trigger a copy, every real commit must.
+    auto count = [](void* context) { ++*static_cast<int*>(context); };
+    TempFolder folder;
+    PreferenceStore store(folder / "prefs.db");
+    int flushes = 0;
+    store.SetFlushedHook(count, &flushes);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(flushes, 0);
+    store.SetInt("gems", 40);
+    store.SetString("skinData", "{}");
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(flushes, 1);
+    store.DeleteKey("gems");
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(flushes, 2);
+
+    PreferenceStore memory(":memory:");
+    int memoryFlushes = 0;
+    memory.SetFlushedHook(count, &memoryFlushes);
+    memory.SetInt("gems", 1);
+    EXPECT_TRUE(memory.Flush());
+    EXPECT_EQ(memoryFlushes, 0);
+}
+
 TEST(PreferenceStore, ReadingAKeyAsAnotherTypeReturnsTheDefault)
 {
     PreferenceStore store(":memory:");

@@ -1,6 +1,7 @@
 #include "platform/input/InputScript.h"
 
 #include "AllocationCounter.h"
+#include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ TEST(InputScriptParse, AScriptBeyondItsEventOrSizeLimitIsRefusedWithTheLimitName
     EXPECT_TRUE(script.Events().empty());
 
     // A file is refused by its size before it is read whole; /dev/zero never ends.
-    const std::string big = ::testing::TempDir() + "torvane-big-script.txt";
+    const test_support::TempFolder temp;
+    const std::string big = temp / "big-script.txt";
     {
         std::ofstream file(big, std::ios::binary);
         const std::string comments(1024 * 1024, '#');
@@ -104,7 +106,6 @@ TEST(InputScriptParse, AScriptBeyondItsEventOrSizeLimitIsRefusedWithTheLimitName
     }
     EXPECT_FALSE(script.LoadFile(big, error));
     EXPECT_EQ(error, big + ": the input script is larger than 4 MiB (the limit)");
-    std::remove(big.c_str());
     EXPECT_FALSE(script.LoadFile("/dev/zero", error));
     EXPECT_EQ(error, "/dev/zero: the input script is larger than 4 MiB (the limit)");
 }
