@@ -467,7 +467,8 @@ void AnimationState::Update(float deltaSeconds)
         }
     }
 
-    std::sort(pending.begin(), pending.end(),
+    if (pending.size() > 1)
+        std::sort(pending.begin(), pending.end(),
               [](const Notification& a, const Notification& b)
               {
                   if (a.offsetSeconds != b.offsetSeconds)
@@ -482,8 +483,8 @@ void AnimationState::Update(float deltaSeconds)
 
 void AnimationState::Drain()
 {
-    if (isDraining || isUpdating)
-        return;
+    if (isDraining || isUpdating || pending.empty())
+        return; // with nothing pending there is nothing to deliver, free or tidy
     isDraining = true;
     // Listeners may push more notifications while we deliver; they go to the back and are delivered too.
     for (std::size_t i = 0; i < pending.size(); ++i)

@@ -219,7 +219,8 @@ void SkeletonAnimation::PoseKeptBones()
     if (!skeleton)
         return;
     isFullyPosed = false;
-    state->Apply(*skeleton, {}); // no bone now, but the slots follow their timelines
+    // Slots are left alone too: what animations key on them (the arrow in the hand, the weapon's
+    // trail) is only for the eye; the slots the rules read are those code sets.
     if (keptBones.empty())
         return;
     // Keep what the pose of the kept bones would use now; ReadyKeptBones() works it out on demand.
@@ -279,8 +280,7 @@ void SkeletonAnimation::ApplyOverPose(const Animation& animation, float timeSeco
         animation.Apply(*skeleton, timeSeconds, false, 1.f);
         return;
     }
-    // The slots change now, as they would in the pose; the bones when the pose is worked out.
-    animation.Apply(*skeleton, timeSeconds, false, 1.f, {}, SlotKeys::ALL);
+    // The bones change when the pose is worked out; the slots are left alone (PoseKeptBones()).
     TORVANE_ASSERT(deferredOverlayCount < MAX_DEFERRED_CHANGES, "too many animations laid over one pose");
     if (deferredOverlayCount < MAX_DEFERRED_CHANGES)
         deferredOverlays[deferredOverlayCount++] = {&animation, timeSeconds};

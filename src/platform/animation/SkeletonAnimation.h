@@ -41,11 +41,12 @@ public:
 ///               transforms. Game code that sets bones by hand after that (in its own LateUpdate
 ///               running later, e.g. a behaviour added after this one) must call
 ///               Skeleton().UpdateWorldTransform() itself; the pose listener avoids that.
-///               While nothing draws figures (SetFiguresDrawn(false): a headless battle), no bone
-///               is posed: slots follow their timelines as ever, and what the pose of the bones
-///               kept for the rules (KeepBonePosed) would use is kept, to be worked out when they
-///               are read (ReadyKeptBones): each kept bone then ends exactly where a full pose at
-///               LateUpdate would have put it.
+///               While nothing draws figures (SetFiguresDrawn(false): a headless battle), nothing
+///               is posed: what the pose of the bones kept for the rules (KeepBonePosed) would use
+///               is kept, to be worked out when they are read (ReadyKeptBones), and each kept bone
+///               then ends exactly where a full pose at LateUpdate would have put it. Slots do not
+///               follow their animations' keys meanwhile (those are only for the eye; the slots
+///               the rules read are the ones game code sets).
 ///
 /// Bone world positions are in world units once posed (the object's position and scale are folded in;
 /// its rotation is not: figures stand upright).

@@ -340,14 +340,18 @@ int PhysicsWorld::FilterClassOf(PhysicsShape& shape)
     // A combination not seen before: one more class (a handful per game, all met at the start).
     filterClasses.push_back(key);
     const std::size_t count = filterClasses.size();
-    classesTouch.assign(count * count, 0);
+    touchableClasses.resize(count);
     for (std::size_t a = 0; a < count; ++a)
+    {
+        touchableClasses[a].clear();
         for (std::size_t b = 0; b < count; ++b)
         {
             const std::uint32_t categoryA = filterClasses[a] >> 16, maskA = filterClasses[a] & 0xFFFF;
             const std::uint32_t categoryB = filterClasses[b] >> 16, maskB = filterClasses[b] & 0xFFFF;
-            classesTouch[a * count + b] = (categoryA & maskB) != 0 && (categoryB & maskA) != 0;
+            if ((categoryA & maskB) != 0 && (categoryB & maskA) != 0)
+                touchableClasses[a].push_back(static_cast<std::uint32_t>(b));
         }
+    }
     openByClass.emplace_back().reserve(bodies.capacity());
     shape.filterClass = static_cast<int>(count - 1);
     return shape.filterClass;
@@ -507,7 +511,6 @@ void PhysicsWorld::FindContactsWithoutResponse()
     }
 
     found.clear();
-    const std::size_t classCount = filterClasses.size();
     for (auto& open : openByClass)
         open.clear();
     for (std::size_t i = 0; i < count; ++i)
@@ -515,10 +518,8 @@ void PhysicsWorld::FindContactsWithoutResponse()
         PhysicsShape& shape = *sweep[i];
         const SweepBox& box = sweepBoxes[i];
         const std::size_t shapeClass = static_cast<std::size_t>(shape.filterClass);
-        for (std::size_t otherClass = 0; otherClass < classCount; ++otherClass)
+        for (const std::uint32_t otherClass : touchableClasses[shapeClass])
         {
-            if (classesTouch[shapeClass * classCount + otherClass] == 0)
-                continue;
             std::vector<std::uint32_t>& open = openByClass[otherClass];
             for (std::size_t k = 0; k < open.size();)
             {

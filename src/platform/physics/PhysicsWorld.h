@@ -180,7 +180,7 @@ private:
     std::vector<PhysicsShape*> sweep;                 // shapes that may touch, by their bounds' min x
     std::vector<SweepBox> sweepBoxes;                 // this step's bounds, in the order of `sweep`
     std::vector<std::uint32_t> filterClasses;         // category << 16 | mask of each class seen
-    std::vector<unsigned char> classesTouch;          // [a * count + b] 1 when class a may touch b
+    std::vector<std::vector<std::uint32_t>> touchableClasses; // per class, the classes it may touch
     std::vector<std::vector<std::uint32_t>> openByClass; // per class, sweep places still open
     std::vector<TouchingPair> touching;               // sorted by key
     std::vector<TouchingPair> found;                  // this step's, sorted by key before use
