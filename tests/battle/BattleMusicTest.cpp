@@ -113,7 +113,7 @@ protected:
     {
         engine::Time::SetTimeScale(1.f);
         SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
+        GameUI::levelToLoad = "Training";
         EngineTest::TearDown();
         engine::Physics2D::Reset();
         camera.reset();
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChannel)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_NE(gameUI->backgroundMusic, nullptr);
     ASSERT_NE(Music().Clip(), nullptr);
     EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
@@ -163,7 +163,7 @@ TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChan
 
 TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 {
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     ASSERT_TRUE(Music().IsPlaying());
@@ -187,7 +187,7 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
 {
     SoundSettingsData::SetMusicEnabled(false);
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
@@ -205,7 +205,7 @@ TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
 {
     std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
     LogCapture log;
-    Build("Level1");
+    Build("Training");
     EXPECT_EQ(Music().Clip(), nullptr);
     EXPECT_TRUE(log.Has("Level music 'GrasslandBattle' could not be read"));
     gameUI->DelayedStartGame();
