@@ -3,6 +3,7 @@
 
 #include "CommandRun.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@ namespace
 {
 CommandRun RunSim(const std::string& arguments)
 {
-    return test_support::RunCommand(TORVANE_SIM_EXE, arguments);
+    // The services' logs of the run go to a folder of its own, not to the developer's data folder.
+    const test_support::ScratchFolder home("sim-home");
+    return test_support::RunCommand("TORVANE_DATA_HOME=" + home.Path().string() + " " + TORVANE_SIM_EXE,
+                                    arguments);
 }
 } // namespace
 
@@ -80,7 +84,7 @@ TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
 {
     // A level whose enemy fields ten thousand units: refused when read, never run.
-    const std::filesystem::path crowd = std::filesystem::path(::testing::TempDir()) / "torvane-sim-crowd";
+    const test_support::ScratchFolder crowd("sim-crowd");
     std::filesystem::create_directories(crowd / "Levels");
     {
         std::ifstream minimal(std::string(TORVANE_FIXTURES_DIR) + "/levels/valid_minimal.json");
@@ -90,10 +94,11 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
             units += ", \"MINER\"";
         const std::size_t at = text.rfind("\"MINER\"");
         text.replace(at, 7, units);
-        std::ofstream(crowd / "Levels" / "Crowd.json") << text;
-        std::ofstream(crowd / "Levels" / "Huge.json") << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+        std::ofstream(crowd.Path() / "Levels" / "Crowd.json") << text;
+        std::ofstream(crowd.Path() / "Levels" / "Huge.json")
+            << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
     }
-    const std::string crowdData = " --data " + crowd.string();
+    const std::string crowdData = " --data " + crowd.Path().string();
     struct Case
     {
         std::string arguments;
@@ -144,23 +149,20 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Has(run.output, c.message)) << run.output;
     }
-    std::filesystem::remove_all(crowd);
 }
 
 TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-sim-store";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test_support::ScratchFolder folder("sim-store");
     // A file that is no database: moved aside, a fresh store made.
-    const std::string store = (folder / "prefs.db").string();
+    const std::string store = folder / "prefs.db";
     std::ofstream(store) << "this is not a database";
     CommandRun run = RunSim("--level Level1 --max-seconds 1 --store " + store);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "was damaged")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
     int movedAside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         movedAside += entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(movedAside, 1) << "the damaged file is kept beside the fresh store";
 
@@ -173,5 +175,4 @@ TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "campaign0")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
-    std::filesystem::remove_all(folder);
 }

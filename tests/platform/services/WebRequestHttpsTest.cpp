@@ -1,13 +1,12 @@
 #include "platform/services/WebRequest.h"
 
+#include "Deadline.h"
 #include "HttpsTestServer.h"
 #include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 using engine::WebPost;
 using engine::WebRequest;
@@ -27,21 +26,19 @@ WebRequest::Options Trusting(const HttpsTestServer& server)
     return options;
 }
 
-std::optional<WebResponse> PostAndWait(WebRequest& requests, const std::string& url, double timeoutSeconds = 10.0)
+/// Posts to `url` and polls until the answer comes. The request's own time limit is generous, and the
+/// wait outlasts it: what ends either is a hang, not a loaded machine.
+std::optional<WebResponse> PostAndWait(WebRequest& requests, const std::string& url)
 {
     std::optional<WebResponse> result;
     WebPost post;
     post.url = url;
     post.body = R"({"hello":"server"})";
     post.headers.push_back({"Content-Type", "application/json"});
-    post.timeoutSeconds = timeoutSeconds;
+    post.timeoutSeconds = test_support::HANG_SECONDS;
     requests.Post(std::move(post), [&result](const WebResponse& response) { result = response; });
-    for (int frame = 0; frame < 2000 && !result; ++frame)
-    {
-        requests.Poll();
-        if (!result)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test_support::PollUntil([&result] { return result.has_value(); }, [&requests] { requests.Poll(); },
+                            2 * test_support::HANG_SECONDS);
     return result;
 }
 
