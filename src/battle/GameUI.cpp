@@ -8,6 +8,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "campaign/UnitUnlocked.h"
+#include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentData.h"
 #include "tournament/TournamentRound.h"
 #include "units/Mine.h"
 
@@ -602,6 +604,12 @@ void GameUI::GiveGemReward()
         CampaignData::Save();
 }
 
+void GameUI::AwardStars(int amount)
+{
+    if (CanRecordProgress())
+        LootBoxData::AwardStars(amount);
+}
+
 void GameUI::OnDelayedWin()
 {
     switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
@@ -615,6 +623,9 @@ void GameUI::OnDelayedWin()
         engine::Time::SetTimeScale(0.f);
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(CanRecordProgress() && TournamentData::HasWonTournament()
+                       ? LootBoxData::STARS_FOR_WINNING_TOURNAMNET
+                       : LootBoxData::STARS_FOR_TOURNAMNET);
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
         // The night's record (its army, gold, kills and the night's upgrade points) was written by the
@@ -623,6 +634,7 @@ void GameUI::OnDelayedWin()
         RecordEndlessDeadsNightWon();
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_ENDLESS_DEADS);
         break;
     }
 }
@@ -652,15 +664,18 @@ void GameUI::OnCampaignWin()
     engine::Time::SetTimeScale(0.f);
     Screens().ReportEvent("Level Completed", levelToLoad);
     GiveGemReward();
-    // TODO: the stars toward the next chest are awarded here once the chests exist.
     if (isNotFinished || wasCampaignFinished)
+    {
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_CAMPAIGN);
+    }
     else
     {
         static constexpr std::array<std::string_view, 3> FINISH_ACHIEVEMENTS = {
             "FINISH_NORMAL", "FINISH_HARD", "FINISH_INSANE"};
         GetBattleServices().UnlockAchievement(
             FINISH_ACHIEVEMENTS[static_cast<std::size_t>(std::clamp(CampaignData::difficulty, 0, 2))]);
+        AwardStars(LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
         if (CampaignData::upgradePoints == 24)
             GetBattleServices().UnlockAchievement("DONT_NEED_NO_UPGRADES");
         CampaignData::Save();

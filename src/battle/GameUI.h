@@ -326,6 +326,8 @@ private:
     void OnCampaignWin();
     /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
     void GiveGemReward();
+    /// The stars of a win toward the next chest (`LootBoxData::AwardStars`); nothing without a store.
+    void AwardStars(int amount);
     float SecondsSinceLoad() const;
     /// Loads `sceneName` through the loading screen, or the main menu when the scene is not in this build.
     void LeaveFor(std::string_view sceneName);

@@ -97,13 +97,14 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         std::ofstream(crowd.Path() / "Levels" / "Crowd.json") << text;
         std::ofstream(crowd.Path() / "Levels" / "Huge.json")
             << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+        std::ofstream(crowd / "army.json") << R"({"units": [)";
     }
     const std::string crowdData = " --data " + crowd.Path().string();
     struct Case
     {
         std::string arguments;
         int exitCode;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"", 2, "--level is required"},
@@ -132,6 +133,10 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--level Crowd" + crowdData, 3,
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
         {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
+        {"--mode endless --army /no/such/army.json", 2, "--army: '/no/such/army.json' is no file"},
+        {"--mode endless --army " + (crowd.Path() / "Levels" / "Huge.json").string(), 3,
+         "--army: " + (crowd.Path() / "Levels" / "Huge.json").string() + ": the army file is larger than 4 MiB"},
+        {"--mode endless --army " + (crowd / "army.json"), 3, "--army: " + (crowd / "army.json") + ":1:"},
         {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
         {"--level Level1 --items FROST_NOVA=1", 2, "--items: 'FROST_NOVA' is no battle item; expected all or"},
         {"--level Level1 --items BASIC_LOOT_BOX=1", 2, "'BASIC_LOOT_BOX' is no battle item"},

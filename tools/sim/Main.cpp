@@ -5,12 +5,14 @@
 //                 [--items ITEM=N,...|all=N] [--tournament-opponent TYPE] [--data DIR] [--store FILE]
 //                 [--pretty] [--verbose]
 //     torvane-sim --soak SECONDS [--level Level1] ...
+//     torvane-sim --mode endless [--night N] [--army FILE] [--store FILE] ...   one Zaruduz Urizu night
 //
 // Exit codes (the same table as the game's, engine::ExitCode): 0 the battle ran, 2 bad arguments,
 // 3 a missing or malformed asset.
 
 #include "battle/BattleSimulation.h"
 #include "platform/core/CommandLine.h"
+#include "platform/core/FileContents.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
@@ -21,6 +23,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -37,18 +40,13 @@ using engine::ParseWholeNumber;
 
 namespace
 {
-/// The text of `path`; empty with `error` set when it cannot be read.
+/// The text of `path`, at most a data file's size; empty with `error` set when it cannot be read.
 std::string ReadWholeFile(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        error = fmt::format("'{}' cannot be read", path);
+    std::string text;
+    if (!engine::ReadFileContents(path, engine::Assets::MAX_FILE_BYTES, path, "army file", text, error))
         return {};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return text;
 }
 
 /// The longest battle a run may ask for: a day of game time (the default is half an hour).
@@ -121,6 +119,18 @@ bool ParseItems(std::string_view text, std::array<int, ShopData::ITEM_COUNT>& co
     return true;
 }
 
+/// Heap bytes in use, in KiB (glibc's count of what is allocated and not freed), 0 when unknown. Unlike
+/// the resident size it does not move with what the allocator keeps for reuse, so it shows a leak of
+/// still-reachable memory (a list that only grows) that a leak checker cannot.
+long HeapInUseKib()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+    return 0;
+#endif
+}
+
 /// Resident memory of this process in KiB (Linux /proc), 0 when unknown.
 long ResidentKib()
 {
@@ -139,28 +149,33 @@ int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
-    long firstKib = 0, peakKib = 0;
+    long firstKib = 0, peakKib = 0, firstHeapKib = 0;
     int battles = 0;
     double gameSeconds = 0.0;
     std::vector<std::string> errors;
     while (std::chrono::duration<double>(Clock::now() - started).count() < soakSeconds)
     {
-        BattleSimulation battle;
-        if (!battle.SetUp(options, errors))
         {
-            std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "  %s\n", e.c_str());
-            return ExitCode::BAD_DATA;
+            BattleSimulation battle;
+            if (!battle.SetUp(options, errors))
+            {
+                std::fprintf(stderr, "torvane-sim: the battle of '%s' cannot run:\n", options.level.c_str());
+                for (const std::string& e : errors)
+                    std::fprintf(stderr, "  %s\n", e.c_str());
+                return ExitCode::BAD_DATA;
+            }
+            gameSeconds += battle.Run().gameSeconds;
         }
-        gameSeconds += battle.Run().gameSeconds;
+        // Measured between battles, each one gone, so the first and the last figures compare.
         ++battles;
-        if (battles == 1)
-            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
         ++options.seed;
         const long kib = ResidentKib();
         if (battles == 1)
+        {
+            engine::SetLogSink(nullptr, nullptr); // the first battle's warnings are every battle's
             firstKib = kib; // after the first battle: the pools and caches are warm
+            firstHeapKib = HeapInUseKib();
+        }
         peakKib = std::max(peakKib, kib);
     }
     engine::Json report = engine::Json::Object();
@@ -171,6 +186,8 @@ int Soak(BattleSimulationOptions options, double soakSeconds, bool isPretty)
     report.Set("residentKibAfterFirstBattle", static_cast<std::int64_t>(firstKib));
     report.Set("residentKibAtEnd", static_cast<std::int64_t>(ResidentKib()));
     report.Set("residentKibPeak", static_cast<std::int64_t>(peakKib));
+    report.Set("heapInUseKibAfterFirstBattle", static_cast<std::int64_t>(firstHeapKib));
+    report.Set("heapInUseKibAtEnd", static_cast<std::int64_t>(HeapInUseKib()));
     std::printf("%s\n", engine::ToText(report, isPretty).c_str());
     return ExitCode::OK;
 }
@@ -285,18 +302,26 @@ int main(int argc, char** argv)
         }
         if (!armyFile.empty())
         {
-            engine::JsonResult document = engine::Json::Parse(ReadWholeFile(armyFile, error), armyFile);
-            if (!error.empty())
+            // A file that is not there is a bad argument; one that is there but wrong (or too large)
+            // is bad data.
+            if (!std::filesystem::is_regular_file(armyFile))
+            {
+                error = fmt::format("'{}' is no file", armyFile);
                 return refuse("--army");
+            }
+            const std::string text = ReadWholeFile(armyFile, error);
+            engine::JsonResult document = engine::Json::Parse(text, armyFile);
             std::vector<std::string> armyErrors;
-            if (!document.error.empty())
+            if (!error.empty())
+                armyErrors.push_back(error);
+            else if (!document.error.empty())
                 armyErrors.push_back(document.error);
             else if (NightArmy::Read(document.value, armyFile, nightOptions.army, armyErrors))
                 nightOptions.hasArmy = true;
             if (!armyErrors.empty())
             {
-                error = fmt::format("{}", fmt::join(armyErrors, "\n  "));
-                return refuse("--army");
+                std::fprintf(stderr, "torvane-sim: --army: %s\n", fmt::format("{}", fmt::join(armyErrors, "\n  ")).c_str());
+                return ExitCode::BAD_DATA;
             }
         }
         options.night = nightOptions;

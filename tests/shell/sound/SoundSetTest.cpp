@@ -291,7 +291,7 @@ TEST_F(SoundSetTest, MusicLoopsWithoutAJumpAtItsSeam)
 
 TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
 {
-    auto read = [this](const std::string& file)
+    auto read = [](const std::string& file)
     {
         std::string error;
         auto clip = WavFile::Read(first / file, error);
