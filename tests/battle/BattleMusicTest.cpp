@@ -112,7 +112,7 @@ protected:
     {
         engine::Time::SetTimeScale(1.f);
         SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
+        GameUI::levelToLoad = "Training";
         EngineTest::TearDown();
         engine::Physics2D::Reset();
         camera.reset();
@@ -143,7 +143,7 @@ protected:
 
 TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChannel)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_NE(gameUI->backgroundMusic, nullptr);
     ASSERT_NE(Music().Clip(), nullptr);
     EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
@@ -162,7 +162,7 @@ TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChan
 
 TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 {
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     ASSERT_TRUE(Music().IsPlaying());
@@ -186,7 +186,7 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
 {
     SoundSettingsData::SetMusicEnabled(false);
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
@@ -204,7 +204,7 @@ TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
 {
     std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
     LogCapture log;
-    Build("Level1");
+    Build("Training");
     EXPECT_EQ(Music().Clip(), nullptr);
     EXPECT_TRUE(log.Has("Level music 'GrasslandBattle' could not be read"));
     gameUI->DelayedStartGame();

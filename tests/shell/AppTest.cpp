@@ -30,7 +30,7 @@ protected:
     {
         options.dataFolder = TORVANE_ASSETS_DIR;
         options.userDataFolder = folder / "user";
-        options.levelName = "Level1"; // these runs open the battle, not the menus
+        options.levelName = "Training"; // these runs open the battle, not the menus
     }
     std::string WriteScript(const std::string& text)
     {
@@ -136,7 +136,7 @@ TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
     {
         options.levelName = level;
         EXPECT_EQ(RunApp(options), 2);
-        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GoldRush", level)));
+        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GiantsPass, GoldRush", level)));
     }
     options.levelName.clear();
 
@@ -181,7 +181,7 @@ int Points(float points, int heightPx)
 std::string PlayerScript(int widthPx, int heightPx)
 {
     const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
-    // Level1 shows two build buttons, the miner just left of the screen's middle in the second row.
+    // Training shows two build buttons, the miner just left of the screen's middle in the second row.
     const int minerX = widthPx / 2 - Points(56.f, heightPx), minerY = Points(122.f, heightPx);
     return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n",
                        closeX, closeY, minerX, minerY, minerX, minerY);
@@ -203,7 +203,7 @@ TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMi
     options.frames = 150;
     options.inputPath = WriteScript(PlayerScript(options.widthPx, options.heightPx));
     ASSERT_EQ(RunApp(options), 0);
-    EXPECT_TRUE(log.Has("Load level: Level1"));
+    EXPECT_TRUE(log.Has("Load level: Training"));
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts"));
     EXPECT_TRUE(log.Has("Pause menu shown"));
     // The tap under the pause menu buys nothing; the one after resuming buys the first miner.
@@ -250,7 +250,7 @@ TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
                              [part](const std::string& line)
                              { return line.find(part) != std::string::npos; });
     };
-    EXPECT_EQ(count("Load level: Level1"), 2);
+    EXPECT_EQ(count("Load level: Training"), 2);
     EXPECT_EQ(count("Briefing closed: the battle starts"), 2);
     EXPECT_EQ(count("Queued a MINER (350 gold left)"), 1) << "the new battle runs at normal speed";
 }
@@ -272,7 +272,7 @@ TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
     // the interface and the taps all use the display's size, not the asked window size.
     options.isHeadless = false;
     options.isFullscreen = true;
-    options.levelName = "Level1";
+    options.levelName = "Training";
     options.frames = 2;
     const int firstCode = RunApp(options);
     if (log.Has("Cannot open the game window"))

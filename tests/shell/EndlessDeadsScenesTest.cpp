@@ -180,6 +180,8 @@ TEST_F(EndlessDeadsScenesTest, SaveAndQuitLeavesANightOnlyInItsFirstHalfMinute)
     EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\nEndlessDeadsPlay\n");
     EXPECT_TRUE(log.Has("Zaruduz Urizu menu: night 4")) << "the night left is played again";
 
+    // An early night, which the statue outlasts alone for more than half a minute.
+    WriteRunInProgress(1);
     Run("EndlessDeadsPlay", 40.f,
         fmt::format("0.5 tap {}\n2.0 tap {}\n36.0 tap {}\n37.0 tap {}\n", MENU_CONTINUE, BRIEFING_CLOSE,
                     PAUSE, PAUSE_SAVE_AND_QUIT));

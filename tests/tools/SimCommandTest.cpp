@@ -128,7 +128,7 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--soak nan", 2, "--soak"},
         {"--level ../Level1", 2, "not a level name"},
         {"--level NoSuchLevel", 2, "there is no level named 'NoSuchLevel' (no Levels/NoSuchLevel.json). Levels: "
-                                   "Defence, GoldRush"},
+                                   "Defence, GiantsPass, GoldRush"},
         {std::string("--level Level1 --data ") + TORVANE_FIXTURES_DIR + "/sim/malformed", 3, "Levels/Level1.json"},
         {"--level Crowd" + crowdData, 3,
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
