@@ -23,6 +23,7 @@
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
+#include "ScratchFolder.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
 
@@ -33,7 +34,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -70,7 +70,6 @@ protected:
         SetBattleServices(&services);
 
         // A small sounds folder of our own: one short, steady music clip under the grassland's name.
-        soundsFolder = std::filesystem::temp_directory_path() / ("torvane_battle_music_" + std::to_string(getpid()));
         std::filesystem::create_directories(soundsFolder / "Music");
         std::vector<float> samples;
         for (int i = 0; i < 11025; ++i)
@@ -122,7 +121,6 @@ protected:
         engine::AudioMixer::Main().Reset();
         engine::Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
-        std::filesystem::remove_all(soundsFolder);
     }
 
     /// Sets up the battle of the level file `name` (the clock stops on the briefing).
@@ -137,7 +135,8 @@ protected:
     LiveBattleServices services;
     std::unique_ptr<engine::Camera> camera;
     GameUI* gameUI = nullptr;
-    std::filesystem::path soundsFolder;
+    test_support::ScratchFolder scratch{"battle-music"};
+    std::filesystem::path soundsFolder = scratch.Path();
     std::filesystem::path previousSoundsFolder;
 };
 } // namespace

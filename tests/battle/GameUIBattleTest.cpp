@@ -12,6 +12,9 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "LevelBattleFixture.h"
+#include "ScratchFolder.h"
+#include "ServicesTestSupport.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Time.h"
@@ -22,6 +25,7 @@
 #include "platform/draw/ParticleEmitter.h"
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/services/GameServices.h"
 #include "platform/ui/UiLayout.h"
 #include "units/BaseAIController.h"
 #include "units/Mine.h"
@@ -394,6 +398,24 @@ TEST_F(GameUIBattleTest, WinDecidesOnceAndShowsTheResultAfterFourSeconds)
     RunSeconds(1.f);
     EXPECT_EQ(screens.winResults, 1);
     EXPECT_EQ(screens.loseResults, 0);
+}
+
+TEST_F(GameUIBattleTest, ABattleLeftBeforeItsEndStillReportsTheEventsItAddedUp)
+{
+    // The sums of a battle that ends by a quit or a restart reach the services as the battle goes,
+    // not whenever the program ends (by then its services may write elsewhere, or never).
+    const test_support::ScratchFolder dataHome("events");
+    const test_support::ScopedEnv dataHomeEnv("TORVANE_DATA_HOME", dataHome.Path().c_str());
+    Build("Level1");
+    StartPlay();
+    services.ReportEvent("Kill", 2);
+    services.ReportEvent("Kill", 1);
+    engine::GameObject::Destroy(&gameUI->Object());
+    engine::FrameLoop::RunFrames(1);
+    gameUI = nullptr;
+    EXPECT_EQ(services.PendingEventAmount("Kill"), 0);
+    const std::string log = test_support::ReadWholeFile(dataHome / engine::GameServices::FILE_NAME);
+    EXPECT_NE(log.find("event \"Kill\" 3"), std::string::npos) << log;
 }
 
 TEST_F(GameUIBattleTest, LoseDecidesOnceAndStopsTheClockAtTheResultAfterThreeSeconds)

@@ -172,7 +172,7 @@ TEST_F(CampaignDataTest, SaveLoadSaveGivesTheSameBytesAndTheSameProgress)
 
 TEST_F(CampaignDataTest, EverySaveReachesTheFileAtOnce)
 {
-    test_support::TempFolder folder;
+    test_support::ScratchFolder folder;
     PreferenceStore onDisk(folder / "prefs.db");
     PreferenceStore::instance = &onDisk;
     CampaignData::Load();

@@ -1,13 +1,13 @@
 #include "shell/App.h"
 
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
+#include "ScratchFolder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -28,26 +28,18 @@ class AppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(getpid())); // other checkouts on this machine run the same tests
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         options.levelName = "Training"; // these runs open the battle, not the menus
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string WriteScript(const std::string& text)
     {
-        const std::string path = (folder / "input.txt").string();
+        const std::string path = folder / "input.txt";
         std::ofstream(path) << text;
         return path;
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"app"};
     AppOptions options;
     LogCapture log;
 };
@@ -70,7 +62,7 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
     {
         options.widthPx = c.widthPx;
         options.heightPx = c.heightPx;
-        options.screenshotPath = (folder / "sandbox.png").string();
+        options.screenshotPath = folder / "sandbox.png";
         options.frames = 10;
         ASSERT_EQ(RunApp(options), 0);
 
@@ -294,11 +286,13 @@ TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
     ASSERT_GT(widthPx, 0) << "the run did not say at what size it draws";
     ASSERT_NE(widthPx, options.widthPx) << "the test needs a display unlike the asked window";
 
-    // A player's first tap, at the display's size, closes the briefing, and the back key pauses.
-    options.frames = 90;
+    // A player's first tap, at the display's size, closes the briefing, and the back key pauses. The
+    // window runs on the real clock, as fast or as slow as the machine draws: the script, not a count
+    // of frames, ends the run once it has played.
+    options.frames = 0;
     const std::string script = PlayerScript(widthPx, heightPx);
     const std::size_t firstTwo = script.find('\n', script.find('\n') + 1) + 1;
-    options.inputPath = WriteScript(script.substr(0, firstTwo));
+    options.inputPath = WriteScript(script.substr(0, firstTwo) + "1.2 quit\n");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts")) << "the tap at the display's size reached the button";
     EXPECT_TRUE(log.Has("Pause menu shown"));
@@ -318,14 +312,13 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         // The briefing closed; the first frames of play.
         const std::string script = PlayerScript(c.widthPx, c.heightPx);
         options.inputPath = WriteScript(script.substr(0, script.find('\n') + 1));
-        // Kept in the build folder for a look.
-        options.screenshotPath =
-            (std::filesystem::current_path() / fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx))
-                .string();
+        const std::string name = fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx);
+        options.screenshotPath = folder / name;
         ASSERT_EQ(RunApp(options), 0);
         Image image;
         std::string error;
         ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        test_support::KeepScreenshot(options.screenshotPath, name); // for a look
         const int w = c.widthPx, h = c.heightPx;
         auto p = [h](float points) { return Points(points, h); };
         const Color panel = Color::FromRgba8(0x1b, 0x1f, 0x2a);
@@ -366,7 +359,7 @@ TEST_F(AppTest, AutoplayLetsTheComputerPlayBothSidesWithoutBriefingOrHud)
     options.isAutoplay = true;
     options.levelName = "Level2";
     options.frames = 30;
-    options.screenshotPath = (folder / "autoplay.png").string();
+    options.screenshotPath = folder / "autoplay.png";
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load level: Level2"));
     EXPECT_TRUE(log.Has("Autoplay: the computer commands both sides"));

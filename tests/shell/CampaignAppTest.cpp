@@ -3,6 +3,7 @@
 // win screen, and the lesson counted as seen in the player's store.
 
 #include "LogCapture.h"
+#include "ScratchFolder.h"
 #include "platform/data/PreferenceStore.h"
 #include "shell/App.h"
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -23,32 +23,24 @@ class CampaignAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-campaign-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                  std::to_string(getpid())); // other checkouts on this machine run the same tests
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         options.isHeadless = true;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string WriteScript(const std::string& text)
     {
-        const std::string path = (folder / "input.txt").string();
+        const std::string path = folder / "input.txt";
         std::ofstream(path) << text;
         return path;
     }
     int StoredInt(std::string_view key) const
     {
         PreferenceStore store;
-        EXPECT_TRUE(store.Open((folder / "user" / PreferenceStore::FILE_NAME).string()));
+        EXPECT_TRUE(store.Open((folder.Path() / "user" / PreferenceStore::FILE_NAME).string()));
         return store.GetInt(key, 0);
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"campaign"};
     AppOptions options;
     LogCapture log;
 };

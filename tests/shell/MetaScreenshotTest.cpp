@@ -1,7 +1,10 @@
 // The screens of the meta game as the app draws them, at a phone's 16:9 and 20:9, saved into
 // <build>/screenshots/ for a person to look at: the shop's skins section, a chest being opened and the
 // achievements screen. A few facts of each picture are checked (the pieces in their places and colours).
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "ServicesTestSupport.h"
 #include "economy/AchievementsData.h"
 #include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
@@ -20,8 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -39,9 +42,10 @@ std::string ShotName(const Shot& shot)
     return fmt::format("{}_{}x{}", shot.what, shot.widthPx, shot.heightPx);
 }
 
-std::filesystem::path ScreenshotFolder()
+// The test's name in the test list is the shot's, the same in every build.
+void PrintTo(const Shot& shot, std::ostream* out)
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+    *out << ShotName(shot);
 }
 
 bool IsNear(Color c, Color expected, float tolerance)
@@ -78,20 +82,12 @@ class MetaScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-meta-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(ScreenshotFolder());
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         MainMenuOncePerProcess::hasPlayedSplash = true;
     }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(folder);
-        ResetRecords();
-    }
+    void TearDown() override { ResetRecords(); }
     static void ResetRecords()
     {
         ShopData::ResetToProgramStart();
@@ -103,7 +99,7 @@ protected:
     /// Writes records into the user folder's store before the app opens it.
     void Prepare(const std::function<void()>& write)
     {
-        setenv("TORVANE_DATA_HOME", options.userDataFolder.c_str(), 1);
+        const test_support::ScopedEnv dataHome("TORVANE_DATA_HOME", options.userDataFolder.c_str());
         PreferenceStore store;
         ASSERT_TRUE(store.OpenDefault());
         PreferenceStore::instance = &store;
@@ -124,14 +120,15 @@ protected:
         options.frames = frames;
         if (!script.empty())
         {
-            options.inputPath = (folder / "input.txt").string();
+            options.inputPath = folder / "input.txt";
             std::ofstream(options.inputPath) << script;
         }
-        options.screenshotPath = (ScreenshotFolder() / (ShotName(shot) + ".png")).string();
+        options.screenshotPath = folder / (ShotName(shot) + ".png");
         Picture picture;
         EXPECT_EQ(RunApp(options), 0);
         std::string error;
         EXPECT_TRUE(ReadPng(options.screenshotPath, picture.image, error)) << error;
+        test_support::KeepScreenshot(options.screenshotPath, ShotName(shot) + ".png");
         picture.w = picture.image.widthPx;
         picture.h = picture.image.heightPx;
         return picture;
@@ -145,7 +142,7 @@ protected:
                            static_cast<int>(pointsFromTop * px));
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"meta-" + ShotName(GetParam())};
     AppOptions options;
     LogCapture log;
 };
