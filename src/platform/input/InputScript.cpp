@@ -212,7 +212,13 @@ void InputScript::Feed(Input& input, float gameTimeNow)
         }
     }
 
-    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow)
+    // One moment of the script per frame: lines written for different times never reach the game in
+    // the same frame, even when a slow frame (a scene being built, a loaded machine) lets several come
+    // due at once. Otherwise a key pressed after a tap could be seen first, and the tap land on what
+    // the key opened.
+    const float moment = nextEvent < events.size() ? events[nextEvent].timeSeconds : 0.f;
+    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow &&
+           events[nextEvent].timeSeconds == moment)
     {
         const Event& event = events[nextEvent];
         if ((event.action == Action::TAP || event.action == Action::DRAG || event.action == Action::DOWN) &&

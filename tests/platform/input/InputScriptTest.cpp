@@ -204,6 +204,28 @@ TEST(InputScriptFeed, TapIsDownOneFrameUpTheNextAndKeyIsReleasedTheNextFrame)
     EXPECT_EQ(input.GetTouch(0).position, Vec2(60.f, 40.f));
 }
 
+TEST(InputScriptFeed, LinesOfDifferentTimesNeverShareAFrameEvenWhenASlowFrameMadeThemAllDue)
+{
+    // A slow first frame (a scene being built) makes the tap and the key due at once: the game must
+    // still see the tap first, with the key a frame of its own later, or the tap lands on what the
+    // key opened.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.3 tap 30 40\n0.8 key Escape\n0.8 keydown W\n", "slow.txt", error)) << error;
+    Input input;
+    input.BeginFrame(2.f);
+    script.Feed(input, 2.f);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
+    EXPECT_FALSE(input.GetKeyDown(Key::ESCAPE));
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.016f);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::ENDED);
+    EXPECT_TRUE(input.GetKeyDown(Key::ESCAPE)) << "the next moment, both of its lines together";
+    EXPECT_TRUE(input.GetKeyDown(Key::W));
+}
+
 TEST(InputScriptFeed, FeedingAllocatesNothing)
 {
     InputScript script;
