@@ -280,10 +280,11 @@ void ArmoryMenuUI::ShowUnitsAndUpgradesForLevel()
         if (preview)
             preview->Object().SetActive(isShown);
     };
-    show(archer, level > 1);
-    show(zovuvazi, level > 4);
-    show(zavazezo, level > 6);
-    show(giant, level > 9);
+    // The army shows the kinds the campaign has brought so far.
+    show(archer, CampaignData::IsUnitUnlocked(UnitType::ARCHER));
+    show(zovuvazi, CampaignData::IsUnitUnlocked(UnitType::ZOVUVAZI));
+    show(zavazezo, CampaignData::IsUnitUnlocked(UnitType::ZAVAZEZO));
+    show(giant, CampaignData::IsUnitUnlocked(UnitType::GIANT));
 }
 
 void ArmoryMenuUI::UpdateUpgradeProgress(std::string_view selected)

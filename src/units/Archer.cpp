@@ -188,10 +188,9 @@ void Archer::OnAnimationsApplied(engine::SkeletonAnimation&)
 
 void Archer::UpdateDrawBack()
 {
-    engine::Skeleton* skeleton = GetSkeleton();
     const engine::TrackEntry* bow = Current(TRACK_BOW);
-    if (skeleton && bow)
-        bow->GetAnimation().Apply(*skeleton, drawPower * DRAW_TIME, false, 1.f);
+    if (poseHost && bow)
+        poseHost->ApplyOverPose(bow->GetAnimation(), drawPower * DRAW_TIME);
     shouldDrawBow = false;
 }
 
@@ -208,8 +207,8 @@ void Archer::UpdateAim()
         currentAim = Lerp(currentAim, targetAim, 0.1f);
     if (Now() - timeReleased > 0.5f)
         currentAim = Lerp(currentAim, targetAim, 0.05f);
-    if (engine::Skeleton* skeleton = GetSkeleton(); skeleton && aimBone >= 0)
-        skeleton->GetBone(aimBone).SetRotationDegrees(currentAim);
+    if (poseHost && aimBone >= 0)
+        poseHost->SetBoneRotationOverPose(aimBone, currentAim);
 }
 
 void Archer::Run(float x, float y, bool shouldFaceDirection)
@@ -386,6 +385,7 @@ void Archer::SpawnArrow()
     Vec3 start{p.x, p.y + 1.f, p.z};
     if (const engine::Skeleton* skeleton = GetSkeleton(); skeleton && handBone >= 0)
     {
+        GetSkeletonHost()->ReadyKeptBones();
         const engine::Bone& hand = skeleton->GetBone(handBone);
         start = {hand.WorldX(), hand.WorldY(), p.z};
     }

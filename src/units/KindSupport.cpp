@@ -4,6 +4,7 @@
 #include "battle/Team.h"
 #include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
+#include "platform/animation/AnimationNames.h"
 #include "platform/animation/AnimationState.h"
 
 #include <algorithm>
@@ -17,10 +18,16 @@ bool IsFriendlyTeam(const Team* team)
 
 bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names)
 {
+    const engine::Animation& playing = entry.GetAnimation();
     for (const std::string& name : names)
-        if (entry.GetAnimation().Name() == name)
+        if (playing.IsNamed(name))
             return true;
     return false;
+}
+
+bool PlaysOneOf(const engine::TrackEntry& entry, const engine::AnimationNames& names)
+{
+    return names.Contains(entry.GetAnimation());
 }
 
 bool IsBefore(const engine::TrackEntry& entry, float fraction)

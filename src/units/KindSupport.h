@@ -15,6 +15,7 @@ struct Skin;
 
 namespace engine
 {
+class AnimationNames;
 class TrackEntry;
 }
 
@@ -52,6 +53,7 @@ bool IsFriendlyTeam(const Team* team);
 
 /// True when `entry` plays one of the named animations.
 bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names);
+bool PlaysOneOf(const engine::TrackEntry& entry, const engine::AnimationNames& names);
 
 /// True while `entry` is before `fraction` of its animation's end.
 bool IsBefore(const engine::TrackEntry& entry, float fraction);

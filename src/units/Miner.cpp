@@ -42,6 +42,16 @@ std::unique_ptr<engine::Behaviour> Miner::Clone() const
     return std::make_unique<Miner>(*this);
 }
 
+const MinerAIController* Miner::MinerController() const
+{
+    if (controllerSeen.value != ai)
+    {
+        controllerSeen.value = ai;
+        minerController.value = dynamic_cast<const MinerAIController*>(ai);
+    }
+    return minerController.value;
+}
+
 std::unique_ptr<BaseAIController> Miner::CreateController()
 {
     return std::make_unique<MinerAIController>(*this);

@@ -16,6 +16,8 @@ class Mine;
 /// `amountMinedPerHit` gold into its bag), runs home when the bag is full and drops the gold at its
 /// wall, where it becomes the team's. Campaign upgrades grow the bag ("miner_bag") and the swing
 /// speed ("miner_pickaxe") on the player's side; Miner Gold Rush grows both while it runs.
+class MinerAIController;
+
 class Miner final : public Unit
 {
 public:
@@ -54,6 +56,9 @@ public:
     bool IsBagFull() const { return goldInBag >= BagCapacity(); }
     /// Track 0 plays a mining swing before 90 % of its end.
     bool IsMining() const;
+    /// The miner's controller when it is a MinerAIController (it is unless something replaced it),
+    /// else null. Mines ask it every step: the answer is kept while `ai` stays the same.
+    const MinerAIController* MinerController() const;
     /// Hands the bag to the team: gold, effect, sound, popup, achievement; the bag is emptied.
     void DropOffGold();
 
@@ -85,6 +90,8 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
 
 private:
+    mutable FreshOnCopy<const BaseAIController*> controllerSeen; // the `ai` the answer below is for
+    mutable FreshOnCopy<const MinerAIController*> minerController;
     bool IsGoldRushActive() const;
 };
 

@@ -247,7 +247,10 @@ void Spearman::SpawnSpear()
             // Bone world positions already carry the unit's position, depth scale and flip.
             Vec3 start{p.x, p.y + 1.2f, p.z};
             if (const engine::Skeleton* skeleton = GetSkeleton(); skeleton && handBone >= 0)
+            {
+                GetSkeletonHost()->ReadyKeptBones();
                 start = {skeleton->GetBone(handBone).WorldX(), skeleton->GetBone(handBone).WorldY(), p.z};
+            }
             object->GetTransform().SetPosition(start);
             if (engine::Rigidbody2D* body = object->GetComponent<engine::Rigidbody2D>(); body && body->Body())
                 body->MovePosition({start.x, start.y});
