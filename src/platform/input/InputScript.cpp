@@ -219,7 +219,12 @@ void InputScript::Feed(Input& input, float gameTimeNow)
         }
     }
 
-    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow)
+    // One moment of the script per frame as well: lines written for different times never reach the
+    // game in the same frame, so a key held by one line and let go by the next is seen held, and a
+    // finger put down and lifted by two lines is seen down.
+    const float moment = nextEvent < events.size() ? events[nextEvent].timeSeconds : 0.f;
+    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow &&
+           events[nextEvent].timeSeconds == moment)
     {
         const Event& event = events[nextEvent];
         if (isPressUnderWay && event.timeSeconds > pressTimeSeconds)

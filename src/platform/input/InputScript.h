@@ -70,8 +70,10 @@ public:
     /// The parsed events in file order.
     const std::vector<Event>& Events() const { return events; }
 
-    /// Emits into `input` every event due at `gameTimeNow` (game seconds; call once per frame after
-    /// Input::BeginFrame). Taps and `key` lines finish on the next call; drags move the finger each
+    /// Emits into `input` the events due at `gameTimeNow` (game seconds; call once per frame after
+    /// Input::BeginFrame), one moment of the script per call: lines with the same time come together,
+    /// a later time waits for the next call even when it is due too, so the game sees each moment's
+    /// effect before the next. Taps and `key` lines finish on the next call; drags move the finger each
     /// call by the share of their duration that has passed and lift it on the first call at or after
     /// their end. A tap, down or drag never starts in the frame the finger went down or up for an
     /// earlier line; it waits for the next call, so each touch is seen to end before the next begins.

@@ -208,6 +208,38 @@ TEST(InputScriptFeed, TapIsDownOneFrameUpTheNextAndKeyIsReleasedTheNextFrame)
     EXPECT_EQ(input.GetTouch(0).position, Vec2(60.f, 40.f));
 }
 
+TEST(InputScriptFeed, LinesOfDifferentTimesNeverShareAFrameEvenWhenASlowFrameMadeThemAllDue)
+{
+    // A slow first frame makes every line due at once: a key held by one line and let go by the next is
+    // still seen held, and a finger put down and lifted by two lines is still seen down; lines of one
+    // moment come together.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.3 keydown W\n0.5 keyup W\n0.5 keydown A\n0.6 down 5 5\n0.7 up 5 5\n", "slow.txt",
+                             error))
+        << error;
+    Input input;
+    input.BeginFrame(2.f);
+    script.Feed(input, 2.f);
+    EXPECT_TRUE(input.GetKeyDown(Key::W));
+    EXPECT_FALSE(input.GetKeyDown(Key::A));
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.016f);
+    EXPECT_TRUE(input.GetKeyUp(Key::W));
+    EXPECT_TRUE(input.GetKeyDown(Key::A)) << "the same moment as W's release";
+    EXPECT_EQ(input.TouchCount(), 0);
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.032f);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.048f);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::ENDED);
+}
+
 TEST(InputScriptFeed, OneLongFrameSpanningSeveralLinesStillPlaysThemInTheScriptsOrder)
 {
     // On the real clock a slow frame may reach past several lines at once: the back key timed after a
