@@ -254,6 +254,9 @@ void GameUI::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    // A battle left before its end (quit, restart, the program closing) still reports what it added
+    // up, while the services still write where this session's do.
+    GetBattleServices().FlushEvents();
     // The voice goes with this object; let go of the clip only once nothing can play it.
     if (backgroundMusic)
         backgroundMusic->SetClip(nullptr);

@@ -47,6 +47,10 @@ public:
     /// Points the tutorial arrow at the HUD's "attack" or "defend" button for a second.
     virtual void PointTutorialArrowAt(std::string_view button) {}
     virtual void HideTutorialArrow() {}
+    /// Lets the player's controls of the battle take taps or holds them back: the stance toggles, the
+    /// build buttons (shown again by the level's kinds when enabled) and the item bar's toggle. The
+    /// pause button always takes taps.
+    virtual void SetInteractionsEnabled(bool isEnabled) {}
     /// Shows or hides the pause menu (the back key).
     virtual void TogglePauseMenu() {}
     /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`); the driver's

@@ -52,6 +52,10 @@ public:
     /// "castle_archer" level (the last entry for a higher level). The castle archers call it again once
     /// they have set `isCastleArcher`.
     void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// Makes this archer one of its team's castle archers (its range, damage, flaming arrows and looks).
+    void MakeCastleArcher() override { isCastleArcher = true; }
+    /// A castle archer on the wall's front may engage; one behind it waits.
+    void SetCastleArcherActivated(bool isActivated) override { isCastleArcherActivated = isActivated; }
     /// The skin's quiver at `level`, for a preview.
     void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 

@@ -15,7 +15,7 @@ using engine::PreferenceStore;
 using test_support::LogCapture;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using Type = AchievementsData::AchievementType;
 
 namespace
@@ -65,8 +65,8 @@ protected:
         return taken;
     }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };

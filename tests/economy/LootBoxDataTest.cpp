@@ -22,7 +22,7 @@
 using engine::PreferenceStore;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using LootBoxItem = LootBoxData::LootBoxItem;
 using LootType = LootBoxItem::LootType;
 using State = DailyChestData::DAILY_CHEST_STATE;
@@ -64,8 +64,8 @@ protected:
     static int Boxes() { return ShopData::GetNumberOfItemInInventory(Item::BASIC_LOOT_BOX); }
     std::string AnalyticsLog() const { return ReadWholeFile(dataHome / engine::Analytics::FILE_NAME); }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };

@@ -18,7 +18,7 @@
 using engine::PreferenceStore;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using Skin = Torvane::Skin;
 using SkinableUnit = Skin::SkinableUnit;
 
@@ -64,8 +64,8 @@ protected:
     }
     std::string AnalyticsLog() const { return ReadWholeFile(dataHome / engine::Analytics::FILE_NAME); }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -269,10 +270,8 @@ TEST_F(EndlessDeadsDataTest, ANewRunClosesTheOldOneAndKeepsWhatOutlivesRuns)
 
 TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvane-endless-commit";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "prefs.db").string();
+    const test_support::ScratchFolder folder("endless-commit");
+    const std::string path = folder / "prefs.db";
     PreferenceStore onDisk(path);
     PreferenceStore::instance = &onDisk;
     Data::_currentDay = 0;
@@ -296,7 +295,6 @@ TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
     EXPECT_TRUE(reader.HasKey(Data::UNITS_KEY));
     EXPECT_TRUE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_1_DAY));
     PreferenceStore::instance = &store;
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)

@@ -1,5 +1,6 @@
 #include "platform/services/WebRequest.h"
 
+#include "Deadline.h"
 #include "HttpsTestServer.h"
 #include "ServicesTestSupport.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using engine::WebPost;
@@ -29,7 +29,10 @@ WebRequest::Options Trusting(const HttpsTestServer& server)
     return options;
 }
 
-std::optional<WebResponse> PostAndWait(WebRequest& requests, const std::string& url, double timeoutSeconds = 10.0,
+/// Posts to `url` and polls until the answer comes. The request's own time limit is generous unless a
+/// test asks for less, and the wait outlasts it: what ends either is a hang, not a loaded machine.
+std::optional<WebResponse> PostAndWait(WebRequest& requests, const std::string& url,
+                                       double timeoutSeconds = test_support::HANG_SECONDS,
                                        std::vector<engine::WebHeader> headers = {{"Content-Type", "application/json"}},
                                        std::string body = R"({"hello":"server"})")
 {
@@ -40,12 +43,8 @@ std::optional<WebResponse> PostAndWait(WebRequest& requests, const std::string& 
     post.headers = std::move(headers);
     post.timeoutSeconds = timeoutSeconds;
     requests.Post(std::move(post), [&result](const WebResponse& response) { result = response; });
-    for (int frame = 0; frame < 2000 && !result; ++frame)
-    {
-        requests.Poll();
-        if (!result)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test_support::PollUntil([&result] { return result.has_value(); }, [&requests] { requests.Poll(); },
+                            2 * test_support::HANG_SECONDS);
     return result;
 }
 
@@ -105,7 +104,7 @@ TEST(WebRequestHttps, CredentialsAndQueriesNeverReachTheLogAndNoRequestWritesALi
     std::string url = server.Url("/reward/add?token=TOKEN-123&user=me#frag-456");
     url.insert(url.find("127.0.0.1"), "player:PASSWORD-789@");
     const std::optional<WebResponse> sent =
-        PostAndWait(requests, url, 10.0, {{"Content-Type", "application/json"}}, "line one\nFORGED: line two");
+        PostAndWait(requests, url, test_support::HANG_SECONDS, {{"Content-Type", "application/json"}}, "line one\nFORGED: line two");
     ASSERT_TRUE(sent.has_value());
     EXPECT_TRUE(sent->HasReply()) << sent->error;
     for (const char* secret : {"TOKEN-123", "PASSWORD-789", "frag-456", "player"})
@@ -127,7 +126,7 @@ TEST(WebRequestHttps, CredentialsAndQueriesNeverReachTheLogAndNoRequestWritesALi
     };
     for (const auto& c : refused)
     {
-        const std::optional<WebResponse> result = PostAndWait(requests, c.url, 10.0, c.headers);
+        const std::optional<WebResponse> result = PostAndWait(requests, c.url, test_support::HANG_SECONDS, c.headers);
         ASSERT_TRUE(result.has_value());
         EXPECT_FALSE(result->HasReply());
         EXPECT_NE(result->error.find(c.reason), std::string::npos) << result->error;
