@@ -14,6 +14,7 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "campaign/GiantBossLevel.h"
 #include "campaign/LessonHud.h"
 #include "campaign/ScriptedLevels.h"
 #include "campaign/Tutorial.h"
@@ -26,6 +27,7 @@
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
 #include "control/UserInterface.h"
+#include "control/WinMenu.h"
 #include "economy/ShopData.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -422,4 +424,55 @@ TEST_F(LessonsTest, TheAmbushTakesItsFreeGoldRushBackWhenLeftUnused)
     engine::GameObject::Destroy(&gameUI->level->Object());
     Frames(1);
     EXPECT_EQ(ShopData::GetNumberOfItemInInventory(Item::MINER_GOLD_RUSH), 0);
+}
+
+TEST_F(LessonsTest, TheGiantKingsFinaleRunsOnlyWhileThePlayerTapsTellsItsLinesInOrderAndEndsOnTheWinScreen)
+{
+    Play("Boss");
+    auto& boss = dynamic_cast<GiantBossLevel&>(*gameUI->level);
+    Statue& statue = *gameUI->enemyStatue;
+    statue.Damage(0.97f * statue.maxHealth, 1.f, nullptr, false, false, Unit::DAMAGE_TYPE::NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return boss.isGiantAlive; }, 20.f));
+    EXPECT_FALSE(statue.Object().FindChild("Body")->IsActiveSelf()) << "the statue lies in pieces";
+    boss.giant->Damage(1e9f, 1.f, nullptr, false, false, Unit::DAMAGE_TYPE::NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return boss.state == &GiantBossLevel::WaitForAnimationToPlayOut; }, 30.f));
+    EXPECT_FALSE(hud->attackButton->isInteractable) << "the finale takes no orders";
+
+    // Past the first 2.5 s the scene slows to a standstill while nobody taps.
+    Wait(4.f);
+    EXPECT_TRUE(hud->tapPrompt->IsActiveInHierarchy());
+    const double frozenAt = engine::Time::GameTime();
+    Wait(2.f);
+    EXPECT_LT(engine::Time::GameTime() - frozenAt, 0.05) << "no taps, no story";
+
+    // Each tap lets it run on for a moment; a player taps about twice a second until the fade.
+    const engine::Vec2 middle{640.f, 360.f};
+    int taps = 0;
+    for (; taps < 200 && boss.state == &GiantBossLevel::WaitForAnimationToPlayOut; ++taps)
+    {
+        const double before = engine::Time::GameTime();
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::DOWN, middle);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::UP, middle);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        Wait(0.5f);
+        if (taps == 0)
+            EXPECT_GT(engine::Time::GameTime() - before, 0.2) << "a tap moves the scene on";
+    }
+    EXPECT_EQ(boss.state, &GiantBossLevel::FadeOut) << taps << " taps";
+    EXPECT_GE(boss.totalTaps, 4.f);
+
+    std::vector<std::string> lines;
+    for (const std::string& sound : services.sounds)
+        for (const char* line : {"EndSequence1", "GiantBossLaugh", "EndSequence2", "EndSequence3", "EndSequence4",
+                                 "GiantBossDeath"})
+            if (sound == line)
+                lines.push_back(sound);
+    EXPECT_EQ(lines, (std::vector<std::string>{"EndSequence1", "GiantBossLaugh", "EndSequence2", "EndSequence3",
+                                               "EndSequence4", "GiantBossDeath"}));
+
+    ASSERT_TRUE(WaitFor([&] { return hud->winScreen->Object().IsActiveInHierarchy(); }, 12.f));
+    EXPECT_EQ(gameUI->winningTeam, gameUI->friendlyTeam.get());
 }
