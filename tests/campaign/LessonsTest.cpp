@@ -42,12 +42,15 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+#include "units/Mine.h"
 #include "units/Miner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using Item = ShopData::Item;
 
@@ -475,4 +478,136 @@ TEST_F(LessonsTest, TheGiantKingsFinaleRunsOnlyWhileThePlayerTapsTellsItsLinesIn
 
     ASSERT_TRUE(WaitFor([&] { return hud->winScreen->Object().IsActiveInHierarchy(); }, 12.f));
     EXPECT_EQ(gameUI->winningTeam, gameUI->friendlyTeam.get());
+}
+
+TEST_F(LessonsTest, ANewPlayerFinishesTheTutorialByTappingWhatTheArrowShowsAndWinsTheBattle)
+{
+    // The player reads nothing and knows nothing: they tap where the arrow points (or hold the stick
+    // toward the mine when it points at the stick), swipe when the finger on the field swipes, and
+    // once the lesson is over keep training Ruriduzuze and attacking until the battle is won.
+    Play("Level1");
+    auto& tutorial = dynamic_cast<Tutorial&>(*gameUI->level);
+    const engine::Camera& camera = *engine::Camera::main;
+    const std::vector<Tutorial::State> steps = {
+        &Tutorial::BuildMiner,          &Tutorial::SelectMiner, &Tutorial::MineGold, &Tutorial::DeselectMiner,
+        &Tutorial::BuildTwoRuriduzuze,  &Tutorial::Attack,      &Tutorial::SwipeToMoveScreenAndLookAtEnemyCastle,
+        &Tutorial::KillTheStatue,       &Tutorial::WaitToShowTipForBuildingUnits};
+    std::vector<Tutorial::State> visited;
+    enum class Finger
+    {
+        UP,
+        TAPPING,
+        ON_STICK,
+        SWIPING
+    } finger = Finger::UP;
+    engine::Vec2 at{}, lastTapped{-1e9f, -1e9f}, stickFrom{};
+    int framesSinceTap = 1000, swipeFrame = 0;
+    const auto centreOf = [](const engine::GameObject& widget) { return engine::UiRect::ScreenRectOf(widget).Center(); };
+    const auto lessonIsOver = [&] {
+        return std::find(visited.begin(), visited.end(), &Tutorial::WaitToShowTipForBuildingUnits) != visited.end();
+    };
+    const int maxFrames = static_cast<int>(900.f / FRAME_SECONDS);
+    int frame = 0;
+    for (; frame < maxFrames && !hud->winScreen->Object().IsActiveInHierarchy(); ++frame, ++framesSinceTap)
+    {
+        if (visited.empty() || visited.back() != tutorial.state)
+            visited.push_back(tutorial.state);
+        // The stand-in services answer "who is the player's unit" as the game's own do.
+        services.playerUnit = selection->UnitSelected();
+        input.BeginFrame(FRAME_SECONDS);
+        const engine::GameObject* stick = LessonHud::MinerJoystick();
+        const bool isArrowOnStick = IsArrowShown() && stick && stick->IsActiveInHierarchy() &&
+                                    (camera.WorldToScreen(TutorialArrow::instance->target.XY()) - centreOf(*stick))
+                                            .Length() < 20.f;
+        switch (finger)
+        {
+        case Finger::TAPPING:
+            // A finger's press lasts a few frames: long enough for a held button to count.
+            if (framesSinceTap >= 8)
+            {
+                input.OnTouch(1, engine::TouchAction::UP, at);
+                finger = Finger::UP;
+            }
+            break;
+        case Finger::ON_STICK:
+            if (!isArrowOnStick || !tutorial.minerSelected)
+            {
+                input.OnTouch(1, engine::TouchAction::UP, at);
+                finger = Finger::UP;
+                break;
+            }
+            {
+                // Toward the nearest mine, as the player sees it on the screen.
+                const engine::Vec2 miner = camera.WorldToScreen(tutorial.minerSelected->Position().XY());
+                engine::Vec2 best{};
+                float bestDistance = 1e9f;
+                for (Mine* mine : gameUI->mines)
+                {
+                    const engine::Vec2 p = camera.WorldToScreen(mine->Object().GetTransform().Position().XY());
+                    if ((p - miner).Length() < bestDistance)
+                    {
+                        bestDistance = (p - miner).Length();
+                        best = p;
+                    }
+                }
+                const engine::Vec2 toward = best - miner;
+                at = stickFrom + toward * (60.f / std::max(toward.Length(), 1.f));
+                input.OnTouch(1, engine::TouchAction::MOVE, at);
+            }
+            break;
+        case Finger::SWIPING:
+            at = {1100.f - 40.f * static_cast<float>(++swipeFrame), 300.f};
+            input.OnTouch(1, swipeFrame < 20 ? engine::TouchAction::MOVE : engine::TouchAction::UP, at);
+            if (swipeFrame >= 20)
+                finger = Finger::UP;
+            break;
+        case Finger::UP:
+            if (isArrowOnStick)
+            {
+                stickFrom = at = centreOf(*stick);
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::ON_STICK;
+            }
+            else if (IsArrowShown())
+            {
+                // The same control again only after a moment (a mine's strikes, the second swordsman).
+                const engine::Vec2 target = camera.WorldToScreen(TutorialArrow::instance->target.XY());
+                if ((target - lastTapped).Length() > 5.f || framesSinceTap > 40)
+                {
+                    at = lastTapped = target;
+                    input.OnTouch(1, engine::TouchAction::DOWN, at);
+                    finger = Finger::TAPPING;
+                    framesSinceTap = 0;
+                }
+            }
+            else if (hud->swipeAnimation && hud->swipeAnimation->IsActiveSelf())
+            {
+                at = {1100.f, 300.f};
+                swipeFrame = 0;
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::SWIPING;
+            }
+            else if (lessonIsOver() && framesSinceTap > 50)
+            {
+                const bool attack = Player().stance != Team::Stance::ATTACK && hud->attackButton->isInteractable;
+                at = centreOf(attack ? hud->attackButton->Object() : BuildButton(UnitType::RURIDUZUZE).button->Object());
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::TAPPING;
+                framesSinceTap = 0;
+            }
+            break;
+        }
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+
+    ASSERT_TRUE(hud->winScreen->Object().IsActiveInHierarchy())
+        << "no win after " << frame * FRAME_SECONDS << " s; the lesson stood at step " << visited.size();
+    EXPECT_EQ(gameUI->winningTeam, gameUI->friendlyTeam.get());
+    std::vector<Tutorial::State> lesson;
+    for (Tutorial::State step : visited)
+        if (std::find(steps.begin(), steps.end(), step) != steps.end())
+            lesson.push_back(step);
+    lesson.resize(std::min(lesson.size(), steps.size()));
+    EXPECT_EQ(lesson, steps) << "every step, in order, each once";
+    EXPECT_EQ(store.GetInt(Tutorial::HAS_SEEN_KEY, 0), 1);
 }
