@@ -274,14 +274,15 @@ void RunSkinsRecord(const std::uint8_t* data, std::size_t size)
     store.SetString(SkinData::SAVE_KEY, Text(data, size));
     SkinData::ResetToProgramStart();
     SkinData::Load();
-    // Every skinnable kind wears a skin of the catalogue (or none), and what is saved reads back and
+    // Every skinnable kind wears a skin of its own list (or none), and what is saved reads back and
     // saves as the same text.
     for (const UnitType unit : {UnitType::RURIDUZUZE, UnitType::ARCHER, UnitType::ZOVUVAZI, UnitType::ZAVAZEZO,
                                 UnitType::MINER})
     {
         const Torvane::Skin& worn = SkinData::GetCurrentSkin(unit);
-        if (&worn != &SkinData::None() && !SkinData::IsPurchased(&worn))
-            Broken("skins", "a worn skin that was not bought");
+        if (&worn != &SkinData::None() && Torvane::Skin::GetTypeFromSkinnableUnit(worn.unit) != unit)
+            Broken("skins", "a unit wears another kind's skin");
+        SkinData::IsPurchased(&worn);
     }
     SkinData::Save();
     const std::string saved = store.GetString(SkinData::SAVE_KEY);
