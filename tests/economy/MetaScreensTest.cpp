@@ -275,6 +275,9 @@ TEST_F(MetaScreensTest, TheChestsSectionOpensABoxAndTheShopWaitsForItBeforeGoing
     Tap(Find(shop->Object(), "OpenChestButton"));
     ASSERT_TRUE(OpenLootBoxScreen::IsShowing());
     EXPECT_EQ(ShopData::GetNumberOfItemInInventory(ShopData::Item::BASIC_LOOT_BOX), 1);
+    Frames(1);
+    EXPECT_EQ(engine::FindWidget<engine::UiText>(OpenLootBoxScreen::instance->Object(), "BoxesText")->Text(),
+              "1 chest left");
     shop->Back();
     EXPECT_FALSE(LoadingScreen::IsLoading()) << "back waits while a chest is open";
     Seconds(4.f);
