@@ -151,15 +151,16 @@ int LiveBattleServices::GetUpgradeLevel(std::string_view upgradeKey) const
     if (cachedAtChange != CampaignData::recordChangeCount)
     {
         cachedCount = 0;
+        for (const auto& [key, level] : CampaignData::GetEveryUpgradeLevel())
+            if (cachedCount < upgradeCache.size())
+                upgradeCache[cachedCount++] = {key, level};
         cachedAtChange = CampaignData::recordChangeCount;
     }
     for (std::size_t i = 0; i < cachedCount; ++i)
         if (upgradeCache[i].key == upgradeKey)
             return upgradeCache[i].level;
-    const int level = CampaignData::GetUpgradeLevel(upgradeKey);
-    if (cachedCount < upgradeCache.size())
-        upgradeCache[cachedCount++] = {std::string(upgradeKey), level};
-    return level;
+    // A key the armory does not sell: straight from the record.
+    return CampaignData::GetUpgradeLevel(upgradeKey);
 }
 
 void LiveBattleServices::UnlockAchievement(std::string_view achievementName)

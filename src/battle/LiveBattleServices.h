@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// The battle's services connected to the game's real holders: the sound player, the campaign's
 /// upgrades, the achievements and the game-services log. The app installs one at start
@@ -82,9 +83,11 @@ private:
 
     struct CachedUpgrade
     {
-        std::string key;
+        std::string_view key; // one of the campaign's upgrade key constants
         int level = 0;
     };
+    // Every upgrade's level, read at once the first time one is asked for after the record changed,
+    // so a unit entering mid-battle finds its upgrades here instead of reloading the record.
     mutable std::array<CachedUpgrade, 24> upgradeCache; // more than there are upgrade keys
     mutable std::size_t cachedCount = 0;
     mutable std::uint64_t cachedAtChange = UINT64_MAX; // CampaignData::recordChangeCount when filled

@@ -380,9 +380,12 @@ void Unit::SetToSetupPose()
         skeleton->SetToSetupPose();
 }
 
-void Unit::CreateHealthBar()
+void Unit::MakeHealthBar()
 {
     engine::GameObject& object = Object();
+    // A copy of a unit that already had a bar points at the original's: it makes its own.
+    if (healthBarObject && healthBarObject->Parent() == &object && healthBar)
+        return;
     engine::GameObject* barObject = nullptr;
     if (const engine::GameObject* prefab = AssetCache::GetEffectPrefab("HealthBarCanvas"))
         barObject = engine::GameObject::Instantiate(*prefab, &object);
@@ -394,7 +397,14 @@ void Unit::CreateHealthBar()
         barObject = engine::GameObject::Create("HealthBarCanvas", &object);
         barObject->AddComponent<HealthBar>();
     }
+    healthBarObject = barObject;
     healthBar = barObject->GetComponentInChildren<HealthBar>(true);
+}
+
+void Unit::CreateHealthBar()
+{
+    MakeHealthBar();
+    engine::GameObject* barObject = healthBarObject;
     // From the transform, not the physics shape: a pooled unit is placed just before its first Init,
     // and the shape only follows at the next physics step, which would leave the bar where the
     // unit was made.

@@ -495,6 +495,7 @@ public:
     int starSlot = -1;   // skeleton slot "root", -1 when absent
     int swooshSlot = -1; // skeleton slot "Swoosh", -1 when absent
     HealthBar* healthBar = nullptr;
+    engine::GameObject* healthBarObject = nullptr; // the bar's own object, a child of this unit
     float healthBarHeadOffset = 0.08f;
 
     // ---- sounds
@@ -555,10 +556,16 @@ protected:
     // engine entry points
     void Start() override;
     void OnDestroy() override;
+    /// A pooled copy makes up front what its first life would otherwise make mid-battle: its health
+    /// bar, room for stuck projectiles and splash targets, the arms-only run.
+    void OnPooled() override;
 
 private:
     void OnEvent(const engine::TrackEntry& entry, const engine::Event& event) override;
     void FindParts();
+    /// Makes the health bar's object unless this unit already has its own; placement is left to
+    /// CreateHealthBar.
+    void MakeHealthBar();
     void BuildRunWithOnlyArms();
     void ChooseDeathAnimation(bool isHeadShot, int dir, bool isSpearHeadShot);
     void CancelPendingRemoval();

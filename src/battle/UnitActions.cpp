@@ -65,6 +65,25 @@ void Unit::Start()
     BuildRunWithOnlyArms();
 }
 
+void Unit::OnPooled()
+{
+    FindParts();
+    // Arrows and spears that stick in the unit become its children for a while, beside its bar.
+    Object().ReserveChildren(Object().Children().size() + STUCK_PROJECTILE_CAPACITY + 1);
+    MakeHealthBar();
+    targetsToHitWithSplash.reserve(GameUI::POPULATION_LIMIT * 2);
+    BuildRunWithOnlyArms();
+    // Room for the first life's controller: Init lets this one go just before it makes that life's
+    // own, which takes its memory. The game's random numbers are put back, so making a pool draws
+    // nothing from a seeded battle.
+    if (!ownedController.value)
+    {
+        const engine::Random numbers = engine::Random::Game();
+        ownedController.value = CreateController();
+        engine::Random::Game() = numbers;
+    }
+}
+
 void Unit::BuildRunWithOnlyArms()
 {
     const engine::SkeletonData* data = skeletonAnimation ? skeletonAnimation->GetData() : nullptr;

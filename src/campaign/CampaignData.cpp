@@ -593,6 +593,19 @@ int CampaignData::GetUpgradeLevel(std::string_view upgrade)
     return found == upgrades.end() ? 0 : found->second;
 }
 
+std::vector<std::pair<std::string_view, int>> CampaignData::GetEveryUpgradeLevel()
+{
+    Load();
+    std::vector<std::pair<std::string_view, int>> levels;
+    levels.reserve(std::size(UPGRADE_TABLE));
+    for (const UpgradeRow& row : UPGRADE_TABLE)
+    {
+        const auto found = upgrades.find(row.key);
+        levels.emplace_back(row.key, found == upgrades.end() ? 0 : found->second);
+    }
+    return levels;
+}
+
 int CampaignData::GetUpgradeMaxLevel(std::string_view upgrade)
 {
     Load();

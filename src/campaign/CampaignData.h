@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine
@@ -229,6 +230,9 @@ public:
     static void InitUpgrades();
     /// Bought level of `upgrade` in the stored record (reloads first); 0 when absent.
     static int GetUpgradeLevel(std::string_view upgrade);
+    /// Bought level of every upgrade the armory sells, in its order, from one reload of the record.
+    /// The keys view constants that live as long as the program.
+    static std::vector<std::pair<std::string_view, int>> GetEveryUpgradeLevel();
     /// Maximum level of `upgrade`: 4 for the sword, 3 for every other key (reloads first).
     static int GetUpgradeMaxLevel(std::string_view upgrade);
     /// Localisation key of the upgrade's title; empty for an unknown key (reloads first).

@@ -41,6 +41,12 @@ std::unique_ptr<engine::Behaviour> Giant::Clone() const
 
 // ---- life cycle
 
+void Giant::OnPooled()
+{
+    Unit::OnPooled();
+    targetsToHit.reserve(static_cast<std::size_t>(GameUI::POPULATION_LIMIT) * 2);
+}
+
 void Giant::Init(Team* newTeam)
 {
     if (!hasInited)

@@ -28,6 +28,7 @@ public:
     /// Puts the authored health and size back, runs the base Init, and applies the player's
     /// "giant_health" level to the health.
     void Init(Team* team) override;
+    void OnPooled() override;
     /// Hidden at full health; below it shown (filled at once when it appears) and easing toward the
     /// health at 0.1 per update, on the giant's render layer. Nothing without an interface or a bar.
     void UpdateHealthBar() override;

@@ -60,15 +60,26 @@ std::unique_ptr<BaseAIController> Zavazezo::CreateController()
 
 // ---- life
 
+void Zavazezo::ReserveLists()
+{
+    minions.value.reserve(MINION_CAPACITY);
+    minionsToRemove.value.reserve(MINION_CAPACITY);
+    unitsToDamage.value.reserve(static_cast<std::size_t>(GameUI::POPULATION_LIMIT) * 2);
+}
+
+void Zavazezo::OnPooled()
+{
+    Unit::OnPooled();
+    ReserveLists();
+}
+
 void Zavazezo::Init(Team* newTeam)
 {
     if (!hasInited)
     {
         originalMaxHealth = maxHealth;
         originalStunDuration = stunDuration;
-        minions.value.reserve(MINION_CAPACITY);
-        minionsToRemove.value.reserve(MINION_CAPACITY);
-        unitsToDamage.value.reserve(static_cast<std::size_t>(GameUI::POPULATION_LIMIT) * 2);
+        ReserveLists();
     }
     else
     {

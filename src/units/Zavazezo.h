@@ -40,6 +40,7 @@ public:
     /// Zavazezo avatar, and sets the minion cap: the player's from "zavazezo_summon", the enemy's from
     /// the campaign difficulty. The minions of an earlier life are no longer counted.
     void Init(Team* team) override;
+    void OnPooled() override;
     /// The base frame update, then the minion count is brought up to date (`UpdateMinions`).
     void Update() override;
     /// Falling, stunned, running (blocking drag when guarding with one, lighter for the team's
@@ -121,6 +122,7 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
 
 private:
+    void ReserveLists();
     /// The summon cooldown in seconds for this life's controller (shorter under the team's control).
     float SummonCooldownSeconds() const;
 };

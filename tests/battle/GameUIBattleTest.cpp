@@ -2,6 +2,7 @@
 // the decision of a battle and the level's frame rules (spawn groups, win conditions, end of battle).
 
 #include "AllocationCounter.h"
+#include "CountingCanvas.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -742,6 +744,51 @@ TEST_F(GameUIBattleTest, ALevelFrameAndBothTeamsStepsAllocateNothingOnceWarm)
     alloc_counter::Start();
     RunSeconds(1.f);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
+}
+
+TEST_F(GameUIBattleTest, AWarbandFrameAllocatesNothingEvenAsFreshPoolCopiesTakeTheirFirstLife)
+{
+    // Both sides' armies of every kind, fighting, updated and drawn frame by frame.
+    Build("Warband");
+    StartPlay();
+    engine::CountingCanvas canvas(screenWidthPx, screenHeightPx);
+    const auto frame = [&]
+    {
+        engine::FrameLoop::RunFrames(1);
+        engine::DrawSystem::DrawAll(canvas, camera.get());
+    };
+    for (int i = 0; i < 120; ++i)
+        frame();
+
+    // Built now, each unit is a pooled copy that has never fought: its first life begins inside the
+    // count, and with it whatever the copy makes only once (its bar, its controller's memory, room
+    // for stuck arrows, the arms-only run, a mage's minion lists).
+    constexpr UnitType KINDS[] = {UnitType::MINER,    UnitType::RURIDUZUZE, UnitType::ARCHER, UnitType::ZOVUVAZI,
+                                  UnitType::ZAVAZEZO, UnitType::GIANT,      UnitType::ZEZAZ};
+    // Only as many as the pools hold unused: a pool that must grow makes a new copy, which may allocate.
+    std::array<std::size_t, std::size(KINDS)> freshCopies{};
+    for (std::size_t k = 0; k < std::size(KINDS); ++k)
+    {
+        const engine::ObjectPool* pool = AssetCache::GetUnitPool(KINDS[k]);
+        ASSERT_NE(pool, nullptr);
+        freshCopies[k] = std::min<std::size_t>(2, pool->Objects().size() - pool->ActiveCount());
+    }
+    std::array<Unit*, std::size(KINDS) * 2> built{};
+    std::size_t count = 0;
+    alloc_counter::Start();
+    for (std::size_t k = 0; k < std::size(KINDS); ++k)
+        for (std::size_t i = 0; i < freshCopies[k]; ++i)
+            built[count++] = (i == 0 ? Friendly() : Enemy()).BuildUnit(KINDS[k], false);
+    for (int i = 0; i < 240; ++i)
+        frame();
+    EXPECT_EQ(alloc_counter::Stop(), 0u);
+
+    EXPECT_GE(count, std::size(KINDS)) << "the pools had room for a fresh unit of each kind";
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        ASSERT_NE(built[i], nullptr);
+        EXPECT_EQ(built[i]->LifeNumber(), 1u) << built[i]->Object().Name() << " had lived before";
+    }
 }
 
 TEST_F(GameUIBattleTest, ATournamentRoundSkipsTheBriefingAndStartsItself)

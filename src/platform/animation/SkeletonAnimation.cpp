@@ -126,6 +126,9 @@ void SkeletonAnimation::Awake()
         return;
     skeleton = std::make_unique<engine::Skeleton>(*data);
     state = std::make_unique<AnimationState>(*data);
+    // Room for KeepBonePosed, which a unit calls at the start of each life.
+    keptBoneMask.reserve(static_cast<std::size_t>(skeleton->BoneCount()));
+    keptBones.reserve(static_cast<std::size_t>(skeleton->BoneCount()));
     appliedTimeScale = std::isfinite(timeScale) && timeScale >= 0.f ? timeScale : 1.f;
     state->SetTimeScale(appliedTimeScale);
     if (!skinName.empty() && skinName != "default")

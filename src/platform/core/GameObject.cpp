@@ -261,6 +261,16 @@ void GameObject::PropagateActivation(bool wasActive)
         NotifyDeactivated();
 }
 
+void GameObject::NotifyPooled()
+{
+    // Index loops: a behaviour may add behaviours or children here.
+    for (std::size_t i = 0; i < behaviours.size(); ++i)
+        behaviours[i]->OnPooled();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!children[i]->isDestroyed)
+            children[i]->NotifyPooled();
+}
+
 void GameObject::NotifyActivated()
 {
     // Index loops: a notification may add behaviours or children.

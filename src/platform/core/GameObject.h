@@ -100,6 +100,10 @@ public:
     virtual void OnDestroy() {}
     /// The app went to the background (true) or came back (false).
     virtual void OnApplicationPause(bool isPaused) {}
+    /// Once, when an ObjectPool has just made this behaviour's object (already awake, now switched
+    /// off): the place to make room for what every later life of the copy needs, so that taking it
+    /// from the pool mid-battle allocates nothing.
+    virtual void OnPooled() {}
 
     // contacts of this object's colliders, delivered right after the physics world steps
     /// A collider of this object began touching `other` (either of the two is a trigger).
@@ -208,6 +212,9 @@ public:
     /// Makes room for `count` children, so that parenting objects here later (arrows that stick in
     /// a unit) allocates nothing.
     void ReserveChildren(std::size_t count) { children.reserve(count); }
+    /// Tells every behaviour of this object and its descendants that a pool has just made it
+    /// (Behaviour::OnPooled). Called by ObjectPool.
+    void NotifyPooled();
     /// First child with this name (direct children only), or null.
     GameObject* FindChild(std::string_view childName) const;
 

@@ -35,6 +35,7 @@ GameObject* ObjectPool::Grow()
     GameObject* o = GameObject::Instantiate(*prefab, parent);
     // Copies are made switched off: nothing of theirs runs until the first Get.
     o->SetActive(false);
+    o->NotifyPooled();
     pool.push_back(o);
     return o;
 }
@@ -52,12 +53,45 @@ Routine DeactivateAfter(GameObject* object, float seconds)
     co_await WaitSeconds{seconds};
     object->SetActive(false);
 }
+
+// Frames of waits made, never started, for pooled copies that have not yet been taken. Giving one
+// up returns its block to the routines' recycled blocks just before the copy's own wait needs one,
+// so however many copies are out at once, their waits never reach the heap mid-battle.
+// Never destroyed, so copies ended at exit can still give theirs up.
+std::vector<Routine>& SpareFrames()
+{
+    static auto* frames = new std::vector<Routine>();
+    return *frames;
+}
+
+void GiveUpSpareFrame(bool& hasSpareFrame)
+{
+    if (!hasSpareFrame)
+        return;
+    hasSpareFrame = false;
+    if (!SpareFrames().empty())
+        SpareFrames().pop_back();
+}
 } // namespace
+
+void SetInActiveAfterTime::OnPooled()
+{
+    if (hasSpareFrame)
+        return;
+    SpareFrames().push_back(DeactivateAfter(&Object(), secondsToWait));
+    hasSpareFrame = true;
+}
 
 void SetInActiveAfterTime::OnEnable()
 {
+    GiveUpSpareFrame(hasSpareFrame);
     // Deactivation stops the routine, so a copy taken again starts a fresh wait.
     Routines::Start(&Object(), DeactivateAfter(&Object(), secondsToWait));
+}
+
+SetInActiveAfterTime::~SetInActiveAfterTime()
+{
+    GiveUpSpareFrame(hasSpareFrame);
 }
 
 void SetInActiveAfterTimeOnDemand::StartTimer()

@@ -42,7 +42,19 @@ class SetInActiveAfterTime final : public BehaviourOf<SetInActiveAfterTime>
 public:
     float secondsToWait = 1.f; // authored
 
+    SetInActiveAfterTime() = default;
+    // A copy sets no frame aside until its own pool makes it.
+    SetInActiveAfterTime(const SetInActiveAfterTime& o)
+        : BehaviourOf<SetInActiveAfterTime>(o), secondsToWait(o.secondsToWait)
+    {
+    }
+    ~SetInActiveAfterTime() override;
+
+    void OnPooled() override;
     void OnEnable() override;
+
+private:
+    bool hasSpareFrame = false; // a wait's frame was set aside for this copy and not yet given up
 };
 
 /// Like SetInActiveAfterTime, but the wait starts only when StartTimer() is called.

@@ -56,6 +56,11 @@ std::unique_ptr<Behaviour> MakeShapeRenderer(JsonReader& reader)
 void ShapeRenderer::SetArt(std::shared_ptr<const VectorArt> newArt)
 {
     art = std::move(newArt);
+    ReserveForArt();
+}
+
+void ShapeRenderer::ReserveForArt()
+{
     isBuilt = false;
     std::size_t pointCapacity = 0;
     std::size_t commandCapacity = 0;
@@ -278,6 +283,13 @@ void ShapeRenderer::Rebuild(const Placement& placement) const
         for (std::uint32_t i = 0; i < c.pointCount; ++i)
             Enlarge(worldBounds, hasWorldBounds, worldPoints[c.firstPoint + i], pad);
     }
+}
+
+void ShapeRenderer::OnPooled()
+{
+    // A copy starts with the template's empty lists: it makes room for the most its shapes can take
+    // (a squashed ring is traced as an ellipse) before its first draw mid-battle.
+    ReserveForArt();
 }
 
 void ShapeRenderer::Draw(Canvas& canvas)

@@ -43,6 +43,7 @@ public:
     // drawing
     /// Draws every shape in authored order. Precondition: the canvas is in WORLD space.
     void Draw(Canvas& canvas) override;
+    void OnPooled() override;
     /// The world rectangle the shapes cover under the current transform, line widths included.
     /// False when there is no art or the object is scaled to nothing.
     bool GetWorldBounds(WorldRect& bounds) const override;
@@ -96,6 +97,8 @@ private:
 
     Placement CurrentPlacement() const;
     void Rebuild(const Placement& placement) const;
+    /// Empties the built lists and makes room in them for the most the art can take.
+    void ReserveForArt();
     void BuildShape(const VectorShape& shape, const Placement& placement) const;
 
     // template state

@@ -135,6 +135,14 @@ void UiAnimator::Resolve()
     hasBase = false;
 }
 
+void UiAnimator::OnPooled()
+{
+    // A pooled copy resolves its states before the battle instead of at its first showing.
+    if (!isResolved)
+        Resolve();
+    graphics.reserve(16);
+}
+
 void UiAnimator::Start()
 {
     if (!isResolved)

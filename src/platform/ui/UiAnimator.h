@@ -108,6 +108,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnPooled() override;
     void Update() override;
     void OnDisable() override;
 
