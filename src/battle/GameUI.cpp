@@ -13,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -28,6 +29,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
+#include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
 #include "tournament/TournamentRound.h"
 #include "units/Mine.h"
@@ -272,6 +274,28 @@ void GameUI::SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip)
         mixer.TransitionTo(snapshot, 0.f);
 }
 
+void GameUI::RequestBackgroundMusic(std::string_view name)
+{
+    auto request = std::make_shared<engine::AudioClipRequest>();
+    request->Ask(SoundManager::SoundsFolder() / "Music", name);
+    backgroundMusicRequest = std::move(request);
+    TakeRequestedMusic();
+}
+
+void GameUI::TakeRequestedMusic()
+{
+    const engine::AudioClipRequest& request = *backgroundMusicRequest;
+    if (request.IsWaiting())
+        return;
+    if (request.Clip())
+        SetBackgroundMusic(request.Clip());
+    else
+        engine::LogWarning(
+            fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
+                        request.Name(), request.Error()));
+    backgroundMusicRequest.reset();
+}
+
 void GameUI::Start()
 {
     // A battle whose teams were made by hand (a test field, a showcase scene) has no level to set up.
@@ -291,6 +315,8 @@ void GameUI::Update()
         else
             Screens().TogglePauseMenu();
     }
+    if (backgroundMusicRequest && backgroundMusicRequest->Poll())
+        TakeRequestedMusic();
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {
         if (IsPaused())

@@ -7,8 +7,6 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Scheduler.h"
@@ -84,23 +82,6 @@ bool IsPlainClipName(std::string_view name)
 {
     return std::all_of(name.begin(), name.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
-}
-
-// The level's music clip from "<sounds folder>/Music/<name>.wav", or null (and a warning: the battle
-// goes on without music) when it cannot be read.
-std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
-{
-    const std::filesystem::path file =
-        SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", name);
-    std::string error;
-    std::optional<engine::AudioClip> clip = engine::WavFile::Read(file, error, name);
-    if (!clip)
-    {
-        engine::LogWarning(fmt::format(
-            "Level music '{}' could not be read ({}); the battle plays without music", name, error));
-        return nullptr;
-    }
-    return std::make_shared<const engine::AudioClip>(std::move(*clip));
 }
 
 } // namespace
@@ -295,7 +276,7 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
     if (!IsPlainClipName(level.backgroundMusic))
         reader.AddError("backgroundMusic",
                         fmt::format("'{}' is not a music name: expected letters, digits, '_' or '-' only "
-                                    "(the clip Sounds/Music/<name>.wav)",
+                                    "(the clip Sounds/Music/<name>.ogg)",
                                     level.backgroundMusic));
     level.backgroundPrefab = ReadLayerPath(reader, "backgroundPrefab");
     level.middlegroundPrefab = ReadLayerPath(reader, "middlegroundPrefab");
@@ -561,7 +542,7 @@ void Level::LoadBackground()
         middlegroundMovingArea.max = {p.x - 0.05f + spareWidth, 0.f};
     }
     if (driver && !backgroundMusic.empty() && !SoundManager::isMuted)
-        driver->SetBackgroundMusic(LoadMusicClip(backgroundMusic));
+        driver->RequestBackgroundMusic(backgroundMusic);
 }
 
 void Level::DestroyBackground()

@@ -1,6 +1,8 @@
 // The battle's music: the level names its clip, the driver's music voice plays it once the briefing
 // closes, holds it while the clock is stopped and goes on after, and stays silent with music off.
 
+#include "EngineFixture.h"
+#include "LogCapture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -8,11 +10,10 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "EngineFixture.h"
-#include "LogCapture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -70,7 +71,8 @@ protected:
         SetBattleServices(&services);
 
         // A small sounds folder of our own: one short, steady music clip under the grassland's name.
-        soundsFolder = std::filesystem::temp_directory_path() / ("torvane_battle_music_" + std::to_string(getpid()));
+        soundsFolder =
+            std::filesystem::temp_directory_path() / ("torvane_battle_music_" + std::to_string(getpid()));
         std::filesystem::create_directories(soundsFolder / "Music");
         std::vector<float> samples;
         for (int i = 0; i < 11025; ++i)
@@ -111,6 +113,7 @@ protected:
 
     void TearDown() override
     {
+        engine::SoundFile::SetArrivingQuery(nullptr, nullptr);
         engine::Time::SetTimeScale(1.f);
         SetBattleServices(nullptr);
         GameUI::levelToLoad = "Level1";
@@ -180,7 +183,8 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
     engine::Time::SetTimeScale(1.f);
     RunSeconds(0.1f);
     EXPECT_TRUE(Music().IsPlaying());
-    EXPECT_NEAR(Music().PlaybackSeconds(), heldAt, 1e-6) << "it goes on from where it stopped, not from the top";
+    EXPECT_NEAR(Music().PlaybackSeconds(), heldAt, 1e-6)
+        << "it goes on from where it stopped, not from the top";
     EXPECT_GT(RenderPeak(2048), 0.1f);
 }
 
@@ -212,4 +216,30 @@ TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
     RunSeconds(0.2f);
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_FALSE(gameUI->friendlyTeam->units.empty()) << "the battle itself goes on";
+}
+
+TEST_F(BattleMusicTest, MusicStillOnItsWayJoinsTheBattleOnceItHasComeWithoutAWarning)
+{
+    // In the browser the battles' music lands after the first screen; a battle opened sooner waits.
+    const std::filesystem::path file = soundsFolder / "Music" / "GrasslandBattle.wav";
+    const std::filesystem::path away = soundsFolder / "GrasslandBattle.later";
+    std::filesystem::rename(file, away);
+    bool isArriving = true;
+    engine::SoundFile::SetArrivingQuery([](void* context) { return *static_cast<bool*>(context); },
+                                        &isArriving);
+    LogCapture log;
+    Build("Level1");
+    gameUI->DelayedStartGame();
+    RunSeconds(0.2f);
+    EXPECT_EQ(Music().Clip(), nullptr);
+    EXPECT_EQ(RenderPeak(2048), 0.f) << "nothing plays while the music is on its way";
+
+    std::filesystem::rename(away, file);
+    isArriving = false;
+    RunSeconds(0.1f);
+    ASSERT_NE(Music().Clip(), nullptr);
+    EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_GT(RenderPeak(2048), 0.1f);
+    EXPECT_FALSE(log.Has("could not be read"));
 }
