@@ -6,13 +6,13 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "ScratchFolder.h"
 #include "shell/sound/SoundManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -22,11 +22,10 @@ namespace
 /// A sounds folder with a few short clips in three sounds, made once.
 std::filesystem::path BenchSoundsFolder()
 {
+    static const test_support::ScratchFolder scratch("sound-bench");
     static const std::filesystem::path folder = []
     {
-        auto path =
-            std::filesystem::temp_directory_path() / ("torvane_sound_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
+        const std::filesystem::path path = scratch.Path();
         for (const char* name :
              {"FootstepGrass_1", "FootstepGrass_2", "FootstepGrass_3", "StrikeGeneric_1", "Death_1"})
         {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shared set-up of play.sh and test.sh: installs the Debian packages that are missing,
-# then configures (once) and builds the release preset into build/.
+# then configures (once) and builds the release preset into build/ (not with --packages-only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,18 +11,9 @@ PACKAGES=(
     libvorbis-dev libogg-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+tools/install-packages.sh "${PACKAGES[@]}"
+if [ "${1:-}" = "--packages-only" ]; then
+    exit 0
 fi
 
 if [ ! -f build/build.ninja ]; then

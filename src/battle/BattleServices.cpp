@@ -1,7 +1,5 @@
 #include "battle/BattleServices.h"
 
-const Torvane::Skin Torvane::Skin::NONE{};
-
 namespace
 {
 BattleServices defaultServices;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "battle/UnitType.h"
+#include "economy/Skin.h"
 #include "platform/core/Math.h"
 
 #include <string_view>
@@ -11,31 +12,6 @@ namespace engine
 {
 class GameObject;
 }
-
-namespace Torvane
-{
-/// What a unit skin grants in battle. Only the perks the battle reads are here; the skin catalogue
-/// (names, prices, looks) lives with the skin records. A unit wearing no skin reads `NONE`.
-struct Skin
-{
-    bool hasLifeSteal = false;                       ///< hits heal the wearer by a tenth of the damage
-    bool hasDamageReflect = false;                   ///< a fifth of each blow burns the attacker
-    bool hasIncreasedBuildSpeed = false;             ///< trains in half the time
-    bool hasStunReduction = false;                   ///< stuns last a fifth as long
-    bool hasSlowWhenDamageEnemy = false;             ///< blows slow the victim
-    bool hasBonusToZombie = false;                   ///< blows on zombies are crits
-    bool isResistantToPoison = false;                ///< poison does not take
-    bool hasBuildCostDecrease = false;               ///< costs 10 % less
-    bool hasUserControlledBurn = false;              ///< as the controlled unit, blows burn
-    bool hasUserControlledFreeze = false;            ///< as the player's unit, blows freeze
-    bool hasUserControlledSplash = false;            ///< as the player's unit, blows splash
-    bool hasUserControlledExtraSpeed = false;        ///< as the player's unit, runs faster
-    bool hasUserControlledSpeedAndAttackSpeed = false; ///< as the player's unit, runs and swings faster
-
-    /// The skin of a unit that wears none: no perks.
-    static const Skin NONE;
-};
-} // namespace Torvane
 
 /// The battle's doors to the parts of the game that live outside it: the player's selection, the
 /// level's end-of-battle rules, skins, achievements, game-services events, sounds and the campaign's

@@ -167,6 +167,18 @@ bool BattleSimulation::SetUp(const BattleSimulationOptions& battleOptions, std::
                                        options.storePath));
     engine::PreferenceStore::instance = store.get();
     CampaignData::SetDifficulty(options.difficulty);
+    if (options.campaignLevel > 0)
+    {
+        // The slot's record as the campaign would have it on reaching this level.
+        CampaignData::SetSaveSlot(0);
+        CampaignData::Load();
+        CampaignData::level = options.campaignLevel;
+        CampaignData::difficulty = options.difficulty;
+        CampaignData::upgrades.clear();
+        for (const auto& [key, upgradeLevel] : options.campaignUpgrades)
+            CampaignData::upgrades.insert_or_assign(key, upgradeLevel);
+        CampaignData::Save();
+    }
     if (options.night)
     {
         options.level = std::string(ENDLESS_DEADS_LEVEL);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ struct BattleSimulationOptions
     /// A Zaruduz Urizu night instead of `level`: the mode's level, the run prepared in the store as
     /// the night wants it, and (with `isFriendlyAi`) the night's army commander on the friendly side.
     std::optional<NightOptions> night;
+    /// A campaign battle as a save slot at this level plays it (1 to 12; 0: none): slot 0's record in
+    /// the store stands at this level and difficulty with `campaignUpgrades` bought, so the player's
+    /// units and statue carry them.
+    int campaignLevel = 0;
+    std::map<std::string, int, std::less<>> campaignUpgrades; ///< upgrade key to level
 };
 
 /// What one side of a finished battle has.

@@ -8,6 +8,7 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "campaign/UnitUnlocked.h"
+#include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/audio/AudioClip.h"
@@ -31,6 +32,7 @@
 #include "shell/flow/LoadingScreen.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentData.h"
 #include "tournament/TournamentRound.h"
 #include "units/Mine.h"
 
@@ -254,6 +256,9 @@ void GameUI::OnDestroy()
 {
     if (instance == this)
         instance = nullptr;
+    // A battle left before its end (quit, restart, the program closing) still reports what it added
+    // up, while the services still write where this session's do.
+    GetBattleServices().FlushEvents();
     // The voice goes with this object; let go of the clip only once nothing can play it.
     if (backgroundMusic)
         backgroundMusic->SetClip(nullptr);
@@ -274,8 +279,9 @@ void GameUI::SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip)
         mixer.TransitionTo(snapshot, 0.f);
 }
 
-void GameUI::RequestBackgroundMusic(std::string_view name)
+void GameUI::RequestBackgroundMusic(std::string_view name, bool isLooping)
 {
+    isBackgroundMusicLooping = isLooping;
     auto request = std::make_shared<engine::AudioClipRequest>();
     request->Ask(SoundManager::SoundsFolder() / "Music", name);
     backgroundMusicRequest = std::move(request);
@@ -288,7 +294,11 @@ void GameUI::TakeRequestedMusic()
     if (request.IsWaiting())
         return;
     if (request.Clip())
+    {
         SetBackgroundMusic(request.Clip());
+        if (backgroundMusic)
+            backgroundMusic->SetLooping(isBackgroundMusicLooping);
+    }
     else
         engine::LogWarning(
             fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
@@ -625,6 +635,12 @@ void GameUI::GiveGemReward()
         CampaignData::Save();
 }
 
+void GameUI::AwardStars(int amount)
+{
+    if (CanRecordProgress())
+        LootBoxData::AwardStars(amount);
+}
+
 void GameUI::OnDelayedWin()
 {
     switch (level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN)
@@ -638,6 +654,9 @@ void GameUI::OnDelayedWin()
         engine::Time::SetTimeScale(0.f);
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(CanRecordProgress() && TournamentData::HasWonTournament()
+                       ? LootBoxData::STARS_FOR_WINNING_TOURNAMNET
+                       : LootBoxData::STARS_FOR_TOURNAMNET);
         break;
     case Level::GAME_TYPE::ENDLESS_DEADS:
         // The night's record (its army, gold, kills and the night's upgrade points) was written by the
@@ -646,6 +665,7 @@ void GameUI::OnDelayedWin()
         RecordEndlessDeadsNightWon();
         GiveGemReward();
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_ENDLESS_DEADS);
         break;
     }
 }
@@ -675,15 +695,18 @@ void GameUI::OnCampaignWin()
     engine::Time::SetTimeScale(0.f);
     Screens().ReportEvent("Level Completed", levelToLoad);
     GiveGemReward();
-    // TODO: the stars toward the next chest are awarded here once the chests exist.
     if (isNotFinished || wasCampaignFinished)
+    {
         Screens().ShowWinResult();
+        AwardStars(LootBoxData::STARS_FOR_CAMPAIGN);
+    }
     else
     {
         static constexpr std::array<std::string_view, 3> FINISH_ACHIEVEMENTS = {
             "FINISH_NORMAL", "FINISH_HARD", "FINISH_INSANE"};
         GetBattleServices().UnlockAchievement(
             FINISH_ACHIEVEMENTS[static_cast<std::size_t>(std::clamp(CampaignData::difficulty, 0, 2))]);
+        AwardStars(LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
         if (CampaignData::upgradePoints == 24)
             GetBattleServices().UnlockAchievement("DONT_NEED_NO_UPGRADES");
         CampaignData::Save();

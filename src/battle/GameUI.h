@@ -48,6 +48,10 @@ public:
     /// Points the tutorial arrow at the HUD's "attack" or "defend" button for a second.
     virtual void PointTutorialArrowAt(std::string_view button) {}
     virtual void HideTutorialArrow() {}
+    /// Lets the player's controls of the battle take taps or holds them back: the stance toggles, the
+    /// build buttons (shown again by the level's kinds when enabled) and the item bar's toggle. The
+    /// pause button always takes taps.
+    virtual void SetInteractionsEnabled(bool isEnabled) {}
     /// Shows or hides the pause menu (the back key).
     virtual void TogglePauseMenu() {}
     /// The win result screen with its rewards, 4 s after the win (`GameUI::DelayedWin`); the driver's
@@ -172,7 +176,8 @@ public:
     /// as SetBackgroundMusic puts it. One still on its way (the browser fetches the battles' music
     /// after the first screen) joins the voice on the frame it has come; until then the battle is
     /// silent. A clip that cannot be had is named in the log, and the battle goes on without music.
-    void RequestBackgroundMusic(std::string_view name);
+    /// `isLooping` false plays it once.
+    void RequestBackgroundMusic(std::string_view name, bool isLooping = true);
 
     // set-up
     /// Sets up the battle once: loads the level (`LoadLevel`), stops the clock and shows the briefing,
@@ -325,6 +330,7 @@ public:
     engine::AudioSource* backgroundMusic = nullptr;
     std::shared_ptr<const engine::AudioClip> backgroundMusicClip;     // owns the clip the music voice plays
     std::shared_ptr<engine::AudioClipRequest> backgroundMusicRequest; // the level's music while on its way
+    bool isBackgroundMusicLooping = true;                             // for the requested music
     int gemReward = 0;                                                // gems the win just shown gave
     bool hasAdvancedCampaign = false; // this battle's win moved the campaign on
     bool wasCampaignFinished = false; // the campaign was finished before this win
@@ -335,6 +341,8 @@ private:
     void TakeRequestedMusic();
     /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
     void GiveGemReward();
+    /// The stars of a win toward the next chest (`LootBoxData::AwardStars`); nothing without a store.
+    void AwardStars(int amount);
     float SecondsSinceLoad() const;
     /// Loads `sceneName` through the loading screen, or the main menu when the scene is not in this build.
     void LeaveFor(std::string_view sceneName);

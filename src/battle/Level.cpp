@@ -15,6 +15,7 @@
 #include "platform/data/Json.h"
 #include "platform/data/JsonEnum.h"
 #include "platform/data/JsonReader.h"
+#include "platform/data/Localization.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/data/Templates.h"
 #include "platform/draw/ShapeRenderer.h"
@@ -52,6 +53,9 @@ constexpr std::array<UnitType, 6> ALL_BUILDABLE_KINDS = {UnitType::MINER,    Uni
                                                          UnitType::ZAVAZEZO, UnitType::GIANT};
 
 constexpr std::array<std::string_view, 1> UNIT_TEMPLATE_KEYS = {"prefabType"};
+
+// A screen whose larger side has at least this many pixels is a large (retina) one.
+constexpr int RETINA_SCREEN_PX = 2048;
 } // namespace
 
 std::vector<UnitType> ReadUnitTypes(engine::JsonReader& reader, std::string_view key, bool mustBeBuildable)
@@ -272,12 +276,7 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
                                             GOLD_DISTRIBUTION_TYPE::STANDARD);
     level.friendlyTeam = ReadTeam(reader.RequireObject("friendlyTeam"));
     level.enemyTeam = ReadTeam(reader.RequireObject("enemyTeam"));
-    level.backgroundMusic = reader.String("backgroundMusic", "");
-    if (!IsPlainClipName(level.backgroundMusic))
-        reader.AddError("backgroundMusic",
-                        fmt::format("'{}' is not a music name: expected letters, digits, '_' or '-' only "
-                                    "(the clip Sounds/Music/<name>.ogg)",
-                                    level.backgroundMusic));
+    level.backgroundMusic = ReadMusicName(reader, "backgroundMusic");
     level.backgroundPrefab = ReadLayerPath(reader, "backgroundPrefab");
     level.middlegroundPrefab = ReadLayerPath(reader, "middlegroundPrefab");
     level.foregroundPrefab = ReadLayerPath(reader, "foregroundPrefab");
@@ -310,6 +309,24 @@ bool Level::ReadFromJson(const engine::Json& document, std::string_view fileName
             team->statue = nullptr;
         }
     return false;
+}
+
+std::string Level::ReadMusicName(engine::JsonReader& reader, std::string_view key)
+{
+    std::string name = reader.String(key, "");
+    if (!IsPlainClipName(name))
+        reader.AddError(key, fmt::format("'{}' is not a music name: expected letters, digits, '_' or '-' only "
+                                         "(the clip Sounds/Music/<name>.ogg)",
+                                         name));
+    return name;
+}
+
+void Level::PlayMusic(std::string_view name, bool isLooping)
+{
+    GameUI* driver = GameUI::instance;
+    if (!driver || name.empty() || SoundManager::isMuted)
+        return;
+    driver->RequestBackgroundMusic(name, isLooping);
 }
 
 Level* Level::Load(std::string_view name, std::vector<std::string>* errors)
@@ -451,7 +468,7 @@ void Level::LoadLevel()
     driver.friendlyWall->SetName("FriendlyWall");
     driver.enemyWall->SetName("EnemyWall");
 
-    // TODO: hide the HUD's buttons of locked kinds once the HUD joins the battle.
+    // The HUD shows the build buttons of the kinds allowed here once the teams exist (OnBattleSetUp).
     // Without a store there is no campaign record: the battle keeps the fresh, neutral difficulty.
     if (engine::PreferenceStore::instance)
     {
@@ -603,6 +620,29 @@ void Level::Update()
     UpdateWinCondition();
     UpdateSpawnGroups();
     CheckForStanceTips();
+    CheckForLevelTip();
+}
+
+void Level::CheckForLevelTip()
+{
+    const GameUI& driver = Driver();
+    if (hasShownLevelTip || tip.empty() || isInRailsTutorial || !driver.hasStarted || driver.winningTeam ||
+        GetGameType() != GAME_TYPE::CAMPAIGN)
+        return;
+    // The briefing stops the clock, so the game time since the load is the time played.
+    if (engine::Time::GameTime() - driver.timeStartPlay < LEVEL_TIP_DELAY_SECONDS)
+        return;
+    hasShownLevelTip = true;
+    const engine::Localization* texts = engine::Localization::instance;
+    if (!texts || !texts->HasText(tip))
+        return;
+    ShowTutorialMessage(tip);
+    engine::Scheduler::Invoke(&Object(), LEVEL_TIP_SECONDS,
+                              [this]
+                              {
+                                  if (currentMessage == tip)
+                                      HideTutorialMessage();
+                              });
 }
 
 void Level::LateUpdate()
@@ -782,6 +822,22 @@ bool Level::ShouldUnitBeDepressedForLosing(const Unit& unit) const
 {
     const GameUI* driver = GameUI::instance;
     return driver && driver->winningTeam && unit.team && unit.team->enemyTeam == driver->winningTeam;
+}
+
+bool Level::ShouldLoadRetina()
+{
+    const engine::Camera* camera = engine::Camera::main;
+    return camera && std::max(camera->ScreenWidthPx(), camera->ScreenHeightPx()) >= RETINA_SCREEN_PX;
+}
+
+void Level::DisableAllInteractions()
+{
+    GameUI::Screens().SetInteractionsEnabled(false);
+}
+
+void Level::EnableAllInteractions()
+{
+    GameUI::Screens().SetInteractionsEnabled(true);
 }
 
 // ---- tips

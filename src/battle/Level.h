@@ -93,6 +93,9 @@ public:
     static constexpr int ZAVAZEZO_BUILD_TARGET = 3;
     /// Seconds a named tip stays up.
     static constexpr float TIP_SECONDS = 4.f;
+    /// A campaign level's own tip shows this long after play starts, for `LEVEL_TIP_SECONDS`.
+    static constexpr float LEVEL_TIP_DELAY_SECONDS = 3.f;
+    static constexpr float LEVEL_TIP_SECONDS = 8.f;
     /// The most units a level file may place for one team: its starting units and every unit of its
     /// spawn groups (the desperation group counts for the enemy). The shipped levels place at most 40;
     /// each unit is a pooled copy of its template, so a level beyond the limit is refused with it named.
@@ -160,6 +163,9 @@ public:
     virtual void UpdateWinCondition();
     /// The attack and defend tips (skipped in the rails tutorial).
     void CheckForStanceTips();
+    /// A campaign level's `tip`, once, a little after play starts (not during a lesson, and only
+    /// when the tip has a text).
+    void CheckForLevelTip();
     /// Camera step toward the losing statue (each frame after the decision).
     virtual void EndOfGameCheeringAndStatueFall();
     /// Slides the middle layer across its spare width as the camera crosses the field.
@@ -182,6 +188,25 @@ public:
     bool ShouldUnitBeDepressedForLosing(const Unit& unit) const;
     /// The battle is fought against a tournament opponent of type `type`.
     bool IsPersonalityType(Personality::Type type) const { return personality && personality->type == type; }
+    /// The screen is a large one (its larger side at least 2048 pixels): pictures drawn from detail
+    /// may show more of it. False without a main camera.
+    static bool ShouldLoadRetina();
+
+    // music
+    /// Reads the music name `key` of a level file (letters, digits, '_' and '-': the clip
+    /// Sounds/Music/<name>.ogg); another character is an error on the field. Empty when absent.
+    static std::string ReadMusicName(engine::JsonReader& reader, std::string_view key);
+    /// Puts the named music on the battle's music voice (from the top, once the clock runs), looping
+    /// or not. Nothing without a driver, with sound muted (the simulator) or for an empty name; a clip
+    /// that cannot be read is a warning and the battle goes on in silence.
+    static void PlayMusic(std::string_view name, bool isLooping);
+
+    // scripted levels
+    /// Holds back the player's stance toggles, build buttons and item bar toggle (a lesson shows
+    /// one control at a time).
+    void DisableAllInteractions();
+    /// Gives them back: every stance, the build buttons of the kinds this level allows, the item bar.
+    void EnableAllInteractions();
 
     // tips
     /// Shows the tip `key` (nothing when it is the tip already shown).
@@ -219,6 +244,7 @@ public:
     bool pauseSpawnGroups = false;
     bool isInRailsTutorial = false;
     std::string currentMessage; // key of the tip now shown
+    bool hasShownLevelTip = false;
     engine::WorldRect foregroundBounds{};
     engine::WorldRect middlegroundBounds{};
     engine::WorldRect middlegroundMovingArea{}; // x range of the middle layer's parallax

@@ -2,6 +2,8 @@
 // with one line each.
 
 #include "battle/Level.h"
+#include "campaign/ScriptedLevels.h"
+#include "campaign/Tutorial.h"
 #include "endless_deads/EndlessDeads.h"
 #include "tournament/TournamentLevel.h"
 
@@ -20,11 +22,16 @@ struct Kind
     std::unique_ptr<Level> (*make)();
 };
 
-constexpr std::array<Kind, 4> KINDS = {{
+constexpr std::array<Kind, 9> KINDS = {{
     {"Level", &Make<Level>},
     {"TournamentLevel", &Make<TournamentLevel>},
     {"SuperDeathMatchLevel", &Make<SuperDeathMatchLevel>},
     {"EndlessDeads", &Make<EndlessDeads>},
+    {"Tutorial", &Make<Tutorial>},
+    {"AmbushLevel", &Make<AmbushLevel>},
+    {"LastAmbushLevel", &Make<LastAmbushLevel>},
+    {"SwordmanCounterLevel", &Make<SwordmanCounterLevel>},
+    {"ArenaLevel", &Make<ArenaLevel>},
 }};
 } // namespace
 

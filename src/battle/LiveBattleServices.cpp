@@ -8,6 +8,7 @@
 #include "control/UnitControls.h"
 #include "control/UserInterface.h"
 #include "economy/AchievementsData.h"
+#include "economy/SkinData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
 #include "platform/data/JsonEnum.h"
@@ -126,6 +127,20 @@ bool LiveBattleServices::IsTournamentAvatar(UnitType kind) const
 void LiveBattleServices::OnStatueDestroyed(Statue& statue)
 {
     engine::Log(fmt::format("Statue destroyed at x {:.1f}", statue.Position().x));
+}
+
+const Torvane::Skin* LiveBattleServices::GetEquippedSkin(UnitType type) const
+{
+    if (!engine::PreferenceStore::instance)
+        return nullptr;
+    return &SkinData::GetCurrentSkin(type);
+}
+
+std::string_view LiveBattleServices::GetEquippedSkinType(UnitType type) const
+{
+    if (!engine::PreferenceStore::instance)
+        return {};
+    return SkinData::GetCurrentSkin(type).GetType();
 }
 
 int LiveBattleServices::GetUpgradeLevel(std::string_view upgradeKey) const

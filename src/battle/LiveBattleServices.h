@@ -10,8 +10,7 @@
 /// upgrades, the achievements and the game-services log. The app installs one at start
 /// (`SetBattleServices`); tests keep the harmless defaults unless they install their own. The level's rules
 /// come from the running `GameUI` and `Level::instance`, the player's selection from
-/// `UserInterface::instance`. The parts that still have no holder (skins) keep the defaults of
-/// BattleServices.
+/// `UserInterface::instance`, the skins from `SkinData`.
 class LiveBattleServices final : public BattleServices
 {
 public:
@@ -44,6 +43,11 @@ public:
     /// The fall is decided by the level's win condition on the same frame; this only logs it.
     void OnStatueDestroyed(Statue& statue) override;
 
+    /// The skin `SkinData` has the player's units of `type` wear; null (no skin) without a preference
+    /// store, as for a battle a test or the simulator runs.
+    const Torvane::Skin* GetEquippedSkin(UnitType type) const override;
+    /// The family of that skin ("default", "frost"); empty without a preference store.
+    std::string_view GetEquippedSkinType(UnitType type) const override;
     /// The campaign's level of an upgrade, kept until the record changes: units ask per shot and per
     /// income award, and reading the record anew each time would reach the store in the battle step.
     int GetUpgradeLevel(std::string_view upgradeKey) const override;

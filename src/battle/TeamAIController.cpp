@@ -57,7 +57,10 @@ void TeamAIController::Update()
 {
     CastItems();
     const Level* level = CurrentLevel();
-    if (!level || level->levelType != Level::LEVEL_TYPE::STANDARD)
+    // The player's side always has choices to make, so a commander standing in for the player (the
+    // simulator, --player-ai) makes them in every kind of level. The enemy's commander acts only in
+    // STANDARD levels: the other kinds command their enemy themselves.
+    if (!level || (level->levelType != Level::LEVEL_TYPE::STANDARD && !team.IsFriendlyTeam()))
         return;
     if (Now() - lastBuildUpdate > 2.f && team.buildQueue.empty())
         Buy();

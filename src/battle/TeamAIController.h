@@ -12,7 +12,8 @@ class Team;
 /// The computer's commander of a team in an ordinary battle: it buys units from the team's list up
 /// to the level's targets (the dearest kinds first), and moves the team between garrison, defence
 /// and attack by comparing the two armies, how near the enemy is to its wall and whether it is
-/// under fire. It acts only in STANDARD levels; scripted levels command their enemy themselves.
+/// under fire. An enemy's commander acts only in STANDARD levels (scripted levels command their enemy
+/// themselves); a commander of the player's side, standing in for the player, acts in every kind.
 ///
 /// It may also hold battle items (`itemStock`, none unless given: the simulator's --items). It casts
 /// them by one rule, in every kind of level: at most one item every `ITEM_CAST_INTERVAL_SECONDS`, the
@@ -27,8 +28,8 @@ public:
     /// Seconds between two item casts.
     static constexpr float ITEM_CAST_INTERVAL_SECONDS = 5.f;
 
-    /// One decision: an item cast (see the class comment), then in STANDARD levels buying (at most
-    /// every 2 s while nothing is queued) and the stance.
+    /// One decision: an item cast (see the class comment), then (see the class comment for where)
+    /// buying (at most every 2 s while nothing is queued) and the stance.
     void Update() override;
     /// The item cast of a decision: casts one item when the rule allows; returns it, or null.
     std::optional<ShopData::Item> CastItems();

@@ -942,19 +942,16 @@ bool Unit::IsTeamControlledUnit() const
     return team && team->unitSelected == this;
 }
 
-engine::Skeleton* Unit::GetSkeleton() const
+engine::Skeleton* Unit::FindSkeleton() const
 {
-    return skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr;
+    cachedSkeleton.value = skeletonAnimation ? skeletonAnimation->GetSkeleton() : nullptr;
+    return cachedSkeleton.value;
 }
 
-engine::AnimationState* Unit::GetAnimationState() const
+engine::AnimationState* Unit::FindAnimationState() const
 {
-    return skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
-}
-
-Vec3 Unit::Position() const
-{
-    return ObjectTransform().Position();
+    cachedState.value = skeletonAnimation ? skeletonAnimation->GetState() : nullptr;
+    return cachedState.value;
 }
 
 engine::WorldRect Unit::RendererBounds() const
@@ -1029,13 +1026,13 @@ const engine::EnumName<FormationGroup> FORMATION_GROUP_NAMES[] = {
     {FormationGroup::MINERS, "MINERS"},   {FormationGroup::GENERALS, "GENERALS"},
 };
 
-void ReadList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+template <class List> void ReadList(engine::JsonReader& r, std::string_view key, List& list)
 {
     if (r.Has(key))
         list = r.StringArray(key);
 }
 
-void RequireList(engine::JsonReader& r, std::string_view key, std::vector<std::string>& list)
+template <class List> void RequireList(engine::JsonReader& r, std::string_view key, List& list)
 {
     ReadList(r, key, list);
     if (list.empty())

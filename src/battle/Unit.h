@@ -3,6 +3,7 @@
 #include "battle/BattleServices.h"
 #include "battle/HealthTick.h"
 #include "battle/UnitType.h"
+#include "platform/animation/AnimationNames.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -369,8 +370,11 @@ public:
     engine::Rigidbody2D* Body() const { return body; }
     engine::BoxCollider2D* BoxCollider() const { return boxCollider; }
     engine::SkeletonHost* GetSkeletonHost() const { return skeletonAnimation; }
-    engine::Skeleton* GetSkeleton() const;
-    engine::AnimationState* GetAnimationState() const;
+    engine::Skeleton* GetSkeleton() const { return cachedSkeleton.value ? cachedSkeleton.value : FindSkeleton(); }
+    engine::AnimationState* GetAnimationState() const
+    {
+        return cachedState.value ? cachedState.value : FindAnimationState();
+    }
     HealthBar* GetHealthBar() const { return healthBar; }
     /// The unit's picture (its skeleton's or its own renderer), or null.
     engine::Drawable* GetRenderer() const { return renderer; }
@@ -381,7 +385,7 @@ public:
     /// The world rectangle the unit's picture covers: its renderer's bounds, else its box shape's,
     /// else a point at its position.
     engine::WorldRect RendererBounds() const;
-    engine::Vec3 Position() const;
+    engine::Vec3 Position() const { return ObjectTransform().Position(); }
 
     /// Reads the authored values of a unit template; errors name the file and field.
     void ReadTemplate(engine::JsonReader& reader);
@@ -457,22 +461,21 @@ public:
     float lastRunCommand = 0.f; // game time of the last run order
 
     // ---- animation
-    std::vector<std::string> runAnimations;
-    std::vector<std::string> runWhileBlockingAnimations;
-    std::vector<std::string> standAnimations;
-    std::vector<std::string> standWhileBlockingAnimations;
-    std::vector<std::string> attackAnimations;
-    std::vector<std::string> attackAnimationsSecondLine;
-    std::vector<std::string> attackWhileBlockingAnimations;
-    std::vector<std::string> deathAnimations;
-    std::vector<std::string> headShotDeathAnimations{"Death-Headshot"};
+    engine::AnimationNames runAnimations;
+    engine::AnimationNames runWhileBlockingAnimations;
+    engine::AnimationNames standAnimations;
+    engine::AnimationNames standWhileBlockingAnimations;
+    engine::AnimationNames attackAnimations;
+    engine::AnimationNames attackAnimationsSecondLine;
+    engine::AnimationNames attackWhileBlockingAnimations;
+    engine::AnimationNames deathAnimations;
+    engine::AnimationNames headShotDeathAnimations{"Death-Headshot"};
     std::string headShotFrontDeathAnimation = "Death-Headshot-Forward";
-    std::vector<std::string> headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear",
-                                                          "Death-Headshot-Spear"};
+    engine::AnimationNames headShotSpearDeathAnimations{"Death-Headshot-Zovuvazi-Spear", "Death-Headshot-Spear"};
     std::string headShotSpearFrontDeathAnimation = "Death-Headshot-Forward-Spear";
-    std::vector<std::string> blockAnimations;
-    std::vector<std::string> idleAnimations;
-    std::vector<std::string> fallAnimations;
+    engine::AnimationNames blockAnimations;
+    engine::AnimationNames idleAnimations;
+    engine::AnimationNames fallAnimations;
     float lastIdleAnimationPlayTime = 0.f;
     float idleAnimationChance = 0.0001f;
     float idleAnimationGapTime = 8.f; // seconds
@@ -533,6 +536,7 @@ protected:
     /// The animation playing on a track, or null.
     const engine::TrackEntry* Current(int track) const;
     /// Track `track` plays one of `names`.
+    bool TrackPlaysOneOf(int track, const engine::AnimationNames& names) const;
     bool TrackPlaysOneOf(int track, const std::vector<std::string>& names) const;
     bool TrackPlays(int track, std::string_view name) const;
     /// Plays a sound through the battle services.
@@ -571,6 +575,12 @@ private:
     engine::BoxCollider2D* boxCollider = nullptr; // the box shape used for placing the bar
     engine::SkeletonHost* skeletonAnimation = nullptr;
     engine::Drawable* renderer = nullptr; // the skeleton's renderer, when one exists
+    // The host's skeleton and state, asked for many times a frame: kept once the host has them
+    // (they live as long as the host).
+    mutable FreshOnCopy<engine::Skeleton*> cachedSkeleton;
+    mutable FreshOnCopy<engine::AnimationState*> cachedState;
+    engine::Skeleton* FindSkeleton() const;
+    engine::AnimationState* FindAnimationState() const;
     FreshOnCopy<std::unique_ptr<BaseAIController>> ownedController;
     FreshOnCopy<std::unique_ptr<engine::Animation>> basicRunWithOnlyArms;
     std::uint32_t lifeNumber = 0;

@@ -610,7 +610,13 @@ const engine::TrackEntry* Unit::Current(int track) const
 bool Unit::TrackPlays(int track, std::string_view name) const
 {
     const engine::TrackEntry* entry = Current(track);
-    return entry && entry->GetAnimation().Name() == name;
+    return entry && entry->GetAnimation().IsNamed(name);
+}
+
+bool Unit::TrackPlaysOneOf(int track, const engine::AnimationNames& names) const
+{
+    const engine::TrackEntry* entry = Current(track);
+    return entry && names.Contains(entry->GetAnimation());
 }
 
 bool Unit::TrackPlaysOneOf(int track, const std::vector<std::string>& names) const
@@ -618,9 +624,9 @@ bool Unit::TrackPlaysOneOf(int track, const std::vector<std::string>& names) con
     const engine::TrackEntry* entry = Current(track);
     if (!entry)
         return false;
-    const std::string& playing = entry->GetAnimation().Name();
+    const engine::Animation& playing = entry->GetAnimation();
     for (const std::string& name : names)
-        if (playing == name)
+        if (playing.IsNamed(name))
             return true;
     return false;
 }
@@ -680,15 +686,11 @@ bool Unit::IsFalling() const
 
 namespace
 {
-bool PlaysAttack(const engine::TrackEntry& e, const std::vector<std::string>& a,
-                 const std::vector<std::string>& b, const std::vector<std::string>& c)
+bool PlaysAttack(const engine::TrackEntry& e, const engine::AnimationNames& a, const engine::AnimationNames& b,
+                 const engine::AnimationNames& c)
 {
-    const std::string& name = e.GetAnimation().Name();
-    for (const auto* list : {&a, &b, &c})
-        for (const std::string& n : *list)
-            if (n == name)
-                return true;
-    return false;
+    const engine::Animation& playing = e.GetAnimation();
+    return a.Contains(playing) || b.Contains(playing) || c.Contains(playing);
 }
 } // namespace
 
@@ -751,7 +753,7 @@ engine::TrackEntry* Unit::PlayAnimation(std::string_view animation, bool loop, f
             state->ClearTrack(track);
             return nullptr;
         }
-        if (current && current->GetAnimation().Name() == animation && current->TimeScale() == timeScale)
+        if (current && current->GetAnimation().IsNamed(animation) && current->TimeScale() == timeScale)
             return nullptr; // already playing at that speed: keep its time
         engine::TrackEntry* entry = state->SetAnimation(track, animation, loop);
         if (entry)
@@ -765,7 +767,7 @@ engine::TrackEntry* Unit::PlayAnimation(std::string_view animation, bool loop, f
             entry->SetTimeScale(timeScale);
         return entry;
     }
-    if (const engine::TrackEntry* next = current->GetNext(); next && next->GetAnimation().Name() == animation)
+    if (const engine::TrackEntry* next = current->GetNext(); next && next->GetAnimation().IsNamed(animation))
         return nullptr;
     engine::TrackEntry* queued = state->AddAnimation(track, animation, loop, 0.f);
     if (queued)

@@ -6,6 +6,7 @@
 #include "campaign/CampaignData.h"
 #include "campaign/UnitPreview.h"
 #include "economy/AchievementsData.h"
+#include "economy/ShopUI.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "endless_deads/NightSimulation.h"
 #include "platform/core/GameObject.h"
@@ -153,6 +154,8 @@ void ArmoryMenuUI::Start()
             label->SetText(fmt::format("{} {}", Localised("Night"), EndlessDeadsData::_currentDay + 1));
     if (engine::UiButton* shop = ScreenKit::BindButton(root, "ShopButton", [this] { ShopButton(); }))
         ScreenKit::SetAvailable(*shop, ScreenKit::IsSceneAvailable("Shop"));
+    if (engine::UiButton* skins = ScreenKit::BindButton(root, "SkinButton", [this] { SkinButton(); }))
+        ScreenKit::SetAvailable(*skins, ScreenKit::IsSceneAvailable("Shop"));
 
     UpdateButtonInteractablility();
     MakePreviews();
@@ -280,10 +283,11 @@ void ArmoryMenuUI::ShowUnitsAndUpgradesForLevel()
         if (preview)
             preview->Object().SetActive(isShown);
     };
-    show(archer, level > 1);
-    show(zovuvazi, level > 4);
-    show(zavazezo, level > 6);
-    show(giant, level > 9);
+    // The army shows the kinds the campaign has brought so far.
+    show(archer, CampaignData::IsUnitUnlocked(UnitType::ARCHER));
+    show(zovuvazi, CampaignData::IsUnitUnlocked(UnitType::ZOVUVAZI));
+    show(zavazezo, CampaignData::IsUnitUnlocked(UnitType::ZAVAZEZO));
+    show(giant, CampaignData::IsUnitUnlocked(UnitType::GIANT));
 }
 
 void ArmoryMenuUI::UpdateUpgradeProgress(std::string_view selected)
@@ -451,6 +455,12 @@ void ArmoryMenuUI::MapButton()
 
 void ArmoryMenuUI::ShopButton()
 {
+    LoadingScreen::LoadLevel("Shop");
+}
+
+void ArmoryMenuUI::SkinButton()
+{
+    ShopUI::shouldOpenSkinShop = true;
     LoadingScreen::LoadLevel("Shop");
 }
 

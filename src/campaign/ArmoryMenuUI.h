@@ -87,6 +87,8 @@ public:
     /// the shop first while the remote switch asks for it and the player did not come from the map.
     void MapButton();
     void ShopButton();
+    /// The skins button: the shop, opened on its skins.
+    void SkinButton();
     /// One more upgrade point, saved.
     void AddPoint();
     /// Dresses the previews in the current upgrades; the statue shows its crown and size.

@@ -76,8 +76,8 @@ struct UnitUnlock
 
 // The kinds the player's team builds and the campaign level that brings each one.
 constexpr UnitUnlock UNIT_UNLOCKS[] = {
-    {UnitType::MINER, 1},    {UnitType::ARCHER, 2},   {UnitType::RURIDUZUZE, 4},
-    {UnitType::ZOVUVAZI, 5}, {UnitType::ZAVAZEZO, 7}, {UnitType::GIANT, 10},
+    {UnitType::MINER, 1},    {UnitType::RURIDUZUZE, 1}, {UnitType::ARCHER, 2},
+    {UnitType::ZOVUVAZI, 5}, {UnitType::ZAVAZEZO, 7},   {UnitType::GIANT, 10},
 };
 
 /// The saved part of the class state, listed once for writing and reading. "upgrades" is read on its

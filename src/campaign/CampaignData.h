@@ -212,9 +212,10 @@ public:
     static bool NextLevel();
     /// `level` - 1, never below 1; in memory only. Always true.
     static bool PreviousLevel();
-    /// The campaign level from which the player's team may build `type`: Miners from level 1, Dudidari
-    /// from 2, Ruriduzuze from 4, Zovuvazi from 5, Zavazezo from 7 and Giants from 10 (the unlock cards
-    /// are shown on reaching these levels). 0 for kinds the player never builds.
+    /// The campaign level from which the player's team may build `type`: Miners and Ruriduzuze from
+    /// level 1 (the tutorial trains both), Dudidari from 2, Zovuvazi from 5, Zavazezo from 7 and Giants
+    /// from 10 (the unlock cards of these kinds are shown on reaching these levels; the Ruriduzuze card
+    /// at level 4 shows the sword the campaign gives there). 0 for kinds the player never builds.
     static int GetUnitUnlockLevel(UnitType type);
     /// The battle of campaign level `campaignLevel`: "Level" + the number ("Level3").
     static std::string LevelName(int campaignLevel);

@@ -1,7 +1,9 @@
 #include "campaign/CampaignScreens.h"
 
 #include "battle/GameUI.h"
+#include "campaign/AwardStarsPopupUI.h"
 #include "campaign/CampaignData.h"
+#include "economy/LootBoxData.h"
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
@@ -24,6 +26,8 @@ void RegisterCampaignScenes()
     RegisterMapScene();
     RegisterArmoryScene();
     RegisterEndOfGameScene();
+    // The stars of a won battle fly into the bar of the win screen.
+    LootBoxData::starsAwardedPlayer = &AwardStarsPopupUI::Init;
 }
 
 namespace

@@ -10,7 +10,8 @@ class GameObject;
 struct UiShapePart;
 } // namespace engine
 
-/// Registers the campaign's scenes: "CampaignMenu", "Map", "Armory" and "EndOfGame".
+/// Registers the campaign's scenes: "CampaignMenu", "Map", "Armory" and "EndOfGame"; connects the stars
+/// pop-up of the win screens to the stars awarded.
 void RegisterCampaignScenes();
 
 /// What the campaign's screens share.

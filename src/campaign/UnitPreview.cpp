@@ -2,6 +2,7 @@
 
 #include "battle/BattleServices.h"
 #include "battle/Unit.h"
+#include "economy/Skin.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonAnimation.h"
@@ -156,6 +157,31 @@ void UnitPreview::Dress()
     }
     const float scale = baseScale * upgradeGrowth;
     Object().GetTransform().SetLocalScale({isEnemy ? -scale : scale, scale, 1.f});
+}
+
+void UnitPreview::DressInSkin(const Torvane::Skin& skin, int level)
+{
+    if (!animation || !animation->HasSkeleton() || !unitTemplate)
+        return;
+    engine::Skeleton& skeleton = animation->Skeleton();
+    skeleton.SetSlotsToSetupPose();
+    unitTemplate->SetSlots(skeleton);
+    unitTemplate->SetSlotsForSkinSelect(skeleton, skin, level);
+}
+
+void UnitPreview::ShowOnlyPiecesOf(const Torvane::Skin& skin)
+{
+    if (!animation || !animation->HasSkeleton())
+        return;
+    engine::Skeleton& skeleton = animation->Skeleton();
+    const engine::SkeletonData& data = skeleton.Data();
+    for (int slot = 0; slot < static_cast<int>(data.Slots().size()); ++slot)
+    {
+        const int shown = skeleton.GetSlot(slot).AttachmentNameIndex();
+        const auto& names = data.Slots()[static_cast<std::size_t>(slot)].attachmentNames;
+        if (shown >= 0 && !skin.HasAttachment(names[static_cast<std::size_t>(shown)]))
+            skeleton.SetAttachment(slot, -1);
+    }
 }
 
 namespace

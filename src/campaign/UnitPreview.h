@@ -11,6 +11,10 @@ namespace engine
 {
 class SkeletonAnimation;
 }
+namespace Torvane
+{
+struct Skin;
+}
 
 /// A unit kind drawn by the game for the screens around the battles (the Armory, the unlock cards,
 /// the menus and the unit guide): the kind's skeleton dressed as its unit template dresses it, with
@@ -47,6 +51,12 @@ public:
 
     /// Dresses the figure again: the template's equipment, then (player's side) the campaign's upgrades.
     void Dress();
+    /// Dresses the figure in `skin` at upgrade `level` (the skin screens show `SkinData::PREVIEW_LEVEL`,
+    /// the top pictures): the template's equipment, then the skin's pictures.
+    void DressInSkin(const Torvane::Skin& skin, int level);
+    /// Leaves only the skin's own pictures showing (the rest of the figure goes blank): the skin's pieces
+    /// as they sit on the figure.
+    void ShowOnlyPiecesOf(const Torvane::Skin& skin);
     /// Plays `animation` once, then back to standing; an unknown name plays nothing.
     void Play(std::string_view animation);
     /// The cheer of a won battle, looping.

@@ -87,6 +87,12 @@ void BattleHudScreens::HideTutorialArrow()
         TutorialArrow::instance->Object().SetActive(false);
 }
 
+void BattleHudScreens::SetInteractionsEnabled(bool isEnabled)
+{
+    if (Hud::instance)
+        Hud::instance->SetInteractionsEnabled(isEnabled);
+}
+
 void BattleHudScreens::TogglePauseMenu()
 {
     if (Hud::instance && Hud::instance->pauseMenu)

@@ -22,6 +22,8 @@ public:
     /// The arrow at the HUD's "attack" or "defend" toggle for a second.
     void PointTutorialArrowAt(std::string_view button) override;
     void HideTutorialArrow() override;
+    /// The HUD's stance toggles, build buttons and item bar toggle (`Hud::SetInteractionsEnabled`).
+    void SetInteractionsEnabled(bool isEnabled) override;
     /// Shows the pause menu, or hides it when shown.
     void TogglePauseMenu() override;
     /// Hides the HUD, stops the clock and shows the win screen with the play time and the message.

@@ -188,6 +188,9 @@ bool Hud::FindPieces()
     selectedUnit = engine::FindWidgetObject(root, "SelectedUnit");
     tutorialMessage = engine::FindWidgetObject(root, "TutorialMessage");
     tapPrompt = engine::FindWidgetObject(root, "TapPrompt");
+    swipeAnimation = engine::FindWidgetObject(root, "SwipeAnimation");
+    if (engine::GameObject* skip = engine::FindWidgetObject(root, "SkipTutorialButton"))
+        skipTutorialButton = skip->GetComponent<engine::UiButton>();
     inventoryHud = engine::FindWidgetObject(root, "InventoryHud");
     if (engine::GameObject* speech = engine::FindWidgetObject(root, "PersonalityMessage"))
         personalityMessage = speech->GetComponent<PersonalityMessage>();
@@ -216,7 +219,8 @@ void Hud::Awake()
     for (engine::GameObject* screen :
          {pauseMenu ? &pauseMenu->Object() : nullptr, winScreen ? &winScreen->Object() : nullptr,
           unitUnlockedMenu, defeatScreen ? &defeatScreen->Object() : nullptr, endlessDeadsDefeatScreen,
-          tapPrompt, tutorialMessage, selectedUnit, controlLost,
+          tapPrompt, swipeAnimation, skipTutorialButton ? &skipTutorialButton->Object() : nullptr,
+          tutorialMessage, selectedUnit, controlLost,
           personalityMessage ? &personalityMessage->Object() : nullptr})
         if (screen)
             screen->SetActive(false);
@@ -386,6 +390,22 @@ void Hud::UpdateHudForLockedUnits()
     ArrangeBuildButtons();
 }
 
+void Hud::ShowBuildButton(UnitType kind, bool isShown)
+{
+    HudUnitButton* button = ButtonFor(kind);
+    if (!button)
+        return;
+    if (button->button)
+        button->button->SetInteractable(isShown);
+    if (button->Object().IsActiveSelf() == isShown)
+        return;
+    button->Object().SetActive(isShown);
+    if (isShown)
+        if (const Unit* unitData = Unit::GetUnitData(kind))
+            button->ShowCost(unitData->GetCost(true));
+    ArrangeBuildButtons();
+}
+
 void Hud::ArrangeBuildButtons()
 {
     int shown = 0;
@@ -518,6 +538,33 @@ void Hud::ShowStance(const Team& team)
         defendButton->SetIsOnWithoutNotify(team.stance == Team::Stance::DEFEND);
     if (garrisonButton)
         garrisonButton->SetIsOnWithoutNotify(team.stance == Team::Stance::GARRISON);
+}
+
+void Hud::SetToggleInteractable(engine::UiToggle& toggle, bool isInteractable)
+{
+    if (toggle.isInteractable == isInteractable)
+        return;
+    toggle.isInteractable = isInteractable;
+    const engine::Color tint = isInteractable ? engine::Color::White() : engine::Color{1.f, 1.f, 1.f, 0.4f};
+    std::vector<engine::UiGraphic*> graphics;
+    toggle.Object().GetComponentsInChildren<engine::UiGraphic>(graphics, true);
+    for (engine::UiGraphic* graphic : graphics)
+        graphic->tint = tint;
+}
+
+void Hud::SetInteractionsEnabled(bool isEnabled)
+{
+    for (engine::UiToggle* toggle : {attackButton, defendButton, garrisonButton})
+        if (toggle)
+            SetToggleInteractable(*toggle, isEnabled);
+    if (isEnabled)
+        UpdateHudForLockedUnits();
+    else
+        for (HudUnitButton* button : unitBuildButtons)
+            if (button && button->button)
+                button->button->SetInteractable(false);
+    if (HudInventory::instance)
+        HudInventory::instance->SetButtonInteraction(isEnabled);
 }
 
 void Hud::FindControlSets()

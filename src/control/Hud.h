@@ -85,6 +85,9 @@ public:
     /// Hides and disables every build button, then shows and enables those of the kinds the level
     /// allows the player's team, each with the player's price, side by side in the fixed order.
     void UpdateHudForLockedUnits();
+    /// Shows the build button of `kind` (taking taps, with the player's price) or hides it, and lines
+    /// the shown ones up again. Nothing for a kind without a button.
+    void ShowBuildButton(UnitType kind, bool isShown);
     /// The build buttons' calls: queue a unit on the player's team, only while the game runs at normal
     /// speed (time scale exactly 1), then the "UnitCreate" sound.
     void BuildRuriduzuze();
@@ -106,6 +109,14 @@ public:
     void Garrison(bool isOn);
     /// Sets the toggles to the team's stance without raising their events.
     void ShowStance(const Team& team);
+    /// Lets a stance toggle take taps or holds it back; a held-back toggle is drawn faded, so a
+    /// lesson's one live control stands out.
+    static void SetToggleInteractable(engine::UiToggle& toggle, bool isInteractable);
+
+    // lessons
+    /// The player's controls take taps or not: the three stance toggles, the build buttons (shown
+    /// again as the level allows when enabled, `UpdateHudForLockedUnits`) and the item bar's toggle.
+    void SetInteractionsEnabled(bool isEnabled);
 
     // control sets
     /// Shows exactly one control set and makes it `currentControls`: the archer set for ARCHER, the
@@ -165,6 +176,8 @@ public:
     engine::UiText* tutorialMessageText = nullptr; ///< "TutorialMessageText"
     TutorialArrow* tutorialArrow = nullptr;        ///< "TutorialArrow"
     engine::GameObject* tapPrompt = nullptr;       ///< "TapPrompt": for the tutorials; hidden at set-up
+    engine::GameObject* swipeAnimation = nullptr;  ///< "SwipeAnimation": a finger sweeping the field; optional
+    engine::UiButton* skipTutorialButton = nullptr; ///< "SkipTutorialButton": skips a lesson; optional
     engine::GameObject* inventoryHud = nullptr;    ///< "InventoryHud": the place of the item bar
     engine::UiScrollView* battlefield = nullptr;   ///< "Battlefield": the invisible scroll view under the HUD
     PersonalityMessage* personalityMessage = nullptr; ///< "PersonalityMessage": the opponent's speech box; optional

@@ -59,6 +59,12 @@ void TutorialArrow::FixedUpdate()
         Object().SetActive(false);
 }
 
+void TutorialArrow::Update()
+{
+    if (engine::Time::TimeScale() == 0.f)
+        Object().SetActive(false);
+}
+
 void TutorialArrow::PointAt(engine::Vec3 target, float distance, float timeToLiveSeconds)
 {
     timeToLive = timeToLiveSeconds;

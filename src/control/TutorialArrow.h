@@ -36,6 +36,9 @@ public:
     void OnDestroy() override;
     /// Each physics step: hides once more than `timeToLive` has passed since the last `PointAt`.
     void FixedUpdate() override;
+    /// Each frame: hidden while the clock stands still (the pause menu and the result screens lie
+    /// under it otherwise: it is drawn over the rest of the HUD).
+    void Update() override;
 
     /// Shows the arrow aimed from `originTransform`'s centre (the screen's centre without one) at the
     /// world point `target`, its tip `distance` world units short of it, for `timeToLive` seconds of

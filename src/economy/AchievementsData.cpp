@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
-#include "platform/services/GameServices.h"
 
 #include <fmt/format.h>
 
@@ -280,10 +279,12 @@ void AchievementsData::Unlock(AchievementType achievement)
     achievementsUnlocked.insert_or_assign(std::string(name), true);
     engine::Log(fmt::format("Unlock: {}", name));
     Save();
-    engine::GameServices::ReportAchievement(GetAchievement(achievement).googlePlayId);
+    // Unlocks stay on the device: the game services are not told.
     if (std::find(pendingAnnouncements.begin(), pendingAnnouncements.end(), achievement) ==
         pendingAnnouncements.end())
         pendingAnnouncements.push_back(achievement);
+    if (announcementShower)
+        announcementShower();
 }
 
 bool AchievementsData::IsUnlocked(std::string_view achievement)
@@ -318,5 +319,6 @@ void AchievementsData::ResetToProgramStart()
     achievementsUnlocked.clear();
     isLoaded = false;
     pendingAnnouncements.clear();
+    announcementShower = nullptr;
     lastReportedDamagedText.clear();
 }

@@ -14,9 +14,9 @@
 /// set the player has unlocked.
 ///
 /// Game code that detects a goal calls `Unlock`. An achievement unlocks once and never locks again;
-/// each unlock is saved at once under "achievements", reported to the game services and queued for
-/// the pop-up, which takes the queue one announcement at a time (`TakePendingAnnouncement`). The queue
-/// lives in memory only.
+/// each unlock is saved at once under "achievements" and queued for the pop-up, which takes the queue
+/// one announcement at a time (`TakePendingAnnouncement`). The queue lives in memory only. Unlocks stay
+/// on the device: the game services are never told.
 ///
 /// Stored form: {"achievementsUnlocked": {"PHALANX": true, ...}}, one member per unlocked achievement,
 /// named by its type's value name. Names this build doesn't know are kept and written back.
@@ -132,8 +132,8 @@ public:
     // unlocking -------------------------------------------------------------------------------------
 
     /// Unlocks `achievement` once: loads when needed; nothing more when it is already unlocked.
-    /// Otherwise marks it, logs "Unlock: <name>", saves, reports it to the game services and queues its
-    /// announcement.
+    /// Otherwise marks it, logs "Unlock: <name>", saves, queues its announcement and calls
+    /// `announcementShower`.
     static void Unlock(AchievementType achievement);
     /// Whether the achievement named `achievement` (a type value name) is unlocked; loads when needed.
     static bool IsUnlocked(std::string_view achievement);
@@ -149,6 +149,9 @@ public:
     static bool HasPendingAnnouncement() { return !pendingAnnouncements.empty(); }
     /// The oldest unlock not yet announced, removed from the queue; empty when none waits.
     static std::optional<AchievementType> TakePendingAnnouncement();
+    /// Called after each unlock is queued: the pop-up installs it to show the queue (null: nobody shows).
+    using AnnouncementShower = void (*)();
+    static inline AnnouncementShower announcementShower = nullptr;
 
     // tests -----------------------------------------------------------------------------------------
 

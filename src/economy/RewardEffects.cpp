@@ -1,5 +1,6 @@
 #include "economy/RewardEffects.h"
 
+#include "economy/SkinPicture.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/data/JsonReader.h"
@@ -287,6 +288,7 @@ void RegisterEconomyBehaviours()
     if (engine::BehaviourRegistry::Find("FlyingRewards"))
         return;
     engine::BehaviourRegistry::Register("FlyingRewards", &FlyingRewards::FromJson);
+    engine::BehaviourRegistry::Register("SkinPicture", &SkinPicture::FromJson);
     engine::BehaviourRegistry::Register("GemsDisplay",
                                         [](engine::JsonReader&) -> std::unique_ptr<engine::Behaviour>
                                         { return std::make_unique<GemsDisplay>(); });

@@ -93,7 +93,7 @@ void ReportDamage(const std::string& message)
     if (message == lastReportedDamage)
         return;
     lastReportedDamage = message;
-    engine::LogError(message);
+    engine::LogWarning(message);
 }
 
 void ReadItemData(engine::JsonReader& entry, ShopData::ItemData& out)

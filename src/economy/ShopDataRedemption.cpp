@@ -150,12 +150,15 @@ engine::Routine ShopData::ItensifyRequest()
                        HandleRedemptionReply(response);
                        *isDone = true;
                    });
-    co_await engine::WaitUntil{[requests, isDone]
-                               {
-                                   if (engine::WebRequest::instance == requests)
-                                       requests->Poll();
-                                   return *isDone || engine::WebRequest::instance != requests;
-                               }};
+    // A named awaiter, not a temporary in the co_await: g++ 12 destroys a temporary's captures twice
+    // there (the shared flag's count was released twice under the address sanitizer).
+    engine::WaitUntil untilReplied{[requests, isDone]
+                                   {
+                                       if (engine::WebRequest::instance == requests)
+                                           requests->Poll();
+                                       return *isDone || engine::WebRequest::instance != requests;
+                                   }};
+    co_await untilReplied;
 }
 
 bool ShopData::HandleRedemptionReply(const engine::WebResponse& response)

@@ -3,7 +3,9 @@
 #include "battle/GameUI.h"
 #include "campaign/ArmoryMenuUI.h"
 #include "economy/ItemPictures.h"
+#include "economy/LootBoxScreens.h"
 #include "economy/RewardEffects.h"
+#include "economy/SkinShopUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scheduler.h"
@@ -274,8 +276,11 @@ void ShopUI::Awake()
             if (auto* text = label->GetComponent<engine::UiText>())
                 text->SetKey("shop_back_to_battle");
 
-    // The section another screen asked for; skins and chests open the items until they exist.
-    const Section first = shouldOpenGemShop ? Section::GEMS : Section::ITEMS;
+    // The section another screen asked for.
+    const Section first = shouldOpenGemShop     ? Section::GEMS
+                          : shouldOpenSkinShop   ? Section::SKINS
+                          : shouldOpenChestsShop ? Section::CHESTS
+                                                 : Section::ITEMS;
     shouldOpenGemShop = shouldOpenSkinShop = shouldOpenChestsShop = false;
     ShowSection(first);
     if (!cards.empty())
@@ -302,8 +307,16 @@ void ShopUI::FindWidgets()
     readyButton = Widget<engine::UiButton>(root, "ReadyButton");
     itemsTab = Widget<engine::UiButton>(root, "ItemsTab");
     gemsTab = Widget<engine::UiButton>(root, "GemsTab");
+    skinsTab = Widget<engine::UiButton>(root, "SkinsTab");
+    chestsTab = Widget<engine::UiButton>(root, "ChestsTab");
     itemsSection = Child(root, "ItemsSection");
     gemsSection = Child(root, "GemsSection");
+    skinsSection = Child(root, "SkinsSection");
+    chestsSection = Child(root, "ChestsSection");
+    if (skinsSection)
+        skinsSection->AddComponent<SkinShopUI>();
+    if (chestsSection)
+        chestsSection->AddComponent<ChestMenuUI>();
     gemsText = Widget<engine::UiText>(root, "GemsText");
     gemsAnimator = Widget<engine::UiAnimator>(root, "Gems");
     if (gemsAnimator)
@@ -342,6 +355,8 @@ void ShopUI::FindWidgets()
     bind(readyButton, [](ShopUI& shop) { shop.Ready(); });
     bind(itemsTab, [](ShopUI& shop) { shop.ShowSection(Section::ITEMS); });
     bind(gemsTab, [](ShopUI& shop) { shop.ShowSection(Section::GEMS); });
+    bind(skinsTab, [](ShopUI& shop) { shop.ShowSection(Section::SKINS); });
+    bind(chestsTab, [](ShopUI& shop) { shop.ShowSection(Section::CHESTS); });
     if (buyButton)
         buyButton->onClick.AddListener(
             []
@@ -577,8 +592,13 @@ void ShopUI::ShowSection(Section newSection)
         itemsSection->SetActive(section == Section::ITEMS);
     if (gemsSection)
         gemsSection->SetActive(section == Section::GEMS);
+    if (skinsSection)
+        skinsSection->SetActive(section == Section::SKINS);
+    if (chestsSection)
+        chestsSection->SetActive(section == Section::CHESTS);
     // The tab of the section on show takes no taps and is drawn in gold.
-    for (auto [tab, tabSection] : {std::pair{itemsTab, Section::ITEMS}, std::pair{gemsTab, Section::GEMS}})
+    for (auto [tab, tabSection] : {std::pair{itemsTab, Section::ITEMS}, std::pair{skinsTab, Section::SKINS},
+                                   std::pair{chestsTab, Section::CHESTS}, std::pair{gemsTab, Section::GEMS}})
         if (tab)
         {
             tab->SetInteractable(section != tabSection);
@@ -644,7 +664,7 @@ void ShopUI::Buy()
 
 void ShopUI::Back()
 {
-    if (LoadingScreen::IsLoading())
+    if (LoadingScreen::IsLoading() || OpenLootBoxScreen::IsShowing())
         return;
     if (isBackButtonRedirectingToMap)
     {

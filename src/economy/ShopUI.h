@@ -77,7 +77,8 @@ struct RewardedAdverts
 /// short. The gem section explains how gems are earned, shows the gem packs as not available (this
 /// build sells nothing for money), the rewarded-advert card only while an advert is ready (never, in
 /// this build), the merchandise link when one is set remotely, and a reward waiting to be redeemed.
-/// Sections for skins and chests join when those exist. On a first visit a welcome gives 40 gems.
+/// The skins section (`SkinShopUI`) dresses the units; the chests section (`ChestMenuUI`) opens the
+/// chests, collects the star chests and runs the daily chest. On a first visit a welcome gives 40 gems.
 ///
 /// Back (and the back key): to the map when the campaign sent the player here on the way to it
 /// (`isBackButtonRedirectingToMap`), back into the battle when open over one, else to the screen the
@@ -88,6 +89,8 @@ public:
     enum class Section
     {
         ITEMS,
+        SKINS,
+        CHESTS,
         GEMS,
     };
 
@@ -98,7 +101,7 @@ public:
     /// The open shop, or null. Not owned.
     static inline ShopUI* instance = nullptr;
     /// Set by other screens before they load "Shop": which section opens (tested in this order);
-    /// all three are cleared when the shop opens. Skins and chests open the items until they exist.
+    /// all three are cleared when the shop opens.
     static inline bool shouldOpenGemShop = false;
     static inline bool shouldOpenSkinShop = false;
     static inline bool shouldOpenChestsShop = false;
@@ -127,7 +130,7 @@ public:
     /// The buy button: one of the chosen item for its price. Short of gems: "Error", the counter
     /// and the button shake, nothing is bought.
     void Buy();
-    /// Back (see the class comment).
+    /// Back (see the class comment); nothing while a chest is being opened.
     void Back();
     /// The ready button (only on the way to the map): loads "Map".
     void Ready();
@@ -146,8 +149,12 @@ public:
     engine::UiButton* readyButton = nullptr;
     engine::UiButton* itemsTab = nullptr;
     engine::UiButton* gemsTab = nullptr;
+    engine::UiButton* skinsTab = nullptr;
+    engine::UiButton* chestsTab = nullptr;
     engine::GameObject* itemsSection = nullptr;
     engine::GameObject* gemsSection = nullptr;
+    engine::GameObject* skinsSection = nullptr;
+    engine::GameObject* chestsSection = nullptr;
     engine::UiText* gemsText = nullptr;
     engine::UiAnimator* gemsAnimator = nullptr;
     engine::UiButton* buyButton = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordClamp.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/GameServices.h"
 
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
+#include <string>
 
 // The records keep kinds as their integer values (the form the run's records have always had), so a
 // kind's value never changes meaning. On reading, everything is checked: a record that is not the
@@ -114,9 +117,44 @@ engine::Json ParseObject(std::string_view key, const std::string& text, std::str
 template <class T> T ReadValue(std::string_view key, const T& fallback);
 template <class T> void WriteValue(std::string_view key, const T& value);
 
+/// The range a stored number of the run may take: every one is a count, a sum or a night index, none
+/// negative; the tops keep later sums and the night's strength finite.
+struct KeyRange
+{
+    std::string_view key;
+    double maximum;
+};
+constexpr KeyRange KEY_RANGES[] = {
+    {EndlessDeadsData::CURRENT_DAY_KEY, EndlessDeadsData::MAX_NIGHTS},
+    {EndlessDeadsData::BEST_DAYS_SURVIVED_KEY, EndlessDeadsData::MAX_NIGHTS + 1},
+    {EndlessDeadsData::GOLD_KEY, EndlessDeadsData::MAX_GOLD},
+    {EndlessDeadsData::ZOMBIES_KILLED_KEY, EndlessDeadsData::MAX_KILLS},
+    {EndlessDeadsData::TOTAL_ZOMBIES_KILLED_KEY, EndlessDeadsData::MAX_KILLS},
+    {EndlessDeadsData::STATUE_HEALTH_LOST_KEY, EndlessDeadsData::MAX_STATUE_HEALTH_LOST},
+};
+
+/// Brings a number read from `key` into its range; a value outside it is told once per key and value.
+template <class T> T Clamped(std::string_view key, T value)
+{
+    for (const KeyRange& range : KEY_RANGES)
+        if (range.key == key)
+        {
+            engine::RecordClamp clamp(key, engine::RecordClamp::Logging::COLLECT);
+            if (value < T{0})
+                clamp.AtLeast("", value, T{0});
+            else
+                clamp.Clamp("", value, T{0}, static_cast<T>(range.maximum));
+            static std::set<std::string> told;
+            for (const std::string& line : clamp.Lines())
+                if (told.insert(line).second)
+                    engine::LogWarning(line);
+        }
+    return value;
+}
+
 template <> int ReadValue<int>(std::string_view key, const int& fallback)
 {
-    return Store() ? Store()->GetInt(key, fallback) : fallback;
+    return Store() ? Clamped(key, Store()->GetInt(key, fallback)) : fallback;
 }
 template <> void WriteValue<int>(std::string_view key, const int& value)
 {
@@ -128,7 +166,7 @@ template <> float ReadValue<float>(std::string_view key, const float& fallback)
     if (!Store())
         return fallback;
     const float value = Store()->GetFloat(key, fallback);
-    return std::isfinite(value) ? value : fallback;
+    return std::isfinite(value) ? Clamped(key, value) : fallback;
 }
 template <> void WriteValue<float>(std::string_view key, const float& value)
 {
@@ -137,7 +175,12 @@ template <> void WriteValue<float>(std::string_view key, const float& value)
 
 template <> bool ReadValue<bool>(std::string_view key, const bool& fallback)
 {
-    return Store() ? Store()->GetInt(key, fallback ? 1 : 0) == 1 : fallback;
+    if (!Store())
+        return fallback;
+    int value = Store()->GetInt(key, fallback ? 1 : 0);
+    if (value != 0 && value != 1)
+        engine::RecordClamp(key).Switch("", value);
+    return value == 1;
 }
 template <> void WriteValue<bool>(std::string_view key, const bool& value)
 {

@@ -100,6 +100,11 @@ public:
     static constexpr std::string_view DISCOVERED_KEY_PREFIX = "EndlessDeadDiscovered_";
     /// 1 once the intro has been shown.
     static constexpr std::string_view HAS_SEEN_INTRO_KEY = "hasSeenEndlessDeadsIntroBefore";
+    /// The tops of the run's stored numbers (a larger stored value reads as the top, told once).
+    static constexpr int MAX_NIGHTS = 9999;
+    static constexpr int MAX_GOLD = 10'000'000;
+    static constexpr int MAX_KILLS = 1'000'000'000;
+    static constexpr float MAX_STATUE_HEALTH_LOST = 1'000'000.f;
     /// Gold and statue damage read from a store that has none yet.
     static constexpr int DEFAULT_GOLD = 500;
     static constexpr float DEFAULT_STATUE_HEALTH_LOST = 500.f;

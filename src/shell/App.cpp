@@ -302,17 +302,21 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
     FrameLoop::SetDeterministicFrameTime(FRAME_SECONDS);
     SceneManager::Load(FirstSceneName(options));
     const int frames = options.frames > 0 ? options.frames : 60;
-    for (int i = 0; i < frames; ++i)
+    int frame = 0;
+    while (frame < frames)
     {
         input.BeginFrame(FRAME_SECONDS);
         script.Feed(input, static_cast<float>(Time::RealTime()));
         FrameLoop::RunFrame(FRAME_SECONDS);
         AdvanceSilentMixer();
+        ++frame;
         // Drawing changes nothing in the game, and only the last frame is saved: the frames before it
-        // are run, not drawn (software drawing of a battle is the slow part of a screenshot).
-        if (i == frames - 1)
-            presenter.Draw();
+        // are run, not drawn (software drawing of a battle is the slow part of a screenshot). A quit
+        // (the back key on the main menu, a script's quit) makes this frame the last.
+        if (FrameLoop::IsQuitRequested())
+            break;
     }
+    presenter.Draw();
     if (!options.screenshotPath.empty())
     {
         if (!presenter.renderer.SavePng(options.screenshotPath))
@@ -321,7 +325,7 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
             return ExitCode::RUN_FAILED;
         }
         Log(fmt::format("Saved {} ({}x{}, frame {})", options.screenshotPath, window->PixelWidth(),
-                        window->PixelHeight(), frames));
+                        window->PixelHeight(), frame));
     }
     FrameLoop::Reset();
     return ExitCode::OK;
@@ -464,6 +468,35 @@ int RunWindowed(const AppOptions& options, InputScript& script)
     return ExitCode::OK;
 }
 #endif
+#ifndef __EMSCRIPTEN__
+/// Puts the user data folder's variable (which StartCommon points at --user-data) back as it was.
+class DataHomeKeeper
+{
+public:
+    DataHomeKeeper()
+    {
+        if (const char* value = std::getenv(VARIABLE))
+        {
+            hadValue = true;
+            oldValue = value;
+        }
+    }
+    ~DataHomeKeeper()
+    {
+        if (hadValue)
+            setenv(VARIABLE, oldValue.c_str(), 1);
+        else
+            unsetenv(VARIABLE);
+    }
+    DataHomeKeeper(const DataHomeKeeper&) = delete;
+    DataHomeKeeper& operator=(const DataHomeKeeper&) = delete;
+
+private:
+    static constexpr const char* VARIABLE = "TORVANE_DATA_HOME";
+    bool hadValue = false;
+    std::string oldValue;
+};
+#endif
 } // namespace
 
 std::string FirstSceneName(const AppOptions& options)
@@ -559,6 +592,9 @@ int RunApp(const AppOptions& options)
         LogWarning("--screenshot has no meaning in the browser; the game runs on the page");
     return RunInBrowser(pageOptions, script);
 #else
+    // --user-data lasts as long as the run: a program that runs the game more than once (the tests)
+    // finds the folder it had before afterwards.
+    const DataHomeKeeper dataHome;
     PreferenceStore store;
     Localization texts;
     if (const int exitCode = StartCommon(options, store, texts); exitCode >= 0)

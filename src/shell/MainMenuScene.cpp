@@ -5,7 +5,10 @@
 // A door whose scene is not in this build shows disabled.
 
 #include "campaign/UnitPreview.h"
+#include "economy/LootBoxData.h"
+#include "economy/LootBoxScreens.h"
 #include "economy/ShopData.h"
+#include "economy/ShopUI.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -134,6 +137,8 @@ private:
         {
             ShopData::GiveItem(ShopData::Item::BASIC_LOOT_BOX, 1);
             Log("A chest for a long-standing player");
+            if (LootBoxData::chestAwardedShower)
+                LootBoxData::chestAwardedShower();
         }
     }
 
@@ -158,10 +163,18 @@ private:
         ScreenKit::BindSceneButton(*layout, "PlayMenuButton", "PlayMenu");
         BindTournamentButton(*layout, tournamentConfirm, nullptr);
         ScreenKit::BindSceneButton(*layout, "StoreButton", "Shop", &MenuMusic::Remove);
-        // The skins and chests are sections of the shop; they light up when the shop has them.
-        for (const char* name : {"SkinButton", "OpenChestMenu"})
-            if (UiButton* section = ScreenKit::FindButton(*layout, name))
-                ScreenKit::SetAvailable(*section, false);
+        // The skins and chests are sections of the shop: their doors open it on that section.
+        ScreenKit::BindSceneButton(*layout, "SkinButton", "Shop", [] {
+            MenuMusic::Remove();
+            ShopUI::shouldOpenSkinShop = true;
+        });
+        ScreenKit::BindSceneButton(*layout, "OpenChestMenu", "Shop", [] {
+            MenuMusic::Remove();
+            ShopUI::shouldOpenChestsShop = true;
+        });
+        // A chest to open, to collect or to start shows on the chests' door.
+        if (GameObject* badge = FindWidgetObject(*layout, "ChestBadge"))
+            badge->SetActive(PreferenceStore::instance && IsAChestWaiting());
         ScreenKit::BindSceneButton(*layout, "AchievementsButton", "Achievements");
         ScreenKit::BindSceneButton(*layout, "LeaderboardsButton", "Leaderboards");
         ScreenKit::BindSceneButton(*layout, "EncylopediaButton", "GameGuide");

@@ -1,6 +1,8 @@
 #include "shell/Scenes.h"
 
 #include "campaign/CampaignScreens.h"
+#include "economy/AchievementScreens.h"
+#include "economy/LootBoxScreens.h"
 #include "tournament/TournamentScene.h"
 
 void RegisterSandboxScene();
@@ -28,4 +30,6 @@ void RegisterScenes()
     RegisterCampaignScenes();
     RegisterEndlessDeadsScenes();
     RegisterTournamentScene();
+    RegisterAchievementScreens();
+    RegisterLootBoxScreens();
 }

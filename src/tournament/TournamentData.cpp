@@ -269,7 +269,7 @@ bool TournamentData::Load()
     engine::JsonResult parsed = engine::ParseJson(text, RECORD_KEY);
     if (!parsed.IsOk() || !parsed.value.IsObject())
     {
-        engine::LogError(fmt::format("The tournament record is damaged ({}); a new ladder is drawn",
+        engine::LogWarning(fmt::format("The tournament record is damaged ({}); a new ladder is drawn",
                                      parsed.IsOk() ? "not an object" : parsed.error));
         GenerateTournament();
         return false;
@@ -356,7 +356,7 @@ bool TournamentData::Load()
     if (!isLadderUsable)
         problems.push_back("the ladder or its maps could not be read: a new ladder is drawn");
     for (const std::string& problem : problems)
-        engine::LogError(fmt::format("The tournament record: {}", problem));
+        engine::LogWarning(fmt::format("The tournament record: {}", problem));
     if (!isLadderUsable)
         GenerateTournament();
     return problems.empty();

@@ -3,6 +3,7 @@
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Team.h"
+#include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
@@ -187,10 +188,9 @@ void Archer::OnAnimationsApplied(engine::SkeletonAnimation&)
 
 void Archer::UpdateDrawBack()
 {
-    engine::Skeleton* skeleton = GetSkeleton();
     const engine::TrackEntry* bow = Current(TRACK_BOW);
-    if (skeleton && bow)
-        bow->GetAnimation().Apply(*skeleton, drawPower * DRAW_TIME, false, 1.f);
+    if (poseHost && bow)
+        poseHost->ApplyOverPose(bow->GetAnimation(), drawPower * DRAW_TIME);
     shouldDrawBow = false;
 }
 
@@ -207,8 +207,8 @@ void Archer::UpdateAim()
         currentAim = Lerp(currentAim, targetAim, 0.1f);
     if (Now() - timeReleased > 0.5f)
         currentAim = Lerp(currentAim, targetAim, 0.05f);
-    if (engine::Skeleton* skeleton = GetSkeleton(); skeleton && aimBone >= 0)
-        skeleton->GetBone(aimBone).SetRotationDegrees(currentAim);
+    if (poseHost && aimBone >= 0)
+        poseHost->SetBoneRotationOverPose(aimBone, currentAim);
 }
 
 void Archer::Run(float x, float y, bool shouldFaceDirection)
@@ -314,17 +314,23 @@ void Archer::UpdateDrag()
 
 void Archer::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
 {
-    // TODO: the Dudidari's quiver by skin and "dudidari_arrow" level joins with the skin records.
+    const BattleServices& services = GetBattleServices();
     if (!isCastleArcher)
+    {
+        // A Dudidari wears its skin's quiver by the "dudidari_arrow" level.
+        SetSlot(skeleton, SLOT_QUIVER,
+                SkinData::GetAttachment(GetCurrentSkin(), SLOT_QUIVER, services.GetUpgradeLevel("dudidari_arrow"))
+                    .value_or(""));
         return;
-    const int level = GetBattleServices().GetUpgradeLevel("castle_archer");
-    auto byLevel = [level](const std::vector<std::string>& list) -> std::string_view {
-        if (list.empty())
-            return {};
-        return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
-    };
-    SetSlot(skeleton, SLOT_HELMET, byLevel(castleArcherHelmentUpgrades));
-    SetSlot(skeleton, SLOT_QUIVER, byLevel(castleArcherQuiverUpgrades));
+    }
+    const int level = services.GetUpgradeLevel("castle_archer");
+    SetSlot(skeleton, SLOT_HELMET, kinds::ByLevel(castleArcherHelmentUpgrades, level));
+    SetSlot(skeleton, SLOT_QUIVER, kinds::ByLevel(castleArcherQuiverUpgrades, level));
+}
+
+void Archer::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
+{
+    SetSlotForMenu(skeleton, SLOT_QUIVER, SkinData::GetAttachment(skin, SLOT_QUIVER, level).value_or(""));
 }
 
 void Archer::Aim(float angle) { targetAim = directionFacing == 1 ? angle : -angle; }
@@ -379,6 +385,7 @@ void Archer::SpawnArrow()
     Vec3 start{p.x, p.y + 1.f, p.z};
     if (const engine::Skeleton* skeleton = GetSkeleton(); skeleton && handBone >= 0)
     {
+        GetSkeletonHost()->ReadyKeptBones();
         const engine::Bone& hand = skeleton->GetBone(handBone);
         start = {hand.WorldX(), hand.WorldY(), p.z};
     }

@@ -48,9 +48,16 @@ public:
     bool UpdatePlayerInterface() override { return false; }
     /// Running drag just after a run order, then stopping, then static drag.
     void UpdateDrag() override;
-    /// A castle archer's helmet and quiver by the "castle_archer" level (the last entry for a higher
-    /// level). The castle archers call it again once they have set `isCastleArcher`.
+    /// A Dudidari's skin quiver by the "dudidari_arrow" level; a castle archer's helmet and quiver by the
+    /// "castle_archer" level (the last entry for a higher level). The castle archers call it again once
+    /// they have set `isCastleArcher`.
     void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// Makes this archer one of its team's castle archers (its range, damage, flaming arrows and looks).
+    void MakeCastleArcher() override { isCastleArcher = true; }
+    /// A castle archer on the wall's front may engage; one behind it waits.
+    void SetCastleArcherActivated(bool isActivated) override { isCastleArcherActivated = isActivated; }
+    /// The skin's quiver at `level`, for a preview.
+    void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 
     // the bow
     /// Grows the draw toward `power` (0 to 1), starting a draw when none is under way.
@@ -88,7 +95,7 @@ public:
     float castleArcherRange = 20.f;
     std::vector<std::string> castleArcherQuiverUpgrades;
     std::vector<std::string> castleArcherHelmentUpgrades;
-    std::vector<std::string> quiverUpgrades; // carried; nothing reads it
+    std::vector<std::string> quiverUpgrades; // carried; the skins hold the looks by level
 
     // ---- live state
     float currentAim = 0.f;                // degrees, on "bone3"

@@ -8,9 +8,14 @@
 #include <vector>
 
 class Team;
+namespace Torvane
+{
+struct Skin;
+}
 
 namespace engine
 {
+class AnimationNames;
 class TrackEntry;
 }
 
@@ -48,6 +53,7 @@ bool IsFriendlyTeam(const Team* team);
 
 /// True when `entry` plays one of the named animations.
 bool PlaysOneOf(const engine::TrackEntry& entry, const std::vector<std::string>& names);
+bool PlaysOneOf(const engine::TrackEntry& entry, const engine::AnimationNames& names);
 
 /// True while `entry` is before `fraction` of its animation's end.
 bool IsBefore(const engine::TrackEntry& entry, float fraction);
@@ -55,4 +61,10 @@ bool IsBefore(const engine::TrackEntry& entry, float fraction);
 /// The entry of `list` for `level`, the last one for a higher level (the first for a negative one);
 /// empty for an empty list. The kinds' looks by upgrade level are lists of attachment names.
 std::string_view ByLevel(const std::vector<std::string>& list, int level);
+
+/// The picture `skin` puts on skeleton slot `slot` at upgrade `level` (its list's entry, the last one
+/// past its end; empty when the skin leaves the slot alone). A unit that wears no skin (a battle
+/// without the skin records: tests, the simulator) takes its template's list `unskinned` instead.
+std::string_view SkinLook(const Torvane::Skin& skin, std::string_view slot, int level,
+                          const std::vector<std::string>& unskinned);
 } // namespace kinds

@@ -58,7 +58,7 @@ void Mine::UpdateMiners()
                                   const auto* miner = static_cast<const Miner*>(ref.Get());
                                   if (!miner || !miner->ai)
                                       return true;
-                                  const auto* controller = dynamic_cast<const MinerAIController*>(miner->ai);
+                                  const MinerAIController* controller = miner->MinerController();
                                   return !controller || controller->currentMine != this;
                               }),
                list.end());

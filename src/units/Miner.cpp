@@ -3,6 +3,7 @@
 #include "battle/GameUI.h"
 #include "battle/HealthTick.h"
 #include "battle/Team.h"
+#include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/SkeletonHost.h"
@@ -39,6 +40,16 @@ Miner::Miner() = default;
 std::unique_ptr<engine::Behaviour> Miner::Clone() const
 {
     return std::make_unique<Miner>(*this);
+}
+
+const MinerAIController* Miner::MinerController() const
+{
+    if (controllerSeen.value != ai)
+    {
+        controllerSeen.value = ai;
+        minerController.value = dynamic_cast<const MinerAIController*>(ai);
+    }
+    return minerController.value;
 }
 
 std::unique_ptr<BaseAIController> Miner::CreateController()
@@ -277,6 +288,23 @@ bool Miner::CanRun() const
         return true;
     // A swing is not broken off by a run order, except to shelter behind the wall.
     return team && team->stance == Team::Stance::GARRISON && !IsPlayerUnit();
+}
+
+// ---- looks
+
+void Miner::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
+{
+    const Torvane::Skin& skin = GetCurrentSkin();
+    const BattleServices& services = GetBattleServices();
+    SetSlot(skeleton, SLOT_WEAPON,
+            SkinData::GetAttachment(skin, SLOT_WEAPON, services.GetUpgradeLevel("miner_pickaxe")).value_or(""));
+    SetSlot(skeleton, SLOT_BAG, SkinData::GetAttachment(skin, SLOT_BAG, services.GetUpgradeLevel("miner_bag")).value_or(""));
+}
+
+void Miner::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
+{
+    SetSlotForMenu(skeleton, SLOT_WEAPON, SkinData::GetAttachment(skin, SLOT_WEAPON, level).value_or(""));
+    SetSlotForMenu(skeleton, SLOT_BAG, SkinData::GetAttachment(skin, SLOT_BAG, level).value_or(""));
 }
 
 std::unique_ptr<engine::Behaviour> Miner::FromJson(engine::JsonReader& r)

@@ -16,6 +16,8 @@ class Mine;
 /// `amountMinedPerHit` gold into its bag), runs home when the bag is full and drops the gold at its
 /// wall, where it becomes the team's. Campaign upgrades grow the bag ("miner_bag") and the swing
 /// speed ("miner_pickaxe") on the player's side; Miner Gold Rush grows both while it runs.
+class MinerAIController;
+
 class Miner final : public Unit
 {
 public:
@@ -38,6 +40,10 @@ public:
     /// False when stunned or dead or attacking; while mid-swing only a garrison order (not the
     /// player's unit) may move it.
     bool CanRun() const override;
+    /// The skin's pickaxe by the "miner_pickaxe" level and its bag by "miner_bag".
+    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// The same pictures of `skin` at `level`, for a preview.
+    void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 
     // mining
     /// Orders a swing at `mine` (null does nothing): faces it (unless the player drives), and unless
@@ -50,6 +56,9 @@ public:
     bool IsBagFull() const { return goldInBag >= BagCapacity(); }
     /// Track 0 plays a mining swing before 90 % of its end.
     bool IsMining() const;
+    /// The miner's controller when it is a MinerAIController (it is unless something replaced it),
+    /// else null. Mines ask it every step: the answer is kept while `ai` stays the same.
+    const MinerAIController* MinerController() const;
     /// Hands the bag to the team: gold, effect, sound, popup, achievement; the bag is emptied.
     void DropOffGold();
 
@@ -64,8 +73,8 @@ public:
     float minerMiningRateUpgradePercentagePerLevel = 0.3f;
     float miningRate = 1.f;                  // time scale of the mining swing
     std::vector<std::string> mineAnimations;
-    std::vector<std::string> bagUpgrades;    // carried; nothing reads it
-    std::vector<std::string> pickAxeUpgrades; // carried; nothing reads it
+    std::vector<std::string> bagUpgrades;    // carried; the skins hold the looks by level
+    std::vector<std::string> pickAxeUpgrades; // carried; the skins hold the looks by level
 
     // ---- live state
     ::Mine* targetMine = nullptr;            // the mine last ordered to mine
@@ -81,6 +90,8 @@ protected:
     std::unique_ptr<BaseAIController> CreateController() override;
 
 private:
+    mutable FreshOnCopy<const BaseAIController*> controllerSeen; // the `ai` the answer below is for
+    mutable FreshOnCopy<const MinerAIController*> minerController;
     bool IsGoldRushActive() const;
 };
 

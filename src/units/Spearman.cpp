@@ -35,7 +35,6 @@
 // The weapon slot is switched by attachment name index (looked up once per life), so the step never
 // looks up a name.
 
-using kinds::ByLevel;
 using kinds::DEG_TO_RAD;
 using kinds::IsFriendlyTeam;
 using kinds::Now;
@@ -248,7 +247,10 @@ void Spearman::SpawnSpear()
             // Bone world positions already carry the unit's position, depth scale and flip.
             Vec3 start{p.x, p.y + 1.2f, p.z};
             if (const engine::Skeleton* skeleton = GetSkeleton(); skeleton && handBone >= 0)
+            {
+                GetSkeletonHost()->ReadyKeptBones();
                 start = {skeleton->GetBone(handBone).WorldX(), skeleton->GetBone(handBone).WorldY(), p.z};
+            }
             object->GetTransform().SetPosition(start);
             if (engine::Rigidbody2D* body = object->GetComponent<engine::Rigidbody2D>(); body && body->Body())
                 body->MovePosition({start.x, start.y});
@@ -317,12 +319,13 @@ void Spearman::EmptyWeaponHand()
 
 // ---- looks
 
-void Spearman::SetUpgradeSlots(engine::Skeleton& skeleton, int spearLevel, int helmetLevel, int shieldLevel)
+void Spearman::SetUpgradeSlots(engine::Skeleton& skeleton, const Torvane::Skin& skin, int spearLevel,
+                               int helmetLevel, int shieldLevel)
 {
-    // TODO: the skin records' own attachments replace these lists once the skins join the battle.
-    SetSlot(skeleton, SLOT_WEAPON, ByLevel(spearUpgrades, spearLevel));
-    SetSlot(skeleton, SLOT_HELMET, ByLevel(helmetUpgrades, helmetLevel));
-    SetSlot(skeleton, SLOT_ARROW, ByLevel(shieldUpgrades, shieldLevel));
+    // The shield hangs in the slot named like the archer's arrow.
+    SetSlot(skeleton, SLOT_WEAPON, kinds::SkinLook(skin, SLOT_WEAPON, spearLevel, spearUpgrades));
+    SetSlot(skeleton, SLOT_HELMET, kinds::SkinLook(skin, SLOT_HELMET, helmetLevel, helmetUpgrades));
+    SetSlot(skeleton, SLOT_ARROW, kinds::SkinLook(skin, SLOT_ARROW, shieldLevel, shieldUpgrades));
 }
 
 void Spearman::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
@@ -330,14 +333,13 @@ void Spearman::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
     if (prefabType != Type::ZOVUVAZI)
         return;
     const BattleServices& services = GetBattleServices();
-    SetUpgradeSlots(skeleton, services.GetUpgradeLevel("zovuvazi_spear"),
+    SetUpgradeSlots(skeleton, GetCurrentSkin(), services.GetUpgradeLevel("zovuvazi_spear"),
                     services.GetUpgradeLevel("zovuvazi_helmet"), services.GetUpgradeLevel("zovuvazi_shield"));
 }
 
 void Spearman::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
 {
-    (void)skin; // the battle's skin record carries perks only; its looks are the default lists
-    SetUpgradeSlots(skeleton, level, level, level);
+    SetUpgradeSlots(skeleton, skin, level, level, level);
 }
 
 // ---- template

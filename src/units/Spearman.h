@@ -57,7 +57,8 @@ public:
     void Kill(bool isHeadShot, int dir, bool isSpearHeadShot) override;
     /// Throwing, or track 0 plays a swing before 80 % of its end. The flag is ignored.
     bool IsAttacking(bool checkIfCloseToFinishing) const override;
-    /// The plain Zovuvazi of the player's side wears its spear, helmet and shield by upgrade level.
+    /// The plain Zovuvazi of the player's side wears its skin's spear, helmet and shield by upgrade
+    /// level (without a skin, the template's lists).
     void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
     /// The same three slots at `level` for a preview skeleton.
     void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
@@ -112,7 +113,8 @@ protected:
 private:
     /// Empties the weapon slot.
     void EmptyWeaponHand();
-    void SetUpgradeSlots(engine::Skeleton& skeleton, int spearLevel, int helmetLevel, int shieldLevel);
+    void SetUpgradeSlots(engine::Skeleton& skeleton, const Torvane::Skin& skin, int spearLevel, int helmetLevel,
+                         int shieldLevel);
 
     int weaponSlot = -1;     // skeleton slot "weapon", -1 without one
     int handBone = -1;       // bone "minerarm4", where the spear leaves the hand

@@ -2,6 +2,7 @@
 
 #include "battle/GameUI.h"
 #include "battle/Team.h"
+#include "economy/SkinData.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/core/GameObject.h"
@@ -179,6 +180,26 @@ void Swordman::JumpAttack()
     PlayAnimation(jumpAttackAnimations[static_cast<std::size_t>(index)], false, 1.f, TRACK_BODY, false);
     lastJumpAttack = now;
     hasHit = false;
+}
+
+// ---- looks
+
+void Swordman::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
+{
+    const Torvane::Skin& skin = GetCurrentSkin();
+    if (&skin == &SkinData::None())
+        return;
+    const BattleServices& services = GetBattleServices();
+    SetSlot(skeleton, SLOT_HELMET,
+            SkinData::GetAttachment(skin, SLOT_HELMET, services.GetUpgradeLevel("ruriduzuze_speed")).value_or(""));
+    SetSlot(skeleton, SLOT_WEAPON,
+            SkinData::GetAttachment(skin, SLOT_WEAPON, services.GetUpgradeLevel("ruriduzuze_sword")).value_or(""));
+}
+
+void Swordman::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
+{
+    SetSlotForMenu(skeleton, SLOT_HELMET, SkinData::GetAttachment(skin, SLOT_HELMET, level).value_or(""));
+    SetSlotForMenu(skeleton, SLOT_WEAPON, SkinData::GetAttachment(skin, SLOT_WEAPON, level).value_or(""));
 }
 
 std::unique_ptr<engine::Behaviour> Swordman::FromJson(engine::JsonReader& r)

@@ -44,6 +44,11 @@ public:
     bool IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() const override;
     /// Track 0 plays a swing before 80 % of its end, or a jump attack is under way. The flag is ignored.
     bool IsAttacking(bool checkIfCloseToFinishedAttacking) const override;
+    /// Wearing a skin: its helmet by the "ruriduzuze_speed" level and its sword by "ruriduzuze_sword".
+    /// Without a skin the template's equipment stays.
+    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    /// The same pictures of `skin` at `level`, for a preview.
+    void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 
     // the jump attack
     /// Starts a jump attack when the unit can attack and (unless it is the player's unit) more than
@@ -61,8 +66,8 @@ public:
     float ruriduzuzeDamagePercentagePerLevel = 0.3f;
     float ruriduzuzeSpeedPercentagePerLevel = 0.05f;
     float ruriduzuzeHealthPercentagePerLevel = 0.2f;
-    std::vector<std::string> swordUpgrades;    // carried; nothing reads it
-    std::vector<std::string> helmetUpgrades;   // carried; nothing reads it
+    std::vector<std::string> swordUpgrades;    // carried; the skins hold the looks by level
+    std::vector<std::string> helmetUpgrades;   // carried; the skins hold the looks by level
     float rageRunningDragDecrease = 0.f;       // subtracted from the running drag while Rage runs
 
     // ---- live state

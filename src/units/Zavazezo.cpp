@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 
-using kinds::ByLevel;
 using kinds::Distance3;
 using kinds::IsBefore;
 using kinds::IsFriendlyTeam;
@@ -330,14 +329,17 @@ int Zavazezo::MinionCount() const
 void Zavazezo::SetSlotsFromCampaignData(engine::Skeleton& skeleton)
 {
     const BattleServices& services = GetBattleServices();
-    SetSlot(skeleton, SLOT_HELMET, ByLevel(hatUpgrades, services.GetUpgradeLevel("zavazezo_summon")));
-    SetSlot(skeleton, SLOT_WEAPON, ByLevel(staffUpgrades, services.GetUpgradeLevel("zavazezo_stun")));
+    const Torvane::Skin& skin = GetCurrentSkin();
+    SetSlot(skeleton, SLOT_HELMET,
+            kinds::SkinLook(skin, SLOT_HELMET, services.GetUpgradeLevel("zavazezo_summon"), hatUpgrades));
+    SetSlot(skeleton, SLOT_WEAPON,
+            kinds::SkinLook(skin, SLOT_WEAPON, services.GetUpgradeLevel("zavazezo_stun"), staffUpgrades));
 }
 
-void Zavazezo::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin&, int level)
+void Zavazezo::SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level)
 {
-    SetSlotForMenu(skeleton, SLOT_HELMET, ByLevel(hatUpgrades, level));
-    SetSlotForMenu(skeleton, SLOT_WEAPON, ByLevel(staffUpgrades, level));
+    SetSlotForMenu(skeleton, SLOT_HELMET, kinds::SkinLook(skin, SLOT_HELMET, level, hatUpgrades));
+    SetSlotForMenu(skeleton, SLOT_WEAPON, kinds::SkinLook(skin, SLOT_WEAPON, level, staffUpgrades));
 }
 
 // ---- template

@@ -55,11 +55,10 @@ public:
     /// Track 0 plays one of `attackAnimations` before 80 % of its end, or the blast or the summon
     /// before 90 % of theirs. The flag is ignored.
     bool IsAttacking(bool checkIfCloseToFinishing) const override;
-    /// The player's hat by "zavazezo_summon" and staff by "zavazezo_stun" (the last entry of
-    /// `hatUpgrades` / `staffUpgrades` for a higher level).
+    /// The player's skin hat by "zavazezo_summon" and staff by "zavazezo_stun" (the last entry for a
+    /// higher level; without a skin, `hatUpgrades` / `staffUpgrades`).
     void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
-    /// The hat and staff of upgrade `level` on a menu skeleton (the skin preview). `skin` chooses
-    /// nothing yet: every skin wears the same hats and staffs.
+    /// The hat and staff of `skin` at upgrade `level` on a menu skeleton (the skin preview).
     void SetSlotsForSkinSelect(engine::Skeleton& skeleton, const Torvane::Skin& skin, int level) override;
 
     // the two spells

@@ -24,6 +24,7 @@
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
+#include "ScratchFolder.h"
 #include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
 
@@ -34,7 +35,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -71,8 +71,6 @@ protected:
         SetBattleServices(&services);
 
         // A small sounds folder of our own: one short, steady music clip under the grassland's name.
-        soundsFolder =
-            std::filesystem::temp_directory_path() / ("torvane_battle_music_" + std::to_string(getpid()));
         std::filesystem::create_directories(soundsFolder / "Music");
         std::vector<float> samples;
         for (int i = 0; i < 11025; ++i)
@@ -116,7 +114,7 @@ protected:
         engine::SoundFile::SetArrivingQuery(nullptr, nullptr);
         engine::Time::SetTimeScale(1.f);
         SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
+        GameUI::levelToLoad = "Training";
         EngineTest::TearDown();
         engine::Physics2D::Reset();
         camera.reset();
@@ -125,7 +123,6 @@ protected:
         engine::AudioMixer::Main().Reset();
         engine::Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
-        std::filesystem::remove_all(soundsFolder);
     }
 
     /// Sets up the battle of the level file `name` (the clock stops on the briefing).
@@ -140,14 +137,15 @@ protected:
     LiveBattleServices services;
     std::unique_ptr<engine::Camera> camera;
     GameUI* gameUI = nullptr;
-    std::filesystem::path soundsFolder;
+    test_support::ScratchFolder scratch{"battle-music"};
+    std::filesystem::path soundsFolder = scratch.Path();
     std::filesystem::path previousSoundsFolder;
 };
 } // namespace
 
 TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChannel)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_NE(gameUI->backgroundMusic, nullptr);
     ASSERT_NE(Music().Clip(), nullptr);
     EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
@@ -166,7 +164,7 @@ TEST_F(BattleMusicTest, TheLevelsMusicWaitsForTheBriefingThenPlaysOnTheMusicChan
 
 TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 {
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     ASSERT_TRUE(Music().IsPlaying());
@@ -191,7 +189,7 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
 TEST_F(BattleMusicTest, WithMusicSwitchedOffTheBattleIsSilent)
 {
     SoundSettingsData::SetMusicEnabled(false);
-    Build("Level1");
+    Build("Training");
     gameUI->DelayedStartGame();
     RunSeconds(0.1f);
     EXPECT_EQ(engine::AudioMixer::Main().CurrentSnapshotName(), "EffectsWithNoMusic");
@@ -209,7 +207,7 @@ TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
 {
     std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
     LogCapture log;
-    Build("Level1");
+    Build("Training");
     EXPECT_EQ(Music().Clip(), nullptr);
     EXPECT_TRUE(log.Has("Level music 'GrasslandBattle' could not be read"));
     gameUI->DelayedStartGame();

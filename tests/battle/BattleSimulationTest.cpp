@@ -93,17 +93,23 @@ TEST_P(ShippedLevelSimulation, PlayedByTwoCommandersReachesAResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelSimulation,
-                         ::testing::Values("Level1", "Level2", "Level3", "Level4", "Level5", "Level6",
+                         ::testing::Values("Training", "ShieldWall", "WizardsDusk", "GiantsPass",
                                            "Warband", "LastManStanding", "Defence", "GoldRush"));
 
 TEST_F(BattleSimulationTest, TheWarbandFieldsEveryMilitaryKindOfTheRoster)
 {
     // Its starting units and timed groups bring every kind in the first two minutes; the player's
-    // side only holds, so the battle lasts that long whatever the balance.
+    // side only holds behind a statue that cannot fall, so the battle lasts that long whatever the
+    // balance.
     BattleSimulationOptions options = Options("Warband");
     options.isFriendlyAi = false;
     options.maxSeconds = 130.f;
-    const BattleResult result = Play(options);
+    BattleSimulation battle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(battle.SetUp(options, errors)) << (errors.empty() ? "" : errors.front());
+    Statue& statue = *battle.Driver()->friendlyStatue;
+    statue.maxHealth = statue.health = 1e9f;
+    const BattleResult result = battle.Run();
     const UnitType roster[] = {
         UnitType::RURIDUZUZE,
         UnitType::RURIDUZUZE_GENERAL,
@@ -147,8 +153,8 @@ TEST_F(BattleSimulationTest, ALastManStandingBattleIsWonByTheSideWithSoldiersLef
 
 TEST_F(BattleSimulationTest, MinersBringGoldHomeFasterThanTheStatueEarnsIt)
 {
-    // The player's side of Level1 does nothing but mine with its two starting miners.
-    BattleSimulationOptions options = Options("Level1");
+    // The player's side of Training does nothing but mine with its two starting miners.
+    BattleSimulationOptions options = Options("Training");
     options.isFriendlyAi = false;
     options.maxSeconds = 60.f;
     BattleSimulation battle;

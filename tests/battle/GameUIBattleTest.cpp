@@ -12,6 +12,9 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "LevelBattleFixture.h"
+#include "ScratchFolder.h"
+#include "ServicesTestSupport.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Time.h"
@@ -22,6 +25,7 @@
 #include "platform/draw/ParticleEmitter.h"
 #include "platform/draw/ShapeRenderer.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/services/GameServices.h"
 #include "platform/ui/UiLayout.h"
 #include "units/BaseAIController.h"
 #include "units/Mine.h"
@@ -91,13 +95,13 @@ int CountKind(const Team& team, UnitType kind)
 
 // ---- set-up
 
-TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBriefing)
+TEST_F(GameUIBattleTest, TrainingBuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBriefing)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_NE(Level::instance, nullptr);
     EXPECT_EQ(Level::instance, gameUI->level);
     EXPECT_EQ(Level::instance->Object().Tag(), "Level");
-    EXPECT_EQ(Level::instance->Object().Name(), "Level1");
+    EXPECT_EQ(Level::instance->Object().Name(), "Training");
 
     // The ground sets the playable width: the field's ends sit on its sides.
     ASSERT_NE(CurrentLevel().foregroundObject, nullptr);
@@ -141,7 +145,7 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
     EXPECT_TRUE(GameUI::IsPaused());
     EXPECT_FALSE(gameUI->hasStarted);
     ASSERT_EQ(screens.briefings.size(), 1u);
-    EXPECT_EQ(screens.briefings[0], "Level1_title");
+    EXPECT_EQ(screens.briefings[0], "Training_title");
     EXPECT_NE(std::find(screens.events.begin(), screens.events.end(), "Play Classic"), screens.events.end());
     // The view starts at the friendly end.
     EXPECT_FLOAT_EQ(camera->Position().x, gameUI->cameraBounds.min.x);
@@ -151,7 +155,7 @@ TEST_F(GameUIBattleTest, Level1BuildsTheFieldTeamsStatuesAndMinesAndHoldsOnTheBr
 
 TEST_F(GameUIBattleTest, ClosingTheBriefingRunsTheClockAndBuildsBothTeamsStartingUnits)
 {
-    Build("Level1");
+    Build("Training");
     const int friendlyPopulation = Friendly().population;
     StartPlay();
     EXPECT_TRUE(gameUI->hasStarted);
@@ -167,7 +171,7 @@ TEST_F(GameUIBattleTest, ClosingTheBriefingRunsTheClockAndBuildsBothTeamsStartin
 
 TEST_F(GameUIBattleTest, ABlowOnAStatueThrowsChipsFromTheBattlesOneStoneEmitter)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_NE(StoneParticleSystem::instance, nullptr) << "the set-up makes the battle's stone emitter";
     const auto* emitter = StoneParticleSystem::instance->Object().GetComponent<engine::ParticleEmitter>();
     ASSERT_NE(emitter, nullptr);
@@ -182,7 +186,7 @@ TEST_F(GameUIBattleTest, ABlowOnAStatueThrowsChipsFromTheBattlesOneStoneEmitter)
 
 TEST_F(GameUIBattleTest, EveryShippedLevelBuildsAndStarts)
 {
-    for (const char* name : {"Level1", "Level2", "Level3", "Defence", "LastManStanding", "GoldRush"})
+    for (const char* name : {"Training", "Level2", "Level4", "Defence", "LastManStanding", "GoldRush"})
     {
         SCOPED_TRACE(name);
         std::vector<std::string> errors;
@@ -221,7 +225,7 @@ TEST_F(GameUIBattleTest, MinesFollowTheGoldDistributionAndTheLevelKind)
         SCOPED_TRACE(c.label);
         gameUI->level = nullptr;
         gameUI->mines.clear();
-        Level* level = Level::Load("Level1");
+        Level* level = Level::Load("Training");
         ASSERT_NE(level, nullptr);
         level->levelType = c.levelType;
         level->goldDistrubtionType = c.gold;
@@ -239,7 +243,7 @@ TEST_F(GameUIBattleTest, MinesFollowTheGoldDistributionAndTheLevelKind)
 
 TEST_F(GameUIBattleTest, StandardMinesLieInFrontOfEachCastleOnTheDepthSlant)
 {
-    Build("Level1");
+    Build("Training");
     ASSERT_EQ(gameUI->mines.size(), 8u);
     const float castleX = gameUI->screenEdgeLeft->GetTransform().Position().x;
     const float y = GameUI::BATTLEFIELD_TOP + (GameUI::BATTLEFIELD_BOTTOM - GameUI::BATTLEFIELD_TOP) * 0.8f;
@@ -309,7 +313,7 @@ TEST_F(GameUIBattleTest, AMissingLevelLeavesTheBattleUnbuiltWithAMessage)
 
 TEST_F(GameUIBattleTest, AResizedScreenGivesTheCameraItsNewRangeAndKeepsItsPlace)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->SetCameraPosition(0.f, 1.f);
     // The window goes fullscreen on a wider display: more of the field shows at once.
@@ -333,7 +337,7 @@ TEST_F(GameUIBattleTest, AResizedScreenGivesTheCameraItsNewRangeAndKeepsItsPlace
 
 TEST_F(GameUIBattleTest, CameraStaysBetweenTheFieldsEndsLessHalfAView)
 {
-    Build("Level1");
+    Build("Training");
     const float halfWidth = GameUI::ScreenWidth() / 2.f;
     EXPECT_NEAR(gameUI->cameraBounds.min.x, gameUI->FieldLeftX() + halfWidth, 1e-3f);
     EXPECT_NEAR(gameUI->cameraBounds.max.x, gameUI->FieldRightX() - halfWidth, 1e-3f);
@@ -363,7 +367,7 @@ TEST_F(GameUIBattleTest, AFieldNarrowerThanTheViewKeepsTheCameraInItsMiddle)
 
 TEST_F(GameUIBattleTest, TheMiddleLayerSlidesAcrossItsSpareWidthAsTheCameraCrossesTheField)
 {
-    Build("Level1");
+    Build("Training");
     Level& level = CurrentLevel();
     gameUI->SetCameraPosition(-1000.f, 1.f);
     level.UpdateBackgroundParallax();
@@ -379,7 +383,7 @@ TEST_F(GameUIBattleTest, TheMiddleLayerSlidesAcrossItsSpareWidthAsTheCameraCross
 
 TEST_F(GameUIBattleTest, WinDecidesOnceAndShowsTheResultAfterFourSeconds)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->Win();
     EXPECT_EQ(gameUI->winningTeam, &Friendly());
@@ -396,9 +400,27 @@ TEST_F(GameUIBattleTest, WinDecidesOnceAndShowsTheResultAfterFourSeconds)
     EXPECT_EQ(screens.loseResults, 0);
 }
 
+TEST_F(GameUIBattleTest, ABattleLeftBeforeItsEndStillReportsTheEventsItAddedUp)
+{
+    // The sums of a battle that ends by a quit or a restart reach the services as the battle goes,
+    // not whenever the program ends (by then its services may write elsewhere, or never).
+    const test_support::ScratchFolder dataHome("events");
+    const test_support::ScopedEnv dataHomeEnv("TORVANE_DATA_HOME", dataHome.Path().c_str());
+    Build("Level1");
+    StartPlay();
+    services.ReportEvent("Kill", 2);
+    services.ReportEvent("Kill", 1);
+    engine::GameObject::Destroy(&gameUI->Object());
+    engine::FrameLoop::RunFrames(1);
+    gameUI = nullptr;
+    EXPECT_EQ(services.PendingEventAmount("Kill"), 0);
+    const std::string log = test_support::ReadWholeFile(dataHome / engine::GameServices::FILE_NAME);
+    EXPECT_NE(log.find("event \"Kill\" 3"), std::string::npos) << log;
+}
+
 TEST_F(GameUIBattleTest, LoseDecidesOnceAndStopsTheClockAtTheResultAfterThreeSeconds)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->Lose();
     gameUI->Win();
@@ -413,7 +435,7 @@ TEST_F(GameUIBattleTest, LoseDecidesOnceAndStopsTheClockAtTheResultAfterThreeSec
 
 TEST_F(GameUIBattleTest, TheLosingStatueTopplesUnderTheFallEffect)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->Win();
     EXPECT_NE(gameUI->enemyStatue->Object().Parent(), nullptr) << "the statue hangs under the fall effect";
@@ -422,7 +444,7 @@ TEST_F(GameUIBattleTest, TheLosingStatueTopplesUnderTheFallEffect)
 
 TEST_F(GameUIBattleTest, AFallenEnemyStatueWinsAndALaterFriendlyFallChangesNothing)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->enemyStatue->Kill(false, 1, false);
     RunSeconds(0.1f);
@@ -434,7 +456,7 @@ TEST_F(GameUIBattleTest, AFallenEnemyStatueWinsAndALaterFriendlyFallChangesNothi
 
 TEST_F(GameUIBattleTest, BothStatuesFallingInOneFrameLoseTheBattle)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->enemyStatue->Kill(false, 1, false);
     gameUI->friendlyStatue->Kill(false, -1, false);
@@ -515,7 +537,7 @@ TEST_F(GameUIBattleTest, AFallenFriendlyStatueLosesADefence)
 
 TEST_F(GameUIBattleTest, SpawnGroupsComeOnTheirTimersOnceEachAndNotDuringTheBriefing)
 {
-    BuildEdited("Level1",
+    BuildEdited("Training",
                 [](Level& level)
                 {
                     level.enemyTeam.startingUnits.clear();
@@ -539,7 +561,7 @@ TEST_F(GameUIBattleTest, SpawnGroupsComeOnTheirTimersOnceEachAndNotDuringTheBrie
 
 TEST_F(GameUIBattleTest, SpawnGroupsCostNoGoldAndPassThePopulationLimit)
 {
-    BuildEdited("Level1",
+    BuildEdited("Training",
                 [](Level& level)
                 {
                     level.enemyTeam.startingUnits.clear();
@@ -556,7 +578,7 @@ TEST_F(GameUIBattleTest, SpawnGroupsCostNoGoldAndPassThePopulationLimit)
 
 TEST_F(GameUIBattleTest, DesperationGroupComesOnceBelowThirtyPercentEvenWithTimedGroupsPaused)
 {
-    BuildEdited("Level1",
+    BuildEdited("Training",
                 [](Level& level)
                 {
                     level.enemyTeam.startingUnits.clear();
@@ -603,7 +625,7 @@ TEST_F(GameUIBattleTest, WinnersCheerExceptGiantsAndADefenceSendsTheEnemyHome)
 
 TEST_F(GameUIBattleTest, AfterTheDecisionTheCameraPansTowardTheLosingStatue)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->Win();
     const float startX = camera->Position().x;
@@ -619,7 +641,7 @@ TEST_F(GameUIBattleTest, AfterTheDecisionTheCameraPansTowardTheLosingStatue)
 
 TEST_F(GameUIBattleTest, TheSameTipShowsOnceUntilAnotherHasBeenShown)
 {
-    Build("Level1");
+    Build("Training");
     Level& level = CurrentLevel();
     level.ShowTutorialMessage("tip_attack");
     level.ShowTutorialMessage("tip_attack");
@@ -634,15 +656,15 @@ TEST_F(GameUIBattleTest, TheSameTipShowsOnceUntilAnotherHasBeenShown)
 TEST_F(GameUIBattleTest, AFinishedCampaignLetsThePlayerBuildAllSixKinds)
 {
     CampaignData::isCampaignFinished = true;
-    Build("Level1");
+    Build("Training");
     CampaignData::isCampaignFinished = false;
     EXPECT_EQ(Friendly().teamVariables.unitTypes.size(), 6u);
     EXPECT_EQ(CurrentLevel().friendlyTeam.unitTypes.size(), 6u);
 }
 
-TEST_F(GameUIBattleTest, AStartedLevel1BattlePlaysOnUndecidedWhileBothStatuesStand)
+TEST_F(GameUIBattleTest, AStartedTrainingBattlePlaysOnUndecidedWhileBothStatuesStand)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     RunSeconds(20.f);
     EXPECT_EQ(gameUI->winningTeam, nullptr);
@@ -666,12 +688,12 @@ struct StanceTipCase
 TEST_F(GameUIBattleTest, StanceTipsComeOnceWhenTheArmyHasWaitedLongEnough)
 {
     const StanceTipCase cases[] = {
-        {"a strong army waiting in defence", "Level1", Team::Stance::DEFEND, 11, 4, 61.f, "tip_attack"},
-        {"not yet a minute in defence", "Level1", Team::Stance::DEFEND, 11, 4, 59.f, nullptr},
-        {"too small an army", "Level1", Team::Stance::DEFEND, 10, 4, 61.f, nullptr},
-        {"not stronger than the enemy", "Level1", Team::Stance::DEFEND, 12, 18, 61.f, nullptr},
+        {"a strong army waiting in defence", "Training", Team::Stance::DEFEND, 11, 4, 61.f, "tip_attack"},
+        {"not yet a minute in defence", "Training", Team::Stance::DEFEND, 11, 4, 59.f, nullptr},
+        {"too small an army", "Training", Team::Stance::DEFEND, 10, 4, 61.f, nullptr},
+        {"not stronger than the enemy", "Training", Team::Stance::DEFEND, 12, 18, 61.f, nullptr},
         {"a defence level never urges attack", "Defence", Team::Stance::DEFEND, 11, 4, 61.f, nullptr},
-        {"half a minute behind the wall", "Level1", Team::Stance::GARRISON, 2, 4, 31.f, "tip_defend"},
+        {"half a minute behind the wall", "Training", Team::Stance::GARRISON, 2, 4, 31.f, "tip_defend"},
     };
     for (const StanceTipCase& c : cases)
     {
@@ -704,7 +726,7 @@ TEST_F(GameUIBattleTest, StanceTipsComeOnceWhenTheArmyHasWaitedLongEnough)
 
 TEST_F(GameUIBattleTest, TheScrollViewNoLongerMovesTheCameraOnceTheBattleIsDecided)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     gameUI->Win();
     const float x = camera->Position().x;
@@ -714,7 +736,7 @@ TEST_F(GameUIBattleTest, TheScrollViewNoLongerMovesTheCameraOnceTheBattleIsDecid
 
 TEST_F(GameUIBattleTest, ALevelFrameAndBothTeamsStepsAllocateNothingOnceWarm)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     RunSeconds(2.f);
     alloc_counter::Start();
@@ -726,7 +748,7 @@ TEST_F(GameUIBattleTest, ATournamentRoundSkipsTheBriefingAndStartsItself)
 {
     const int slot = CampaignData::saveSlotIndex;
     CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
-    Build("Level1");
+    Build("Training");
     CampaignData::saveSlotIndex = slot;
     EXPECT_EQ(screens.briefingHides, 1);
     EXPECT_FALSE(gameUI->hasStarted);
@@ -750,7 +772,7 @@ public:
 
 TEST_F(GameUIBattleTest, ALostNightNeitherTopplesTheStatueNorLetsTheDeadCheer)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     Unit* enemySword = Enemy().BuildUnit(UnitType::RURIDUZUZE, true);
     NightLevel night;
@@ -782,7 +804,7 @@ void SetShoppingList(Team& team, std::vector<std::pair<UnitType, int>> targets)
 
 TEST_F(GameUIBattleTest, TheCommanderTriesTheDearKindsFirstAndWalksPastOnesItCannotPay)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     Team& enemy = Enemy();
     // Zovuvazi come before swordsmen in the buying order; this battle cannot pay for one (it has no
@@ -803,7 +825,7 @@ TEST_F(GameUIBattleTest, TheCommanderTriesTheDearKindsFirstAndWalksPastOnesItCan
 
 TEST_F(GameUIBattleTest, ACommanderWithEveryKindAtItsTargetBuysOneOfEachFightingKind)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     Team& enemy = Enemy();
     SetShoppingList(enemy, {{UnitType::MINER, 0}, {UnitType::RURIDUZUZE, 0}, {UnitType::ARCHER, 0}});
@@ -848,7 +870,7 @@ TEST_F(GameUIBattleTest, CommanderStanceRulesByLevel)
 
 TEST_F(GameUIBattleTest, TheCommanderGarrisonsWhenAClearlyStrongerArmyIsNearItsWall)
 {
-    Build("Level1");
+    Build("Training");
     StartPlay();
     RunSeconds(7.f); // more than 6 s since the commander last garrisoned (never)
     Team& enemy = Enemy();
@@ -868,14 +890,14 @@ TEST_F(GameUIBattleTest, TheCommanderGarrisonsWhenAClearlyStrongerArmyIsNearItsW
     EXPECT_FALSE(ai.ShouldGarrison());
 }
 
-TEST_F(GameUIBattleTest, Level1PlayedByTwoCommandersEndsWithAWinnerAndReplaysTheSameFromItsSeed)
+TEST_F(GameUIBattleTest, TrainingPlayedByTwoCommandersEndsWithAWinnerAndReplaysTheSameFromItsSeed)
 {
     // The player's side is played by a commander too, with the same targets as its level section,
     // so the whole battle loop (economy, buying, stances, fighting, statues, the win rule) runs.
     auto play = [this](std::uint64_t seed)
     {
         engine::Random::Game().Seed(seed);
-        Build("Level1");
+        Build("Training");
         Friendly().teamVariables.buildTargets = {{UnitType::MINER, 3}, {UnitType::RURIDUZUZE, 8}};
         Friendly().teamVariables.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE};
         Friendly().teamVariables.aiAttackMilitaryPopulationTarget = 6;
@@ -895,19 +917,19 @@ TEST_F(GameUIBattleTest, Level1PlayedByTwoCommandersEndsWithAWinnerAndReplaysThe
                       engine::Time::GameTime(), Friendly().gold};
     };
     const auto first = play(7);
-    EXPECT_TRUE(first.hasEnded) << "Level1 reached no result in 15 minutes of play";
+    EXPECT_TRUE(first.hasEnded) << "Training reached no result in 15 minutes of play";
     TearDown();
     SetUp();
     const auto second = play(7);
     EXPECT_TRUE(first == second) << "the same seed must replay the same battle: ended at " << first.endSeconds
                                  << " s and " << second.endSeconds << " s";
-    std::printf("Level1 by two commanders: %s after %.1f s\n",
+    std::printf("Training by two commanders: %s after %.1f s\n",
                 first.hasPlayerWon ? "player won" : "player lost", first.endSeconds);
 }
 
 TEST_F(GameUIBattleTest, TheWallsStakesDrawAmongTheFiguresByTheDepthOfTheirRow)
 {
-    Build("Level1");
+    Build("Training");
     struct Row
     {
         const char* name;

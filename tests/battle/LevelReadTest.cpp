@@ -94,12 +94,12 @@ TEST_F(LevelReadTest, AGoodFileFillsEveryFieldAndTheTemplatesItNames)
 TEST_F(LevelReadTest, TheShippedLevelsReadWithTheirGroupsAndTargets)
 {
     Level level;
-    std::ifstream file(std::string(TORVANE_ASSETS_DIR "/Levels/Level3.json"));
+    std::ifstream file(std::string(TORVANE_ASSETS_DIR "/Levels/Level4.json"));
     std::stringstream text;
     text << file.rdbuf();
-    engine::JsonResult document = engine::Json::Parse(text.str(), "Levels/Level3.json");
+    engine::JsonResult document = engine::Json::Parse(text.str(), "Levels/Level4.json");
     std::vector<std::string> errors;
-    ASSERT_TRUE(Level::ReadFromJson(document.value, "Levels/Level3.json", level, errors)) << Joined(errors);
+    ASSERT_TRUE(Level::ReadFromJson(document.value, "Levels/Level4.json", level, errors)) << Joined(errors);
     ASSERT_FALSE(level.enemyTeam.spawnGroups.empty());
     for (std::size_t i = 1; i < level.enemyTeam.spawnGroups.size(); ++i)
         EXPECT_LT(level.enemyTeam.spawnGroups[i - 1].time, level.enemyTeam.spawnGroups[i].time)

@@ -245,3 +245,22 @@ TEST(ReferencedAssets, EveryAttachmentAskedForIsInItsSkeleton)
         }
     }
 }
+
+TEST(ReferencedAssets, EveryBodyOfTheBattlePassesThroughTheOthers)
+{
+    // Units pass through each other and blows push by force: no body a template builds may be
+    // pushed by contacts, or the battle would hand it to the solver (and shove units apart).
+    const std::regex body(R"re(\{[^{}]*"type"\s*:\s*"Rigidbody2D"[^{}]*\})re");
+    int bodies = 0;
+    for (const fs::path& file : FilesUnder(TORVANE_ASSETS_DIR, {".json"}))
+    {
+        const std::string text = ReadFile(file);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), body); it != std::sregex_iterator(); ++it)
+        {
+            ++bodies;
+            EXPECT_NE(it->str().find(R"("hasContactResponse": false)"), std::string::npos)
+                << file.string() << ": a Rigidbody2D without \"hasContactResponse\": false";
+        }
+    }
+    EXPECT_GT(bodies, 10);
+}

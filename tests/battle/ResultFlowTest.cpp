@@ -7,6 +7,7 @@
 #include "campaign/CampaignData.h"
 #include "campaign/UnitUnlocked.h"
 #include "economy/AchievementsData.h"
+#include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -42,6 +43,7 @@ protected:
         CampaignData::ResetToProgramStart();
         ShopData::ResetToProgramStart();
         AchievementsData::ResetToProgramStart();
+        LootBoxData::ResetToProgramStart();
         UnitUnlocked::unitsToUnlock.clear();
         LoadingScreen::ResetClassState();
         LevelBattleTest::SetUp();
@@ -56,6 +58,7 @@ protected:
         CampaignData::ResetToProgramStart();
         ShopData::ResetToProgramStart();
         AchievementsData::ResetToProgramStart();
+        LootBoxData::ResetToProgramStart();
         UnitUnlocked::unitsToUnlock.clear();
         engine::PreferenceStore::instance = nullptr;
     }
@@ -100,6 +103,7 @@ TEST_F(ResultFlowTest, WinningTheCampaignsNextBattleMovesTheSlotOnAndContinueLea
     EXPECT_EQ(ShopData::GetGems(), gameUI->gemReward);
     // The stored record holds it, not just the memory.
     EXPECT_EQ(CampaignData::GetSaveSlotProgress(0), 2);
+    EXPECT_EQ(LootBoxData::GetCurrentStars(), LootBoxData::STARS_FOR_CAMPAIGN) << "stars toward a chest";
 
     gameUI->ShowUnlockOrQuit();
     ASSERT_EQ(screens.cards, 1) << "reaching level 2 brings the archers";
@@ -194,6 +198,7 @@ TEST_F(ResultFlowTest, TheWinThatCompletesTheCampaignGoesToTheEndOfTheGameWithIt
     EXPECT_TRUE(AchievementsData::IsUnlocked(AchievementsData::AchievementType::FINISH_HARD));
     EXPECT_TRUE(AchievementsData::IsUnlocked(AchievementsData::AchievementType::DONT_NEED_NO_UPGRADES));
     EXPECT_FALSE(AchievementsData::IsUnlocked(AchievementsData::AchievementType::FINISH_NORMAL));
+    EXPECT_EQ(LootBoxData::GetCurrentStars(), LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
 
     // A finished campaign's replay of its chosen level gives points and the win screen, and leads to
     // the map; its play time no longer counts.

@@ -1,4 +1,4 @@
-// The levels that bring in the Zovuvazi (Level4) and the Giants (Level6): they load, they field the
+// The levels that bring in the Zovuvazi (ShieldWall) and the Giants (GiantsPass): they load, they field the
 // new kinds, and a whole battle played headless by two commanders reaches a result.
 
 #include "battle/AssetCache.h"
@@ -50,10 +50,10 @@ struct LevelCase
 };
 
 const LevelCase LEVELS[] = {
-    {"Level4",
+    {"ShieldWall",
      UnitType::ZOVUVAZI,
      {{UnitType::MINER, 4}, {UnitType::ZOVUVAZI, 3}, {UnitType::RURIDUZUZE, 4}, {UnitType::ARCHER, 3}}},
-    {"Level6",
+    {"GiantsPass",
      UnitType::GIANT,
      {{UnitType::MINER, 5},
       {UnitType::GIANT, 1},

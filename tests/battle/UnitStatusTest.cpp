@@ -7,6 +7,7 @@
 #include "platform/core/Time.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/physics/Physics2D.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,8 @@ TEST_F(UnitStatusTest, PoisonOnAResistantSkinShowsResistAndDoesNotTake)
 
 TEST_F(UnitStatusTest, TheFirstPoisonEverShowsTheTipOnce)
 {
-    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "unit-status-prefs.db";
-    std::filesystem::remove(file);
+    const test_support::ScratchFolder folder("unit-status");
+    const std::filesystem::path file = folder / "prefs.db";
     engine::PreferenceStore store(file.string());
     engine::PreferenceStore::instance = &store;
     Unit* unit = Spawn(Enemy(), 0.f);

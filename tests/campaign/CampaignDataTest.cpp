@@ -172,7 +172,7 @@ TEST_F(CampaignDataTest, SaveLoadSaveGivesTheSameBytesAndTheSameProgress)
 
 TEST_F(CampaignDataTest, EverySaveReachesTheFileAtOnce)
 {
-    test_support::TempFolder folder;
+    test_support::ScratchFolder folder;
     PreferenceStore onDisk(folder / "prefs.db");
     PreferenceStore::instance = &onDisk;
     CampaignData::Load();
@@ -520,7 +520,7 @@ TEST_F(CampaignDataTest, UnitKindsUnlockAtTheirLevelsAndAllOnceTheCampaignIsFini
         UnitType type;
         int unlockLevel;
     } cases[] = {
-        {UnitType::MINER, 1},      {UnitType::ARCHER, 2}, {UnitType::RURIDUZUZE, 4}, {UnitType::ZOVUVAZI, 5},
+        {UnitType::MINER, 1},      {UnitType::ARCHER, 2}, {UnitType::RURIDUZUZE, 1}, {UnitType::ZOVUVAZI, 5},
         {UnitType::ZAVAZEZO, 7},   {UnitType::GIANT, 10}, {UnitType::STATUE, 0},     {UnitType::ZOMBIE, 0},
         {UnitType::GIANT_BOSS, 0}, {UnitType::ZEZAZ, 0},
     };

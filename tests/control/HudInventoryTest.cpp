@@ -1,4 +1,4 @@
-// The battle's item bar through the front door: a headless battle of Level1 with the HUD built from
+// The battle's item bar through the front door: a headless battle of Training with the HUD built from
 // its layout, the player's items in an in-memory store, fingers on the platform's input (scripted
 // input for the taps), and the cards, the team and the inventory read back.
 
@@ -110,7 +110,7 @@ protected:
         engine::SetLogQuiet(false);
     }
 
-    /// The HUD and the battle of Level1 (a miner and swordsmen on the player's side), the briefing
+    /// The HUD and the battle of Training (a miner and swordsmen on the player's side), the briefing
     /// closed.
     void BuildBattle()
     {
@@ -119,10 +119,10 @@ protected:
         ASSERT_NE(hud, nullptr);
         bar = HudInventory::instance;
         ASSERT_NE(bar, nullptr) << "the layout's item bar";
-        Level* level = Level::Load("Level1");
+        Level* level = Level::Load("Training");
         ASSERT_NE(level, nullptr);
         level->Object().SetActive(true);
-        GameUI::levelToLoad = "Level1";
+        GameUI::levelToLoad = "Training";
         ASSERT_TRUE(gameUI->SetUp());
         Frames(1);
         Tap(hud->startOfGameScroll->closeButton->ScreenRect().Center());
@@ -251,7 +251,7 @@ TEST_F(HudInventoryTest, TappingACardCastsTheItemAndTheCardCoolsDownUntilItEnds)
 
 TEST_F(HudInventoryTest, AnItemThatCannotWorkNowOrIsNotOwnedTakesNothing)
 {
-    ShopData::GiveItem(Item::ZOVUVAZI_MADNESS, 1); // Level1 has no spearmen
+    ShopData::GiveItem(Item::ZOVUVAZI_MADNESS, 1); // Training has no spearmen
     BuildBattle();
     TapCard(Item::ZOVUVAZI_MADNESS);
     EXPECT_EQ(ShopData::GetNumberOfItemInInventory(Item::ZOVUVAZI_MADNESS), 1);

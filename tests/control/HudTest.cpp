@@ -124,7 +124,7 @@ protected:
         engine::Time::SetTimeScale(1.f);
         GameUI::SetScreens(nullptr);
         SetBattleServices(nullptr);
-        GameUI::levelToLoad = "Level1";
+        GameUI::levelToLoad = "Training";
         EngineTest::TearDown();
         engine::Physics2D::Reset();
         camera.reset();
@@ -228,7 +228,7 @@ bool Overlaps(const engine::UiScreenRect& a, const engine::UiScreenRect& b)
 
 TEST_F(HudTest, ALevelAllowingMinersAndSwordsmenShowsExactlyThoseTwoButtonsWithThePlayersPrice)
 {
-    Build("Level1",
+    Build("Training",
           [](Level& level) {
               level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::RURIDUZUZE};
           });
@@ -336,7 +336,7 @@ TEST_F(HudTest, SixBuildButtonsTheirCancelButtonsAndDoneFitEveryScreenWithoutTou
 TEST_F(HudTest, EveryBuildableKindGetsItsButtonInTheFixedOrder)
 {
     Build(
-        "Level1",
+        "Training",
         [](Level& level) {
             level.friendlyTeam.unitTypes = {UnitType::GIANT, UnitType::ARCHER, UnitType::MINER,
                                             UnitType::ZOVUVAZI};
@@ -354,7 +354,7 @@ TEST_F(HudTest, EveryBuildableKindGetsItsButtonInTheFixedOrder)
 
 TEST_F(HudTest, TappingABuildButtonQueuesWhenAffordableAndFlashesTheGoldWhenNot)
 {
-    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 200; });
+    Build("Training", [](Level& level) { level.friendlyTeam.startingGold = 200; });
     CloseBriefing();
     const int price = Unit::GetUnitData(UnitType::MINER)->GetCost(true);
     ASSERT_LE(price, 200);
@@ -394,7 +394,7 @@ TEST_F(HudTest, TappingABuildButtonQueuesWhenAffordableAndFlashesTheGoldWhenNot)
 
 TEST_F(HudTest, AFullArmyFlashesThePopulationReadOut)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Player().gold = 100000;
     Player().population = GameUI::POPULATION_LIMIT;
@@ -412,7 +412,7 @@ TEST_F(HudTest, AFullArmyFlashesThePopulationReadOut)
 
 TEST_F(HudTest, BuildOrdersAreIgnoredUnlessTheGameRunsAtNormalSpeed)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     const int gold = Player().gold;
     struct Case
@@ -440,7 +440,7 @@ TEST_F(HudTest, BuildOrdersAreIgnoredUnlessTheGameRunsAtNormalSpeed)
 TEST_F(HudTest, TwoSpearmenBehindAMinerShowTwoAndAFullGaugeWhileTheMinersGaugeEmpties)
 {
     Build(
-        "Level1",
+        "Training",
         [](Level& level)
         {
             level.friendlyTeam.unitTypes = {UnitType::MINER, UnitType::ZOVUVAZI};
@@ -477,7 +477,7 @@ TEST_F(HudTest, TwoSpearmenBehindAMinerShowTwoAndAFullGaugeWhileTheMinersGaugeEm
 
 TEST_F(HudTest, TheCancelButtonTakesTheNewestUnitOffTheQueueAndRefundsIt)
 {
-    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 1000; });
+    Build("Training", [](Level& level) { level.friendlyTeam.startingGold = 1000; });
     CloseBriefing();
     Tap(BuildButton(UnitType::RURIDUZUZE));
     Tap(BuildButton(UnitType::RURIDUZUZE));
@@ -492,7 +492,7 @@ TEST_F(HudTest, TheCancelButtonTakesTheNewestUnitOffTheQueueAndRefundsIt)
 
 TEST_F(HudTest, TappingAStanceToggleChangesTheArmysStance)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     ASSERT_EQ(Player().stance, Team::Stance::DEFEND);
     EXPECT_TRUE(hud->defendButton->IsOn()) << "the toggles start on the team's stance";
@@ -522,12 +522,12 @@ TEST_F(HudTest, TappingAStanceToggleChangesTheArmysStance)
 
 TEST_F(HudTest, TheBriefingHoldsTheBattleUntilItIsClosed)
 {
-    Build("Level1");
+    Build("Training");
     StartOfGameScroll& briefing = *hud->startOfGameScroll;
     ASSERT_TRUE(briefing.IsShown());
-    EXPECT_EQ(briefing.title->Text(), texts.Get("Level1_title"));
-    EXPECT_EQ(briefing.objective->Text(), texts.Get("Level1_to_win"));
-    EXPECT_NE(briefing.description->Text().find("Raiders"), std::string::npos);
+    EXPECT_EQ(briefing.title->Text(), texts.Get("Training_title"));
+    EXPECT_EQ(briefing.objective->Text(), texts.Get("Training_to_win"));
+    EXPECT_NE(briefing.description->Text().find("miners"), std::string::npos);
     EXPECT_NE(briefing.description->Text().find('\n'), std::string::npos)
         << "a long description is broken into lines";
 
@@ -551,7 +551,7 @@ TEST_F(HudTest, TheBriefingHoldsTheBattleUntilItIsClosed)
 
 TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     PressKey(engine::Key::ESCAPE);
     ASSERT_TRUE(hud->pauseMenu->IsShown());
@@ -579,7 +579,7 @@ TEST_F(HudTest, ThePauseMenuStopsGameTimeAndClosingItResumesAtNormalSpeed)
 TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndGoesBackToTheMenus)
 {
     engine::SceneManager::Register("MainMenu", [] {});
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Tap(*hud->pauseButton);
     Tap(*hud->pauseMenu->quitButton);
@@ -592,7 +592,7 @@ TEST_F(HudTest, QuitFromThePauseMenuStopsTheBattleAndGoesBackToTheMenus)
 
 TEST_F(HudTest, ClosingThePauseMenuOverTheBriefingKeepsTheBattleHeld)
 {
-    Build("Level1");
+    Build("Training");
     PressKey(engine::Key::ESCAPE);
     ASSERT_TRUE(hud->pauseMenu->IsShown());
     PressKey(engine::Key::ESCAPE);
@@ -607,7 +607,7 @@ TEST_F(HudTest, ATournamentRoundSkipsTheBriefingAndItsPauseMenuHasNoRestart)
 {
     const int slot = CampaignData::saveSlotIndex;
     CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
-    Build("Level1");
+    Build("Training");
     CampaignData::saveSlotIndex = slot;
     EXPECT_FALSE(hud->startOfGameScroll->IsShown());
     Frames(5); // the round starts itself after a moment of real time
@@ -620,7 +620,7 @@ TEST_F(HudTest, ATournamentRoundSkipsTheBriefingAndItsPauseMenuHasNoRestart)
 
 TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Tap(*hud->pauseButton);
     PauseMenuUI& menu = *hud->pauseMenu;
@@ -649,7 +649,7 @@ TEST_F(HudTest, ThePauseMenusSwitchesKeepTheSoundSettingsAndMoveTheMixer)
 TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattle)
 {
     engine::SceneManager::Register("Armory", [] {});
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Frames(65 * 60); // a minute and five seconds of play
     gameUI->Win();
@@ -665,7 +665,7 @@ TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattl
     EXPECT_EQ(engine::Time::TimeScale(), 0.f);
     EXPECT_FALSE(hud->gold->Object().IsActiveInHierarchy()) << "the rest of the HUD is hidden";
     EXPECT_FALSE(hud->pauseButton->Object().IsActiveInHierarchy());
-    EXPECT_EQ(hud->winScreen->winMessageText->Text(), texts.Get("Level1_win"));
+    EXPECT_EQ(hud->winScreen->winMessageText->Text(), texts.Get("Training_win"));
     EXPECT_EQ(hud->winScreen->timeText->Text(), "01:09") << "65 s of play and the 4 s before the result";
     // The back key no longer opens the pause menu once there is a winner.
     PressKey(engine::Key::ESCAPE);
@@ -678,7 +678,7 @@ TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattl
 
 TEST_F(HudTest, NoTapSelectsAUnitWhileAScreenIsUpOrOnceTheBattleIsDecided)
 {
-    Build("Level1");
+    Build("Training");
     auto* selection = engine::GameObject::Create("UserInterface")->AddComponent<UserInterface>();
     CloseBriefing();
     Frames(30);
@@ -721,7 +721,7 @@ TEST_F(HudTest, NoTapSelectsAUnitWhileAScreenIsUpOrOnceTheBattleIsDecided)
 TEST_F(HudTest, TheUnlockCardsComeOneByOneOverTheStoppedBattleAndTheLastOneLeavesIt)
 {
     engine::SceneManager::Register("Armory", [] {});
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     gameUI->Win();
     Frames(5 * 60);
@@ -775,7 +775,7 @@ TEST_F(HudTest, ControlSetsAreShownOneAtATimeByKind)
     std::map<std::string, engine::GameObject*> sets;
     for (std::string_view name : Hud::CONTROL_SET_NAMES)
         sets[std::string(name)] = engine::GameObject::Create(name);
-    Build("Level1");
+    Build("Training");
     for (const auto& [name, set] : sets)
         EXPECT_FALSE(set->IsActiveSelf()) << name << " hidden at set-up";
     struct Case
@@ -824,7 +824,7 @@ TEST_F(HudTest, TheControlledUnitsPanelComesAndGoesWithTheSelection)
 {
     SelectionServices selection;
     SetBattleServices(&selection);
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     ASSERT_FALSE(hud->selectedUnit->IsActiveInHierarchy());
     Unit* swordsman = nullptr;
@@ -845,7 +845,7 @@ TEST_F(HudTest, TheControlledUnitsPanelComesAndGoesWithTheSelection)
 
 TEST_F(HudTest, TheTipShowsItsTextAndTheArrowPointsAtTheToggleForASecond)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     screens.ShowTutorialMessage("tip_attack");
     EXPECT_TRUE(hud->tutorialMessage->IsActiveInHierarchy());
@@ -882,7 +882,7 @@ TEST_F(HudTest, StatueHealthBarsStayBelowTheHudsBand)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Build("Level1",
+        Build("Training",
               [&](Level&)
               {
                   if (c.bandPoints > 0.f)
@@ -906,7 +906,7 @@ TEST_F(HudTest, StatueHealthBarsStayBelowTheHudsBand)
 
 TEST_F(HudTest, TheMapStripShowsBothStatuesHealthBothArmiesAndTheViewAndATapMovesTheViewThere)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Frames(5);
     BattleMap& map = *hud->battleMap;
@@ -980,7 +980,7 @@ TEST_F(HudTest, AControlledUnitsDeathIsToldAndLettingGoOfALiveOneIsNot)
 {
     SelectionServices selection;
     SetBattleServices(&selection);
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     Unit* swordsman = nullptr;
     for (Unit* unit : Player().units)
@@ -1011,7 +1011,7 @@ TEST_F(HudTest, AControlledUnitsDeathIsToldAndLettingGoOfALiveOneIsNot)
 
 TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)
 {
-    Build("Level1");
+    Build("Training");
     CloseBriefing();
     const float startX = camera->Position().x;
     EXPECT_NEAR(startX, gameUI->cameraBounds.min.x, 1e-3f) << "the view starts at the friendly end";
@@ -1035,7 +1035,7 @@ TEST_F(HudTest, DraggingTheFieldMovesTheCameraAcrossIt)
 
 TEST_F(HudTest, FramesOfABattleWithTheHudAllocateNothingOnceWarm)
 {
-    Build("Level1", [](Level& level) { level.friendlyTeam.startingGold = 5000; });
+    Build("Training", [](Level& level) { level.friendlyTeam.startingGold = 5000; });
     CloseBriefing();
     for (int i = 0; i < 3; ++i)
         Tap(BuildButton(UnitType::RURIDUZUZE));

@@ -15,7 +15,7 @@ using engine::PreferenceStore;
 using test_support::LogCapture;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using Type = AchievementsData::AchievementType;
 
 namespace
@@ -65,8 +65,8 @@ protected:
         return taken;
     }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };
@@ -125,7 +125,7 @@ TEST_F(AchievementsDataTest, TheTableHasEveryTypeWithItsTitleDescriptionAndADist
     }
 }
 
-TEST_F(AchievementsDataTest, AnUnlockIsStoredReportedLoggedAndAnnounced)
+TEST_F(AchievementsDataTest, AnUnlockIsStoredLoggedAndAnnouncedAndStaysOnTheDevice)
 {
     EXPECT_FALSE(AchievementsData::IsUnlocked(Type::PHALANX));
     AchievementsData::Unlock(Type::PHALANX);
@@ -134,10 +134,7 @@ TEST_F(AchievementsDataTest, AnUnlockIsStoredReportedLoggedAndAnnounced)
     EXPECT_TRUE(AchievementsData::IsUnlocked(Type::PHALANX));
     EXPECT_FALSE(AchievementsData::IsUnlocked(Type::ARCHER_CLAN));
     EXPECT_TRUE(log.Mentions("Unlock: PHALANX"));
-    const std::vector<std::string> reports = ReportedAchievements();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(AchievementsData::GetAchievement(Type::PHALANX).googlePlayId),
-              std::string::npos);
+    EXPECT_TRUE(ReportedAchievements().empty()) << "unlocks stay on the device";
     EXPECT_EQ(TakeAllAnnouncements(), std::vector<Type>{Type::PHALANX});
     EXPECT_EQ(AchievementsData::TakePendingAnnouncement(), std::nullopt);
 }
@@ -154,14 +151,13 @@ TEST_F(AchievementsDataTest, AnUnlockReachesTheFileAtOnce)
     PreferenceStore::instance = &store;
 }
 
-TEST_F(AchievementsDataTest, UnlockingTwiceAnnouncesReportsAndSavesOnce)
+TEST_F(AchievementsDataTest, UnlockingTwiceAnnouncesAndSavesOnce)
 {
     AchievementsData::Unlock(Type::ARCHER_CLAN);
     // Something else writes the key in between; a second save would overwrite it.
     store.SetString(AchievementsData::SAVE_KEY, R"({"achievementsUnlocked":{"ARCHER_CLAN":true,"X":true}})");
     AchievementsData::Unlock(Type::ARCHER_CLAN);
     EXPECT_EQ(Stored(), R"({"achievementsUnlocked":{"ARCHER_CLAN":true,"X":true}})");
-    EXPECT_EQ(ReportedAchievements().size(), 1u);
     EXPECT_EQ(TakeAllAnnouncements(), std::vector<Type>{Type::ARCHER_CLAN});
 }
 
@@ -177,7 +173,7 @@ TEST_F(AchievementsDataTest, UnlocksInOneMomentAreAnnouncedOneAfterAnotherInOrde
     std::vector<Type> expected(night20.begin() + 1, night20.end());
     expected.push_back(Type::ENDLESS_DEAD_BARRICADE);
     EXPECT_EQ(TakeAllAnnouncements(), expected);
-    EXPECT_EQ(ReportedAchievements().size(), 5u);
+    EXPECT_TRUE(ReportedAchievements().empty());
 }
 
 TEST_F(AchievementsDataTest, SaveLoadSaveKeepsTheBytesAndNamesOfOtherBuilds)

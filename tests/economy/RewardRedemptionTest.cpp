@@ -1,6 +1,7 @@
 #include "economy/RewardsService.h"
 #include "economy/ShopData.h"
 
+#include "Deadline.h"
 #include "EngineFixture.h"
 #include "HttpsTestServer.h"
 #include "LogCapture.h"
@@ -13,15 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 using engine::PreferenceStore;
 using test_support::HttpsTestServer;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 // The redemption against a local HTTPS service with a certificate authority of the test's own: what
 // the game sends, and what each kind of reply does to the pending record.
@@ -54,8 +53,9 @@ protected:
         EngineTest::TearDown();
     }
 
-    /// Sends the pending redemption to `server` and runs frames until the routine is over (at most
-    /// about ten seconds). Returns whether the routine ended.
+    /// Sends the pending redemption to `server` and runs frames until the routine is over (a routine
+    /// still running after longer than any request's time limit here has hung). Returns whether the
+    /// routine ended.
     bool Redeem(HttpsTestServer& server)
     {
         engine::WebRequest::Options options;
@@ -65,12 +65,9 @@ protected:
         ScopedEnv url("TORVANE_REWARDS_URL", server.Url("").c_str());
         ScopedEnv token("TORVANE_REWARDS_TOKEN", TOKEN.c_str());
         const std::uint64_t id = engine::Routines::Start(nullptr, ShopData::ItensifyRequest());
-        for (int frame = 0; frame < 2000 && engine::Routines::IsRunning(id); ++frame)
-        {
-            engine::FrameLoop::RunFrame(FRAME_SECONDS);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const bool hasEnded = !engine::Routines::IsRunning(id);
+        const bool hasEnded = test_support::PollUntil([id] { return !engine::Routines::IsRunning(id); },
+                                                      [] { engine::FrameLoop::RunFrame(FRAME_SECONDS); },
+                                                      2 * test_support::HANG_SECONDS);
         engine::WebRequest::instance = nullptr;
         return hasEnded;
     }
@@ -83,8 +80,8 @@ protected:
         return false;
     }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };
@@ -124,10 +121,13 @@ TEST_F(RewardRedemptionTest, EveryOtherReplyLeavesTheRecordPendingAndTheGameRunn
     };
     const Case cases[] = {
         {"no confirmation id", HttpsTestServer::JsonReply(200, R"({"status":"queued"})"),
-         HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false, "confirmation_id was not in return json"},
+         HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false,
+         "confirmation_id was not in return json"},
         {"garbage instead of JSON", HttpsTestServer::JsonReply(200, "<html>busy</html>"),
-         HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false, "confirmation_id was not in return json"},
-        {"a refusal that carries an id", HttpsTestServer::JsonReply(500, R"({"confirmation_id":"c-1"})", "Oops"),
+         HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false,
+         "confirmation_id was not in return json"},
+        {"a refusal that carries an id",
+         HttpsTestServer::JsonReply(500, R"({"confirmation_id":"c-1"})", "Oops"),
          HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false, "answered 500"},
         {"a bad status line", "HTTP/1.1 2OO OK\r\nContent-Length: 26\r\n\r\n{\"confirmation_id\":\"c-2\"}\n",
          HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, false, "reward"},
@@ -136,11 +136,13 @@ TEST_F(RewardRedemptionTest, EveryOtherReplyLeavesTheRecordPendingAndTheGameRunn
         {"no reply in time", HttpsTestServer::JsonReply(200, R"({"confirmation_id":"c-4"})"),
          HttpsTestServer::Certificate::SIGNED_BY_TEST_AUTHORITY, true, "got no reply"},
     };
-    ShopData::redemptionTimeoutSeconds = 0.5;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         log.Clear();
+        // Only the held reply is meant to come too late; the others get all the time a loaded machine
+        // may need for the handshake.
+        ShopData::redemptionTimeoutSeconds = c.isHeld ? 0.5 : test_support::HANG_SECONDS;
         HttpsTestServer server(c.reply, c.certificate, c.isHeld);
         ASSERT_TRUE(Redeem(server));
         EXPECT_TRUE(ShopData::HasPendingRedemption());

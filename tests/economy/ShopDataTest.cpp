@@ -21,7 +21,7 @@
 using engine::PreferenceStore;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using Item = ShopData::Item;
 
 namespace
@@ -71,8 +71,8 @@ protected:
     static constexpr const char* DAMAGED_COPY_KEY = "items.damaged-20240301T120000Z";
     static constexpr std::int64_t PINNED_UTC_SECONDS = 1709294400;
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     PreferenceStore store;
 };

@@ -5,11 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/data/Assets.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using engine::PreferenceStore;
 using Data = EndlessDeadsData;
@@ -63,6 +65,29 @@ TEST_F(EndlessDeadsDataTest, AMissingRunReadsAsItsDefaults)
     EXPECT_FALSE(store.HasKey(Data::UNITS_SEEN_KEY));
     EXPECT_TRUE(static_cast<Data::UnitsSeen>(Data::_unitsSeen).units.empty());
     EXPECT_EQ(store.GetString(Data::UNITS_SEEN_KEY), R"({"units":[]})");
+}
+
+TEST_F(EndlessDeadsDataTest, ANegativeCountOrAmountReadsAsZeroWithOneLineForItsKey)
+{
+    std::vector<std::string> lines;
+    engine::SetLogSink([](engine::LogLevel, std::string_view text, void* context)
+                       { static_cast<std::vector<std::string>*>(context)->emplace_back(text); },
+                       &lines);
+    store.SetInt(Data::GOLD_KEY, -250);
+    store.SetInt(Data::CURRENT_DAY_KEY, -3);
+    store.SetFloat(Data::STATUE_HEALTH_LOST_KEY, -40.f);
+    store.SetInt(Data::ZOMBIES_KILLED_KEY, 12);
+    for (int read = 0; read < 3; ++read) // read at every use: the line comes once
+    {
+        EXPECT_EQ(Data::_gold, 0);
+        EXPECT_EQ(Data::_currentDay, 0);
+        EXPECT_FLOAT_EQ(Data::_statueHealthLost, 0.f);
+        EXPECT_EQ(Data::_zombiesKilled, 12);
+    }
+    engine::SetLogSink(nullptr, nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"endlessDeads_gold: was -250, below 0; read as 0",
+                                               "endlessDeads_currentDay: was -3, below 0; read as 0",
+                                               "endlessDeads_statueHealthLost: was -40, below 0; read as 0"}));
 }
 
 TEST_F(EndlessDeadsDataTest, TheRunRoundTripsThroughTheStoreByteForByte)
@@ -245,10 +270,8 @@ TEST_F(EndlessDeadsDataTest, ANewRunClosesTheOldOneAndKeepsWhatOutlivesRuns)
 
 TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvane-endless-commit";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "prefs.db").string();
+    const test_support::ScratchFolder folder("endless-commit");
+    const std::string path = folder / "prefs.db";
     PreferenceStore onDisk(path);
     PreferenceStore::instance = &onDisk;
     Data::_currentDay = 0;
@@ -272,7 +295,6 @@ TEST_F(EndlessDeadsDataTest, WritesHeldTogetherReachTheDiskInOneCommit)
     EXPECT_TRUE(reader.HasKey(Data::UNITS_KEY));
     EXPECT_TRUE(AchievementsData::IsUnlocked(Achievement::ENDLESS_DEAD_1_DAY));
     PreferenceStore::instance = &store;
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
@@ -293,4 +315,19 @@ TEST_F(EndlessDeadsDataTest, ABarricadeCostsAPointOnceAndBringsItsGold)
     EXPECT_EQ(Data::_gold, 300 + Data::BARRICADE_GOLD);
     CampaignData::Load();
     EXPECT_EQ(CampaignData::upgradePoints, 1) << "the spent point is saved with the barricade";
+}
+
+TEST_F(EndlessDeadsDataTest, NumbersAboveTheirRangeReadAsTheTopAndASwitchAsOff)
+{
+    // A night beyond any run would make the dead infinitely strong; the store keeps what it holds
+    // until the next write.
+    store.SetInt(Data::CURRENT_DAY_KEY, 2'000'000'000);
+    store.SetInt(Data::GOLD_KEY, 2'000'000'000);
+    store.SetInt(Data::TOTAL_ZOMBIES_KILLED_KEY, 123);
+    EXPECT_EQ(Data::_currentDay, Data::MAX_NIGHTS);
+    EXPECT_EQ(Data::_gold, Data::MAX_GOLD);
+    EXPECT_EQ(Data::_totalZombiesKilled, 123);
+    EXPECT_EQ(store.GetInt(Data::CURRENT_DAY_KEY, 0), 2'000'000'000);
+    store.SetInt(Data::HAS_BARRICADE_KEY, 7);
+    EXPECT_FALSE(Data::_hasBarricade);
 }

@@ -17,6 +17,7 @@
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -257,8 +258,8 @@ TEST_F(NightBattleTest, ARiserNeverComesUpBehindThePlayersWallAndKnocksBackADefe
 TEST_F(NightBattleTest, ABoughtBarricadeStandsForOneNightAndIsSpentWhenTheNightEnds)
 {
     // The armory has bought it: the flag is in the run's store when the night is set up.
-    const std::string path = (std::filesystem::temp_directory_path() / "torvane-barricade-night.db").string();
-    std::filesystem::remove(path);
+    const test_support::ScratchFolder folder("barricade-night");
+    const std::string path = folder / "prefs.db";
     {
         engine::PreferenceStore store(path);
         engine::PreferenceStore::instance = &store;
@@ -281,5 +282,4 @@ TEST_F(NightBattleTest, ABoughtBarricadeStandsForOneNightAndIsSpentWhenTheNightE
     director->Win();
     EXPECT_FALSE(EndlessDeadsData::_hasBarricade);
     battle.reset();
-    std::filesystem::remove(path);
 }

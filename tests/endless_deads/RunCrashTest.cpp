@@ -11,10 +11,13 @@
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
 
+#include "Deadline.h"
+#include "ScratchFolder.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -32,36 +35,48 @@ protected:
     {
         engine::SetLogQuiet(true);
         engine::Assets::SetDataFolder(TORVANE_ASSETS_DIR);
-        folder = fs::temp_directory_path() / ("torvane-run-crash-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
     }
     void TearDown() override
     {
-        fs::remove_all(folder);
         engine::Assets::SetDataFolder("");
         engine::SetLogQuiet(false);
     }
 
-    std::string Path(const char* name) const { return (folder / name).string(); }
+    std::string Path(const char* name) const { return folder / name; }
 
-    /// Runs `work` in a child process; kills it after `killAfterMicroseconds` unless it ends first
-    /// (negative: never). True when the child ran to its end.
+    /// Runs `work(ready)` in a child process; kills it `killAfterMicroseconds` after the child calls
+    /// `ready()`, unless it ends first (negative: never). The delay counts from `ready`, not from the
+    /// fork, so that on a loaded machine, where a child may take a while to get going, the kill still
+    /// lands in the work and not before it. True when the child ran to its end.
     template <class Work> static bool InChild(Work work, long killAfterMicroseconds)
     {
+        int readyPipe[2];
+        EXPECT_EQ(::pipe(readyPipe), 0);
         const pid_t child = ::fork();
         if (child == 0)
         {
-            work();
+            ::close(readyPipe[0]);
+            const auto ready = [fd = readyPipe[1]]
+            {
+                const char byte = 1;
+                (void)!::write(fd, &byte, 1);
+            };
+            work(ready);
             ::_exit(0);
         }
+        ::close(readyPipe[1]);
         if (killAfterMicroseconds >= 0)
         {
+            // Ready, or the child's end (the pipe closes), or a child that hangs.
+            pollfd readable{readyPipe[0], POLLIN, 0};
+            EXPECT_EQ(::poll(&readable, 1, static_cast<int>(test_support::HANG_SECONDS * 1000)), 1)
+                << "the child neither got ready nor ended";
             ::usleep(static_cast<useconds_t>(killAfterMicroseconds));
             ::kill(child, SIGKILL);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(readyPipe[0]); // only now: a child writing to a pipe nobody holds would die of it
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
@@ -105,7 +120,7 @@ protected:
         return text;
     }
 
-    fs::path folder;
+    test_support::ScratchFolder folder{"run-crash"};
 };
 } // namespace
 
@@ -113,15 +128,19 @@ TEST_F(RunCrashTest, AKillInTheMiddleOfTheNightsEndLeavesOneWholeNightOrTheOther
 {
     const std::string path = Path("saves.db");
     // The child ends night after night as fast as it can; each end writes a snapshot whose parts all
-    // follow from the night index, so a half-written end would show.
-    const auto saveNights = [&path]
+    // follow from the night index, so a half-written end would show. It is killed at a random moment
+    // after its first night is saved.
+    const auto saveNights = [&path](const auto& ready)
     {
         engine::PreferenceStore store(path);
         engine::PreferenceStore::instance = &store;
         CampaignData::SetSaveSlot(CampaignData::ENDLESS_DEADS_SAVE_SLOT);
         CampaignData::Load();
-        for (int night = EndlessDeadsData::_currentDay + 1;; ++night)
+        const int firstNight = EndlessDeadsData::_currentDay + 1;
+        for (int night = firstNight;; ++night)
         {
+            if (night == firstNight + 1)
+                ready(); // the first night's end has been committed
             EndlessDeadsData::SaveTogether commit;
             EndlessDeadsData::_units = EndlessDeadsData::Units{
                 std::vector<UnitType>(night % 7, UnitType::ARCHER), std::vector<float>(night % 7, 1.f)};
@@ -138,7 +157,7 @@ TEST_F(RunCrashTest, AKillInTheMiddleOfTheNightsEndLeavesOneWholeNightOrTheOther
     int advances = 0;
     for (int attempt = 0; attempt < 25; ++attempt)
     {
-        InChild(saveNights, std::uniform_int_distribution<long>(2000, 40000)(random));
+        InChild(saveNights, std::uniform_int_distribution<long>(0, 38000)(random));
         engine::PreferenceStore store(path);
         engine::PreferenceStore::instance = &store;
         CampaignData::SetSaveSlot(CampaignData::ENDLESS_DEADS_SAVE_SLOT);
@@ -169,7 +188,7 @@ TEST_F(RunCrashTest, ARunKilledMidNightGoesOnFromTheLastNightThatEndedWithNothin
     // The run of a program nobody kills: one fresh program per night.
     const std::string unbroken = Path("unbroken.db");
     for (int night = 0; night < NIGHTS; ++night)
-        ASSERT_TRUE(InChild([&unbroken] { PlayNextNight(unbroken); }, -1));
+        ASSERT_TRUE(InChild([&unbroken](const auto&) { PlayNextNight(unbroken); }, -1));
     const std::string expected = Snapshot(unbroken);
     ASSERT_NE(expected.find(std::string(EndlessDeadsData::CURRENT_DAY_KEY) + "=" + std::to_string(NIGHTS)),
               std::string::npos)
@@ -189,8 +208,13 @@ TEST_F(RunCrashTest, ARunKilledMidNightGoesOnFromTheLastNightThatEndedWithNothin
             break;
         const bool isKilled = attempt % 4 != 3; // now and then let a night finish
         kills += isKilled ? 1 : 0;
-        InChild([&broken] { PlayNextNight(broken); },
-                isKilled ? std::uniform_int_distribution<long>(10000, 250000)(random) : -1);
+        InChild(
+            [&broken](const auto& ready)
+            {
+                ready();
+                PlayNextNight(broken);
+            },
+            isKilled ? std::uniform_int_distribution<long>(10000, 250000)(random) : -1);
     }
     EXPECT_GT(kills, NIGHTS);
     EXPECT_EQ(Snapshot(broken), expected);

@@ -1,13 +1,13 @@
 #include "shell/App.h"
 
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
+#include "ScratchFolder.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -28,26 +28,18 @@ class AppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("torvane-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(getpid())); // other checkouts on this machine run the same tests
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
-        options.levelName = "Level1"; // these runs open the battle, not the menus
+        options.userDataFolder = folder / "user";
+        options.levelName = "Training"; // these runs open the battle, not the menus
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string WriteScript(const std::string& text)
     {
-        const std::string path = (folder / "input.txt").string();
+        const std::string path = folder / "input.txt";
         std::ofstream(path) << text;
         return path;
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"app"};
     AppOptions options;
     LogCapture log;
 };
@@ -70,7 +62,7 @@ TEST_F(AppTest, ScreenshotOfTheSandboxShowsTheFieldAndTheLayoutWhereTheyBelong)
     {
         options.widthPx = c.widthPx;
         options.heightPx = c.heightPx;
-        options.screenshotPath = (folder / "sandbox.png").string();
+        options.screenshotPath = folder / "sandbox.png";
         options.frames = 10;
         ASSERT_EQ(RunApp(options), 0);
 
@@ -144,7 +136,7 @@ TEST_F(AppTest, UnknownSceneLevelAndBadScriptAreRefusedWithAMessage)
     {
         options.levelName = level;
         EXPECT_EQ(RunApp(options), 2);
-        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GoldRush", level)));
+        EXPECT_TRUE(log.Has(fmt::format("There is no level named '{}'. Levels: Defence, GiantsPass, GoldRush", level)));
     }
     options.levelName.clear();
 
@@ -189,7 +181,7 @@ int Points(float points, int heightPx)
 std::string PlayerScript(int widthPx, int heightPx)
 {
     const int closeX = widthPx / 2, closeY = heightPx / 2 + Points(190.f, heightPx);
-    // Level1 shows two build buttons, the miner just left of the screen's middle in the second row.
+    // Training shows two build buttons, the miner just left of the screen's middle in the second row.
     const int minerX = widthPx / 2 - Points(56.f, heightPx), minerY = Points(122.f, heightPx);
     return fmt::format("0.3 tap {} {}\n0.8 key Escape\n1.0 tap {} {}\n1.3 key Escape\n1.6 tap {} {}\n",
                        closeX, closeY, minerX, minerY, minerX, minerY);
@@ -211,7 +203,7 @@ TEST_F(AppTest, APlayerClosesTheBriefingPausesAndResumesWithTheBackKeyAndBuysAMi
     options.frames = 150;
     options.inputPath = WriteScript(PlayerScript(options.widthPx, options.heightPx));
     ASSERT_EQ(RunApp(options), 0);
-    EXPECT_TRUE(log.Has("Load level: Level1"));
+    EXPECT_TRUE(log.Has("Load level: Training"));
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts"));
     EXPECT_TRUE(log.Has("Pause menu shown"));
     // The tap under the pause menu buys nothing; the one after resuming buys the first miner.
@@ -258,7 +250,7 @@ TEST_F(AppTest, RestartFromThePauseMenuPlaysTheLevelAgainFromItsBriefing)
                              [part](const std::string& line)
                              { return line.find(part) != std::string::npos; });
     };
-    EXPECT_EQ(count("Load level: Level1"), 2);
+    EXPECT_EQ(count("Load level: Training"), 2);
     EXPECT_EQ(count("Briefing closed: the battle starts"), 2);
     EXPECT_EQ(count("Queued a MINER (350 gold left)"), 1) << "the new battle runs at normal speed";
 }
@@ -280,7 +272,7 @@ TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
     // the interface and the taps all use the display's size, not the asked window size.
     options.isHeadless = false;
     options.isFullscreen = true;
-    options.levelName = "Level1";
+    options.levelName = "Training";
     options.frames = 2;
     const int firstCode = RunApp(options);
     if (log.Has("Cannot open the game window"))
@@ -294,11 +286,13 @@ TEST_F(AppTest, FullscreenDrawsAndHearsTheWindowAtTheDisplaysSize)
     ASSERT_GT(widthPx, 0) << "the run did not say at what size it draws";
     ASSERT_NE(widthPx, options.widthPx) << "the test needs a display unlike the asked window";
 
-    // A player's first tap, at the display's size, closes the briefing, and the back key pauses.
-    options.frames = 90;
+    // A player's first tap, at the display's size, closes the briefing, and the back key pauses. The
+    // window runs on the real clock, as fast or as slow as the machine draws: the script, not a count
+    // of frames, ends the run once it has played.
+    options.frames = 0;
     const std::string script = PlayerScript(widthPx, heightPx);
     const std::size_t firstTwo = script.find('\n', script.find('\n') + 1) + 1;
-    options.inputPath = WriteScript(script.substr(0, firstTwo));
+    options.inputPath = WriteScript(script.substr(0, firstTwo) + "1.2 quit\n");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Briefing closed: the battle starts")) << "the tap at the display's size reached the button";
     EXPECT_TRUE(log.Has("Pause menu shown"));
@@ -318,14 +312,13 @@ TEST_F(AppTest, ScreenshotsOfTheBattleShowALegibleHudAndLeaveTheFieldAndItsCorne
         // The briefing closed; the first frames of play.
         const std::string script = PlayerScript(c.widthPx, c.heightPx);
         options.inputPath = WriteScript(script.substr(0, script.find('\n') + 1));
-        // Kept in the build folder for a look.
-        options.screenshotPath =
-            (std::filesystem::current_path() / fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx))
-                .string();
+        const std::string name = fmt::format("battle-hud-{}x{}.png", c.widthPx, c.heightPx);
+        options.screenshotPath = folder / name;
         ASSERT_EQ(RunApp(options), 0);
         Image image;
         std::string error;
         ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        test_support::KeepScreenshot(options.screenshotPath, name); // for a look
         const int w = c.widthPx, h = c.heightPx;
         auto p = [h](float points) { return Points(points, h); };
         const Color panel = Color::FromRgba8(0x1b, 0x1f, 0x2a);
@@ -366,7 +359,7 @@ TEST_F(AppTest, AutoplayLetsTheComputerPlayBothSidesWithoutBriefingOrHud)
     options.isAutoplay = true;
     options.levelName = "Level2";
     options.frames = 30;
-    options.screenshotPath = (folder / "autoplay.png").string();
+    options.screenshotPath = folder / "autoplay.png";
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load level: Level2"));
     EXPECT_TRUE(log.Has("Autoplay: the computer commands both sides"));

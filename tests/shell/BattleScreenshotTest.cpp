@@ -5,15 +5,16 @@
 
 #include "shell/App.h"
 
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -38,10 +39,10 @@ std::string ShotName(const Shot& shot)
     return std::string(shot.theme) + "_" + std::to_string(shot.widthPx) + "x" + std::to_string(shot.heightPx);
 }
 
-/// <build>/screenshots, beside the test programs' folder.
-std::filesystem::path ScreenshotFolder()
+// The test's name in the test list is the shot's, the same in every build.
+void PrintTo(const Shot& shot, std::ostream* out)
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+    *out << ShotName(shot);
 }
 
 bool IsNear(Color c, Color expected, float tolerance)
@@ -72,18 +73,11 @@ class BattleScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        // The process id keeps runs of other checkouts on this machine out of each other's folders.
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-shot-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::filesystem::create_directories(ScreenshotFolder());
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"shot-" + ShotName(GetParam())};
     AppOptions options;
     LogCapture log;
 };
@@ -98,7 +92,7 @@ TEST_P(BattleScreenshots, ShowTheArmiesFightingOnTheirTheme)
     options.widthPx = shot.widthPx;
     options.heightPx = shot.heightPx;
     options.frames = FRAMES_UNTIL_THE_ARMIES_MEET;
-    options.screenshotPath = (ScreenshotFolder() / (ShotName(shot) + ".png")).string();
+    options.screenshotPath = folder / (ShotName(shot) + ".png");
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_TRUE(log.Has("Load level: Skirmish")) << "the battle of the theme's level ran";
     EXPECT_FALSE(log.Has("could not be loaded")) << "every scenery layer and template of the level loaded";
@@ -106,6 +100,7 @@ TEST_P(BattleScreenshots, ShowTheArmiesFightingOnTheirTheme)
     Image image;
     std::string error;
     ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+    test_support::KeepScreenshot(options.screenshotPath, ShotName(shot) + ".png");
     ASSERT_EQ(image.widthPx, shot.widthPx);
     ASSERT_EQ(image.heightPx, shot.heightPx);
     const int w = shot.widthPx, h = shot.heightPx;

@@ -5,6 +5,7 @@
 #include "campaign/CampaignData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 #include "shell/App.h"
 
 #include <fmt/format.h>
@@ -38,23 +39,17 @@ class EndlessDeadsScenesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("torvane-deads-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "user");
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         options.isHeadless = true;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     void Run(const std::string& firstScene, float seconds, const std::string& script)
     {
         log.Clear();
         options.sceneName = firstScene;
         options.frames = static_cast<int>(seconds * 60.f);
-        options.inputPath = (folder / "input.txt").string();
+        options.inputPath = folder / "input.txt";
         std::ofstream(options.inputPath) << script;
         ASSERT_EQ(RunApp(options), 0);
     }
@@ -71,7 +66,7 @@ protected:
     /// would have left it.
     void WriteRunInProgress(int nightsWon, float statueHealthLost = 0.f)
     {
-        PreferenceStore store((folder / "user" / PreferenceStore::FILE_NAME).string());
+        PreferenceStore store((folder.Path() / "user" / PreferenceStore::FILE_NAME).string());
         PreferenceStore::instance = &store;
         store.SetInt(EndlessDeadsData::HAS_SEEN_INTRO_KEY, 1);
         EndlessDeadsData::_currentDay = nightsWon;
@@ -83,7 +78,7 @@ protected:
     /// Reads the user's store as the next session would.
     template <class F> auto ReadStore(F read)
     {
-        PreferenceStore store((folder / "user" / PreferenceStore::FILE_NAME).string());
+        PreferenceStore store((folder.Path() / "user" / PreferenceStore::FILE_NAME).string());
         PreferenceStore::instance = &store;
         auto value = read();
         PreferenceStore::instance = nullptr;
@@ -97,7 +92,7 @@ protected:
         return n;
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"deads"};
     AppOptions options;
     LogCapture log;
 };
@@ -185,6 +180,8 @@ TEST_F(EndlessDeadsScenesTest, SaveAndQuitLeavesANightOnlyInItsFirstHalfMinute)
     EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nGame\nEndlessDeadsPlay\n");
     EXPECT_TRUE(log.Has("Zaruduz Urizu menu: night 4")) << "the night left is played again";
 
+    // An early night, which the statue outlasts alone for more than half a minute.
+    WriteRunInProgress(1);
     Run("EndlessDeadsPlay", 40.f,
         fmt::format("0.5 tap {}\n2.0 tap {}\n36.0 tap {}\n37.0 tap {}\n", MENU_CONTINUE, BRIEFING_CLOSE,
                     PAUSE, PAUSE_SAVE_AND_QUIT));

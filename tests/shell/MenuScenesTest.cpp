@@ -3,6 +3,7 @@
 // load is one line of the debug log.
 #include "LogCapture.h"
 #include "campaign/MapScreen.h"
+#include "ScratchFolder.h"
 #include "shell/App.h"
 #include "shell/MenuScreens.h"
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -22,23 +22,15 @@ class MenuScenesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("torvane-menus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(getpid())); // other checkouts run the same tests at the same time
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         options.isHeadless = true;
         MainMenuOncePerProcess::hasPlayedSplash = false; // as in a fresh process
         MainMenuOncePerProcess::hasCountedOpening = false;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string WriteScript(const std::string& text)
     {
-        const std::string path = (folder / "input.txt").string();
+        const std::string path = folder / "input.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -52,7 +44,7 @@ protected:
         return scenes;
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"menus"};
     AppOptions options;
     LogCapture log;
 };
@@ -75,7 +67,7 @@ TEST_F(MenuScenesTest, EveryDoorOfTheMenusLeadsWhereItSaysAndBackComesBack)
     // the key, the modes and back, the shop (its first visit's gift, then back), and Play.
     const float t = AFTER_SPLASH;
     options.frames = static_cast<int>((t + 11.f) * 60.f);
-    options.logPath = (folder / "debug.log").string();
+    options.logPath = folder / "debug.log";
     options.inputPath = WriteScript(fmt::format(
         "1.0 tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n{} key Escape\n{} tap {}\n{} tap {}\n{} tap {}\n{} tap {}\n"
         "{} tap {}\n{} tap {}\n",

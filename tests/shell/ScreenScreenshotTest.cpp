@@ -1,7 +1,10 @@
 // Each screen around the battles as the app draws it, at a phone's 16:9 and 20:9, saved into
 // <build>/screenshots/ for a person to look at; a few facts of each picture are checked here (the
 // screen's main pieces are where the layout puts them, in their colours, and the figures are drawn).
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "ServicesTestSupport.h"
 #include "campaign/CampaignData.h"
 #include "campaign/MapScreen.h"
 #include "platform/data/PreferenceStore.h"
@@ -16,8 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -35,9 +38,10 @@ std::string ShotName(const Shot& shot)
     return fmt::format("{}_{}x{}", shot.scene, shot.widthPx, shot.heightPx);
 }
 
-std::filesystem::path ScreenshotFolder()
+// The test's name in the test list is the shot's, the same in every build.
+void PrintTo(const Shot& shot, std::ostream* out)
 {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
+    *out << ShotName(shot);
 }
 
 bool IsNear(Color c, Color expected, float tolerance = 0.1f)
@@ -79,21 +83,16 @@ class ScreenScreenshots : public ::testing::TestWithParam<Shot>
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-screen-" + ShotName(GetParam()) + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "user");
-        std::filesystem::create_directories(ScreenshotFolder());
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         MainMenuOncePerProcess::hasPlayedSplash = true; // the menu itself, not its splash
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     /// Writes save slots into the user folder's store before the app opens it.
     void Prepare(const std::function<void()>& write)
     {
-        setenv("TORVANE_DATA_HOME", options.userDataFolder.c_str(), 1);
+        const test_support::ScopedEnv dataHome("TORVANE_DATA_HOME", options.userDataFolder.c_str());
         PreferenceStore store;
         ASSERT_TRUE(store.OpenDefault());
         PreferenceStore::instance = &store;
@@ -125,21 +124,22 @@ protected:
         options.frames = frames;
         if (!script.empty())
         {
-            options.inputPath = (folder / "input.txt").string();
+            options.inputPath = folder / "input.txt";
             std::ofstream(options.inputPath) << script;
         }
-        options.screenshotPath = (ScreenshotFolder() / (ShotName(shot) + ".png")).string();
+        options.screenshotPath = folder / (ShotName(shot) + ".png");
         Picture picture;
         EXPECT_EQ(RunApp(options), 0);
         std::string error;
         EXPECT_TRUE(ReadPng(options.screenshotPath, picture.image, error)) << error;
+        test_support::KeepScreenshot(options.screenshotPath, ShotName(shot) + ".png");
         picture.w = picture.image.widthPx;
         picture.h = picture.image.heightPx;
         EXPECT_EQ(picture.w, shot.widthPx);
         return picture;
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"screen-" + ShotName(GetParam())};
     AppOptions options;
     LogCapture log;
 };

@@ -2,7 +2,10 @@
 // difficulty, its first round played to a result (the computer commanding both sides), and the hub's
 // panels on screen at a phone's sizes.
 
+#include "KeptScreenshot.h"
 #include "LogCapture.h"
+#include "ScratchFolder.h"
+#include "ServicesTestSupport.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
@@ -19,7 +22,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -30,22 +32,14 @@ class TournamentAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The process id keeps runs of other checkouts on this machine out of each other's folders.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        folder = std::filesystem::temp_directory_path() /
-                 ("torvane-tournament-" + name + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         options.dataFolder = TORVANE_ASSETS_DIR;
-        options.userDataFolder = (folder / "user").string();
+        options.userDataFolder = folder / "user";
         options.sceneName = "Tournament";
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string WriteScript(const std::string& text)
     {
-        const std::string path = (folder / "input.txt").string();
+        const std::string path = folder / "input.txt";
         std::ofstream(path) << text;
         return path;
     }
@@ -53,7 +47,7 @@ protected:
     Json StoredRecord() const
     {
         PreferenceStore store;
-        EXPECT_TRUE(store.Open((folder / "user" / PreferenceStore::FILE_NAME).string()));
+        EXPECT_TRUE(store.Open((folder.Path() / "user" / PreferenceStore::FILE_NAME).string()));
         const JsonResult parsed = ParseJson(store.GetString("tournament"), "tournament");
         EXPECT_TRUE(parsed.IsOk()) << parsed.error;
         return parsed.value;
@@ -68,7 +62,7 @@ protected:
         return fmt::format("{} tap {} {}\n", seconds, static_cast<int>(px), static_cast<int>(y * scale));
     }
 
-    std::filesystem::path folder;
+    test_support::ScratchFolder folder{"tournament"};
     AppOptions options;
     LogCapture log;
 };
@@ -108,12 +102,6 @@ TEST_F(TournamentAppTest, AFirstRoundStartedFromTheHubIsPlayedToAResultThatMoves
 
 namespace
 {
-/// <build>/screenshots, beside the test programs' folder.
-std::filesystem::path ScreenshotFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "screenshots";
-}
-
 struct HubShot
 {
     const char* name;
@@ -169,9 +157,11 @@ protected:
     void Prepare(void (*prepare)())
     {
         std::filesystem::create_directories(folder / "user");
-        setenv("TORVANE_DATA_HOME", (folder / "user").c_str(), 1); // the preparation's logs stay here
+        const std::string user = folder / "user";
+        const test_support::ScopedEnv dataHome("TORVANE_DATA_HOME",
+                                               user.c_str()); // the preparation's logs stay here
         PreferenceStore store;
-        ASSERT_TRUE(store.Open((folder / "user" / PreferenceStore::FILE_NAME).string()));
+        ASSERT_TRUE(store.Open((folder.Path() / "user" / PreferenceStore::FILE_NAME).string()));
         PreferenceStore::instance = &store;
         Assets::SetDataFolder(TORVANE_ASSETS_DIR);
         TournamentData::ResetToProgramStart();
@@ -197,7 +187,6 @@ TEST_P(TournamentScreenshots, EveryHubPanelAndARoundWithItsOpponentSpeakingAreLe
         {"avatars", &Ready, "0.5 tap 203 446\n", 1.5f, {360.f, 500.f}, PANEL},
         {"battle", &FirstRoundOnTheMeadow, "1.0 tap 1083 617\n", 3.f, {800.f, 300.f}, SPEECH},
     };
-    std::filesystem::create_directories(ScreenshotFolder());
     for (const HubShot& shot : shots)
     {
         const std::string name =
@@ -216,11 +205,12 @@ TEST_P(TournamentScreenshots, EveryHubPanelAndARoundWithItsOpponentSpeakingAreLe
         }
         options.inputPath = WriteScript(script);
         options.frames = static_cast<int>(shot.seconds * 60.f);
-        options.screenshotPath = (ScreenshotFolder() / (name + ".png")).string();
+        options.screenshotPath = folder / (name + ".png");
         ASSERT_EQ(RunApp(options), 0);
         Image image;
         std::string error;
         ASSERT_TRUE(ReadPng(options.screenshotPath, image, error)) << error;
+        test_support::KeepScreenshot(options.screenshotPath, name + ".png");
         const float scale = static_cast<float>(options.heightPx) / 720.f;
         const float designWidth = static_cast<float>(options.widthPx) / scale;
         const float x =

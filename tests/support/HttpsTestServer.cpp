@@ -1,5 +1,7 @@
 #include "HttpsTestServer.h"
 
+#include "Deadline.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -135,11 +137,12 @@ void SetSocketTimeouts(int socket, int milliseconds)
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-/// Reads one request (headers and a Content-Length body) or gives up after about two seconds.
-std::string ReadRequest(SSL* ssl)
+/// Reads one request (headers and a Content-Length body). Gives up when the client hangs up, when
+/// `isStopping` is set, or (a client that hangs) at the deadline.
+std::string ReadRequest(SSL* ssl, const std::atomic<bool>& isStopping)
 {
     std::string data;
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (const Deadline deadline; !deadline.HasPassed() && !isStopping;)
     {
         const std::size_t end = data.find("\r\n\r\n");
         if (end != std::string::npos)
@@ -288,9 +291,10 @@ void HttpsTestServer::Answer(int client)
 {
     SSL* ssl = SSL_new(tls->context);
     SSL_set_fd(ssl, client);
-    // The handshake is retried through the short socket timeouts for up to two seconds.
+    // The handshake is retried through the short socket timeouts until the client finishes or gives
+    // up: a client on a loaded machine may take its time.
     int accepted = 0;
-    for (int attempt = 0; attempt < 100 && !isStopping; ++attempt)
+    for (const Deadline deadline; !deadline.HasPassed() && !isStopping;)
     {
         accepted = SSL_accept(ssl);
         if (accepted == 1)
@@ -304,23 +308,26 @@ void HttpsTestServer::Answer(int client)
     if (accepted == 1)
     {
         ++handshakes;
-        std::string request = ReadRequest(ssl);
+        std::string request = ReadRequest(ssl, isStopping);
         // A client that checks the host name after the handshake hangs up before it asks anything.
         if (!request.empty())
         {
             std::lock_guard lock(mutex);
             requests.push_back(std::move(request));
         }
-        for (int i = 0; i < 1000 && isHolding && !isStopping; ++i)
+        for (const Deadline deadline; isHolding && !isStopping && !deadline.HasPassed();)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!isStopping)
         {
             std::size_t sent = 0;
-            for (int attempt = 0; attempt < 100 && sent < reply.size(); ++attempt)
+            for (const Deadline deadline; sent < reply.size() && !isStopping && !deadline.HasPassed();)
             {
                 const int wrote = SSL_write(ssl, reply.data() + sent, static_cast<int>(reply.size() - sent));
                 if (wrote > 0)
                     sent += static_cast<std::size_t>(wrote);
+                else if (const int error = SSL_get_error(ssl, wrote);
+                         !(error == SSL_ERROR_WANT_WRITE || (error == SSL_ERROR_SYSCALL && errno == EAGAIN)))
+                    break; // the client has gone
             }
             SSL_shutdown(ssl);
         }

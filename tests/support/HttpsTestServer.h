@@ -12,7 +12,8 @@
 //     requests.Post({server.Url("/reward/add"), ...}, ...);
 //
 // The server listens on 127.0.0.1 on a free port, serves one connection at a time on its own thread and
-// answers every request with the same reply. Every wait is bounded, so a broken client can't hang a test.
+// answers every request with the same reply. Every wait ends when the client hangs up or the server
+// stops, and at the latest at a generous deadline, so a broken client can't hang a test.
 
 #include <atomic>
 #include <memory>
@@ -36,7 +37,8 @@ public:
     };
 
     /// A server answering with `reply` (the whole HTTP reply: status line, headers, blank line, body).
-    /// With `isHoldingReplies` each reply waits until `Release()` (or at most 10 s).
+    /// With `isHoldingReplies` each reply waits until `Release()` or the server's end (or, should
+    /// neither come, test_support::HANG_SECONDS).
     explicit HttpsTestServer(std::string reply, Certificate certificate = Certificate::SIGNED_BY_TEST_AUTHORITY,
                              bool isHoldingReplies = false);
     /// Stops serving and removes the authority's file.

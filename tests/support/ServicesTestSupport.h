@@ -1,9 +1,10 @@
 #pragma once
 
-// Helpers shared by the store, localisation and service tests: a temporary folder that removes
-// itself, a log capture, and whole-file reads.
+// Helpers shared by the store, localisation and service tests: a scratch folder, a log capture,
+// and whole-file reads.
 
 #include "platform/core/Log.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,32 +17,6 @@
 
 namespace test_support
 {
-
-/// A fresh folder under the system temp folder, removed with everything in it on destruction.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "torvane-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* made = mkdtemp(buffer.data());
-        EXPECT_NE(made, nullptr) << "cannot create a temporary folder";
-        path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-
-    std::string path;
-};
 
 /// Sets an environment variable for the life of the object, restoring the old value after.
 class ScopedEnv

@@ -2,6 +2,7 @@
 // table (engine::ExitCode) and a message that says what was wrong.
 
 #include "CommandRun.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,10 @@ using test_support::Has;
 
 TEST(GameCommand, EveryBadOptionNameAndFileExitsWithItsCodeAndSaysWhy)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-game-doors";
-    std::filesystem::remove_all(folder);
+    const test_support::ScratchFolder folder("game-doors");
     std::filesystem::create_directories(folder / "empty-data");
     std::ofstream(folder / "bad-script.txt") << "0.5 tap 10\n";
-    const std::string user = " --user-data " + (folder / "user").string();
+    const std::string user = " --user-data " + folder / "user";
     // Quick runs: a few frames of the Sandbox, headless.
     const std::string run = " --headless --frames 2 --scene Sandbox" + user;
     struct Case
@@ -45,9 +45,9 @@ TEST(GameCommand, EveryBadOptionNameAndFileExitsWithItsCodeAndSaysWhy)
         {"--level Nowhere --headless" + user, 2, "There is no level named 'Nowhere'"},
         {"--data /no/such/folder" + run, 2, "--data"},
         {"--input /no/such/script.txt" + run, 2, "--input"},
-        {"--input " + (folder / "bad-script.txt").string() + run, 3, "bad-script.txt:1: \"tap\" takes 2 numbers"},
+        {"--input " + folder / "bad-script.txt" + run, 3, "bad-script.txt:1: \"tap\" takes 2 numbers"},
         {"--input /dev/zero" + run, 3, "/dev/zero: the input script is larger than 4 MiB (the limit)"},
-        {"--data " + (folder / "empty-data").string() + run, 3,
+        {"--data " + folder / "empty-data" + run, 3,
          "does not hold the game's data (no Units/, Levels/, Layouts/, Locale/)"},
         {"--screenshot /no/such/folder/shot.png --frames 1 --scene Sandbox" + user, 1,
          "Cannot write the screenshot"},
@@ -57,9 +57,10 @@ TEST(GameCommand, EveryBadOptionNameAndFileExitsWithItsCodeAndSaysWhy)
     {
         SCOPED_TRACE(c.arguments);
         const CommandRun result = test_support::RunCommand(
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(TORVANE_EXE), c.arguments);
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TORVANE_DATA_HOME=" + folder / "user" + " " +
+                TORVANE_EXE,
+            c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE(Has(result.output, c.message)) << result.output;
     }
-    std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 
 #include "CommandRun.h"
 #include "platform/data/PreferenceStore.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@ namespace
 {
 CommandRun RunSim(const std::string& arguments)
 {
-    return test_support::RunCommand(TORVANE_SIM_EXE, arguments);
+    // The services' logs of the run go to a folder of its own, not to the developer's data folder.
+    const test_support::ScratchFolder home("sim-home");
+    return test_support::RunCommand("TORVANE_DATA_HOME=" + home.Path().string() + " " + TORVANE_SIM_EXE,
+                                    arguments);
 }
 } // namespace
 
@@ -80,7 +84,7 @@ TEST(SimCommand, ADataFolderIsLaidOverTheGamesData)
 TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
 {
     // A level whose enemy fields ten thousand units: refused when read, never run.
-    const std::filesystem::path crowd = std::filesystem::path(::testing::TempDir()) / "torvane-sim-crowd";
+    const test_support::ScratchFolder crowd("sim-crowd");
     std::filesystem::create_directories(crowd / "Levels");
     {
         std::ifstream minimal(std::string(TORVANE_FIXTURES_DIR) + "/levels/valid_minimal.json");
@@ -90,15 +94,17 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
             units += ", \"MINER\"";
         const std::size_t at = text.rfind("\"MINER\"");
         text.replace(at, 7, units);
-        std::ofstream(crowd / "Levels" / "Crowd.json") << text;
-        std::ofstream(crowd / "Levels" / "Huge.json") << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+        std::ofstream(crowd.Path() / "Levels" / "Crowd.json") << text;
+        std::ofstream(crowd.Path() / "Levels" / "Huge.json")
+            << "[" << std::string(5 * 1024 * 1024, ' ') << "]";
+        std::ofstream(crowd / "army.json") << R"({"units": [)";
     }
-    const std::string crowdData = " --data " + crowd.string();
+    const std::string crowdData = " --data " + crowd.Path().string();
     struct Case
     {
         std::string arguments;
         int exitCode;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"", 2, "--level is required"},
@@ -122,11 +128,15 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--soak nan", 2, "--soak"},
         {"--level ../Level1", 2, "not a level name"},
         {"--level NoSuchLevel", 2, "there is no level named 'NoSuchLevel' (no Levels/NoSuchLevel.json). Levels: "
-                                   "Defence, GoldRush"},
+                                   "Defence, GiantsPass, GoldRush"},
         {std::string("--level Level1 --data ") + TORVANE_FIXTURES_DIR + "/sim/malformed", 3, "Levels/Level1.json"},
         {"--level Crowd" + crowdData, 3,
          "field 'enemyTeam': 10000 units in its starting units and spawn groups; a level places at most 200"},
         {"--level Huge" + crowdData, 3, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)"},
+        {"--mode endless --army /no/such/army.json", 2, "--army: '/no/such/army.json' is no file"},
+        {"--mode endless --army " + (crowd.Path() / "Levels" / "Huge.json").string(), 3,
+         "--army: " + (crowd.Path() / "Levels" / "Huge.json").string() + ": the army file is larger than 4 MiB"},
+        {"--mode endless --army " + (crowd / "army.json"), 3, "--army: " + (crowd / "army.json") + ":1:"},
         {"--level Level1 --max-seconds 1 --seed 9223372036854775807", 0, "\"seed\":9223372036854775807"},
         {"--level Level1 --items FROST_NOVA=1", 2, "--items: 'FROST_NOVA' is no battle item; expected all or"},
         {"--level Level1 --items BASIC_LOOT_BOX=1", 2, "'BASIC_LOOT_BOX' is no battle item"},
@@ -144,23 +154,20 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_TRUE(Has(run.output, c.message)) << run.output;
     }
-    std::filesystem::remove_all(crowd);
 }
 
 TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-sim-store";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test_support::ScratchFolder folder("sim-store");
     // A file that is no database: moved aside, a fresh store made.
-    const std::string store = (folder / "prefs.db").string();
+    const std::string store = folder / "prefs.db";
     std::ofstream(store) << "this is not a database";
     CommandRun run = RunSim("--level Level1 --max-seconds 1 --store " + store);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "was damaged")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
     int movedAside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         movedAside += entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(movedAside, 1) << "the damaged file is kept beside the fresh store";
 
@@ -173,5 +180,4 @@ TEST(SimCommand, ADamagedStoreOrRecordIsRecoveredAsInTheGameAndTheBattleRuns)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Has(run.output, "campaign0")) << run.output;
     EXPECT_TRUE(Has(run.output, "\"winner\":")) << run.output;
-    std::filesystem::remove_all(folder);
 }

@@ -23,7 +23,7 @@
 
 using test_support::LogCapture;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 using Type = Personality::Type;
 using Tier = Personality::Tier;
 using STATE = TournamentData::STATE;
@@ -69,8 +69,8 @@ protected:
         return TournamentData::Load();
     }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     LogCapture log;
     engine::PreferenceStore store;
 };

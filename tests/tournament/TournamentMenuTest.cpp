@@ -33,7 +33,7 @@
 
 using STATE = TournamentData::STATE;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 namespace
 {
@@ -94,8 +94,8 @@ protected:
             TournamentData::ProgressToNextRound();
     }
 
-    TempFolder dataHome;
-    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.path.c_str()};
+    ScratchFolder dataHome;
+    ScopedEnv dataHomeEnv{"TORVANE_DATA_HOME", dataHome.Path().c_str()};
     test_support::LogCapture log;
     engine::Localization texts;
     engine::PreferenceStore store;

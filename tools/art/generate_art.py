@@ -1055,7 +1055,15 @@ def item_pictures():
         pic_rect(0.28, 0.22, 0.36, 0.88, GOLD_DARK), pic_rect(0.64, 0.22, 0.72, 0.88, GOLD_DARK),
         pic_rect(0.42, 0.4, 0.58, 0.58, GOLD), pic_rect(0.47, 0.46, 0.53, 0.54, "#3a2a10"),
     ] + list(pic_sparkle(0.84, 0.16, 0.07, GOLD_LIGHT))
-    return {"MinerGoldRush": gold_rush, "RuriduzuzeRage": rage, "DudidariRain": rain, "ZovuvaziMadness": madness,
+    # gems, as a chest's reward: a cut gem on two smaller ones
+    def gem(cx, cy, size):
+        return [pic_poly([(cx, cy - size), (cx + size * 0.9, cy - size * 0.25), (cx, cy + size * 1.1),
+                          (cx - size * 0.9, cy - size * 0.25)], "#2c8ad8"),
+                pic_poly([(cx, cy - size), (cx + size * 0.4, cy - size * 0.25), (cx - size * 0.4, cy - size * 0.25)], "#b8f0ff"),
+                pic_poly([(cx, cy - size * 0.85), (cx + size * 0.8, cy - size * 0.25), (cx + size * 0.4, cy - size * 0.25)],
+                         "#55d0f0")]
+    gems = gem(0.3, 0.64, 0.17) + gem(0.7, 0.64, 0.17) + gem(0.5, 0.42, 0.28) + list(pic_sparkle(0.82, 0.2, 0.07, "#ffffff"))
+    return {"Gems": gems, "MinerGoldRush": gold_rush, "RuriduzuzeRage": rage, "DudidariRain": rain, "ZovuvaziMadness": madness,
             "StatueTurret": turret, "SpawnZezaz": zezaz, "GoldenZovuvazi": golden, "TheElite": elite,
             "TheAncientGiant": giant, "BasicLootBox": chest}
 
@@ -1117,6 +1125,8 @@ def main():
         ("Arrow", arrow()),
     ]:
         write(effects, file_name, template)
+    import achievements_art  # the achievements' badges
+    achievements_art.write_all(write, os.path.join(assets, "Achievements"))
     import deads_art  # the nights of Zaruduz Urizu
     deads_art.write_all(write, effects, os.path.join(assets, "LevelBackgrounds", "Graveyard"))
 

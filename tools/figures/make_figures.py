@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the unit figures: assets/Skeletons/Humanoid.json, Giant.json and Minion.json.
+"""Writes the unit figures: assets/Skeletons/Humanoid.json, Giant.json and Minion.json (and, through
+skins.py, the skins' pictures on the humanoid with the skin files assets/Skins/*.json and SkinData.json).
 
 Every figure is built here from code so that proportions, colours and poses stay consistent and can
 be tuned in one place. The output is deterministic (same script, same bytes): run it after a change
@@ -888,6 +889,8 @@ def build_humanoid():
     humanoid_body(f)
     humanoid_kind_skins(f)
     humanoid_gear(f)
+    import skins  # the skins' equipment by family and level; shares this file's helpers
+    skins.add_skin_gear(f)
     # the set-up look: a swordsman with a leather cap
     for s in f.slots:
         if s["name"] == "weapon":
@@ -1382,16 +1385,19 @@ def main():
     LOOPING.update(zombies.LOOPING)
     ANIMATION_PURPOSE.update(zombies.ANIMATION_PURPOSE)
     ATTACHMENT_PURPOSE.update(zombies.ATTACHMENT_PURPOSE)
+    import skins
+    ATTACHMENT_PURPOSE.update(skins.ATTACHMENT_PURPOSE)
     figures = (build_humanoid(), build_giant(), build_minion(), zombies.build_zombie())
     outputs = [(os.path.join(OUT_DIR, f.name + ".json"), render(f), f) for f in figures]
     outputs.append((DOC_PATH, document(figures), None))
+    outputs += [(path, text, None) for path, text in skins.skin_files()]
     for path, text, figure in outputs:
         if check:
             with open(path, encoding="utf-8") as f:
                 if f.read() != text:
                     stale.append(path)
             continue
-        os.makedirs(OUT_DIR, exist_ok=True)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
         print(f"wrote {path}")

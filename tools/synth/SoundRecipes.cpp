@@ -598,6 +598,30 @@ Signal Popin(int v, Rng& r)
 {
     return Blip(350.f, 1100.f, 0.09f, Wave::SINE, 0.8f);
 }
+Signal StarLands(int v, Rng& r)
+{
+    // A star settling into the bar: a short bright chime over a soft tick.
+    Signal s = Blip(900.f, 1400.f, 0.03f, Wave::SINE, 0.4f);
+    Bell(s, 0.01f, r.Range(2400.f, 2700.f), 0.5f, 0.22f);
+    return s;
+}
+Signal StarChestFull(int v, Rng& r)
+{
+    // The twentieth star: a rising run of bells and a sparkle, the chest is full.
+    Signal s;
+    static constexpr float NOTES[] = {1046.5f, 1318.5f, 1568.f, 2093.f, 2637.f};
+    for (int i = 0; i < 5; ++i)
+        Bell(s, 0.07f * i, NOTES[i], 0.7f, 0.3f);
+    AddNoise(s, SR, r, 0.3f, 0.5f, K::HIGH_PASS, 6000.f, 9000.f, 0.7f, 0.15f, 0.05f, 0.2f);
+    return s;
+}
+Signal ButtonSpringPress(int v, Rng& r)
+{
+    // A springy press: a quick downward boing with a click on top.
+    Signal s = Blip(520.f, 260.f, 0.12f, Wave::SINE, 0.6f);
+    AddNoise(s, SR, r, 0.f, 0.02f, K::BAND_PASS, 3000.f, 2500.f, 2.f, 0.4f, 0.0005f, 0.006f);
+    return s;
+}
 Signal FlagArrived(int v, Rng& r)
 {
     Signal s;
@@ -687,6 +711,9 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"Open_Chest_After_Open", 1, true, OpenChestAfterOpen},
         {"pop_sparkle", 2, true, PopSparkle},
         {"Popin", 1, true, Popin},
+        {"Star_Lands", 2, true, StarLands},
+        {"Star_Chest_Full", 1, true, StarChestFull},
+        {"BUTTON_Spring_Press_mono", 1, true, ButtonSpringPress},
         {"FlagArrived", 1, true, FlagArrived},
     };
     return recipes;

@@ -39,7 +39,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 CACHE="${TORVANE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/torvane/web}"
-RECIPE="$( (cat tools/web/deps.sh; emcc --version | head -n 1) | sha256sum | cut -c1-12)"
+RECIPE="$( (cat tools/web/deps.sh; emcc --version | sed -n 1p) | sha256sum | cut -c1-12)"
 DEPS="$CACHE/deps-$RECIPE"
 
 if [ ! -f "$DEPS/.complete" ]; then

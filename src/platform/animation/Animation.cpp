@@ -151,9 +151,23 @@ void Animation::IndexKeyedParts()
         keyedBones[static_cast<std::size_t>(timeline.bone)] = 1;
     for (const ColorTimeline& timeline : colorTimelines)
         keyedSlotColors[static_cast<std::size_t>(timeline.slot)] = 1;
+    // Each bone's timelines in their own order, so posing a few bones visits only theirs.
+    const std::size_t boneCount = skeletonData->Bones().size();
+    firstTimelineOfBone.assign(boneCount + 1, 0);
+    for (const BoneTimeline& timeline : boneTimelines)
+        ++firstTimelineOfBone[static_cast<std::size_t>(timeline.bone) + 1];
+    for (std::size_t b = 0; b < boneCount; ++b)
+        firstTimelineOfBone[b + 1] += firstTimelineOfBone[b];
+    timelinesByBone.assign(boneTimelines.size(), 0);
+    std::vector<int> next(firstTimelineOfBone.begin(), firstTimelineOfBone.end() - 1);
+    for (std::size_t i = 0; i < boneTimelines.size(); ++i)
+        timelinesByBone[static_cast<std::size_t>(next[static_cast<std::size_t>(boneTimelines[i].bone)]++)] =
+            static_cast<int>(i);
 }
 
-void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const
+namespace
+{
+float PlayTime(float timeSeconds, bool loop, float durationSeconds)
 {
     float t = timeSeconds;
     if (loop && durationSeconds > 0.f)
@@ -166,12 +180,61 @@ void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float al
     {
         t = Clamp(t, 0.f, durationSeconds);
     }
-    ApplyTimelines(skeleton, t, alpha, alpha, nullptr, true);
+    return t;
+}
+} // namespace
+
+void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const
+{
+    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, SlotKeys::ALL);
+}
+
+void Animation::Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha,
+                      std::span<const int> onlyBones, SlotKeys slots) const
+{
+    ApplyTimelines(skeleton, PlayTime(timeSeconds, loop, durationSeconds), alpha, alpha, nullptr, slots,
+                   &onlyBones);
+}
+
+void Animation::ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skeleton, float t, float alphaShared,
+                                  float alphaElsewhere, const Animation* other) const
+{
+    int index = 0;
+    float progress = 0.f;
+    Locate(timeline.keys, t, index, progress);
+    const BoneKey& key = timeline.keys[static_cast<std::size_t>(index)];
+    float valueA = key.a;
+    float valueB = key.b;
+    if (progress != 0.f)
+    {
+        const BoneKey& next = timeline.keys[static_cast<std::size_t>(index) + 1];
+        valueA = Lerp(key.a, next.a, progress);
+        valueB = Lerp(key.b, next.b, progress);
+    }
+    const float alpha =
+        (other != nullptr && other->HasBoneTimeline(timeline.bone)) ? alphaShared : alphaElsewhere;
+    if (alpha <= 0.f)
+        return;
+    Bone& bone = skeleton.GetBone(timeline.bone);
+    const BoneData& setup = bone.Data();
+    switch (timeline.kind)
+    {
+    case BoneTimelineKind::ROTATE:
+        bone.SetRotationDegrees(MixAngle(bone.RotationDegrees(), setup.rotationDegrees + valueA, alpha));
+        break;
+    case BoneTimelineKind::TRANSLATE:
+        bone.SetPosition(Lerp(bone.X(), setup.x + valueA, alpha), Lerp(bone.Y(), setup.y + valueB, alpha));
+        break;
+    case BoneTimelineKind::SCALE:
+        bone.SetScale(Lerp(bone.ScaleX(), setup.scaleX * valueA, alpha),
+                      Lerp(bone.ScaleY(), setup.scaleY * valueB, alpha));
+        break;
+    }
 }
 
 void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, float alphaElsewhere,
-                               const Animation* other, bool shouldSetAttachments,
-                               const unsigned char* boneMask) const
+                               const Animation* other, SlotKeys slots,
+                               const std::span<const int>* onlyBones) const
 {
     TORVANE_ASSERT(&skeleton.Data() == skeletonData, "animation applied to a skeleton of other data");
     alphaShared = Clamp01(alphaShared);
@@ -179,44 +242,26 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
     if (alphaShared <= 0.f && alphaElsewhere <= 0.f)
         return;
 
-    for (const BoneTimeline& timeline : boneTimelines)
+    if (onlyBones == nullptr)
     {
-        if (boneMask != nullptr && boneMask[timeline.bone] == 0)
-            continue;
-        int index = 0;
-        float progress = 0.f;
-        Locate(timeline.keys, t, index, progress);
-        const BoneKey& key = timeline.keys[static_cast<std::size_t>(index)];
-        float valueA = key.a;
-        float valueB = key.b;
-        if (progress != 0.f)
+        for (const BoneTimeline& timeline : boneTimelines)
+            ApplyBoneTimeline(timeline, skeleton, t, alphaShared, alphaElsewhere, other);
+    }
+    else
+    {
+        // Bones are independent of each other here, and each keeps its timelines' order: the bones
+        // posed come out as they would from the whole list.
+        for (int bone : *onlyBones)
         {
-            const BoneKey& next = timeline.keys[static_cast<std::size_t>(index) + 1];
-            valueA = Lerp(key.a, next.a, progress);
-            valueB = Lerp(key.b, next.b, progress);
-        }
-        const float alpha =
-            (other != nullptr && other->HasBoneTimeline(timeline.bone)) ? alphaShared : alphaElsewhere;
-        if (alpha <= 0.f)
-            continue;
-        Bone& bone = skeleton.GetBone(timeline.bone);
-        const BoneData& setup = bone.Data();
-        switch (timeline.kind)
-        {
-        case BoneTimelineKind::ROTATE:
-            bone.SetRotationDegrees(MixAngle(bone.RotationDegrees(), setup.rotationDegrees + valueA, alpha));
-            break;
-        case BoneTimelineKind::TRANSLATE:
-            bone.SetPosition(Lerp(bone.X(), setup.x + valueA, alpha),
-                             Lerp(bone.Y(), setup.y + valueB, alpha));
-            break;
-        case BoneTimelineKind::SCALE:
-            bone.SetScale(Lerp(bone.ScaleX(), setup.scaleX * valueA, alpha),
-                          Lerp(bone.ScaleY(), setup.scaleY * valueB, alpha));
-            break;
+            const auto b = static_cast<std::size_t>(bone);
+            for (int i = firstTimelineOfBone[b]; i < firstTimelineOfBone[b + 1]; ++i)
+                ApplyBoneTimeline(boneTimelines[static_cast<std::size_t>(timelinesByBone[static_cast<std::size_t>(i)])],
+                                  skeleton, t, alphaShared, alphaElsewhere, other);
         }
     }
 
+    if (slots == SlotKeys::NONE)
+        return;
     for (const ColorTimeline& timeline : colorTimelines)
     {
         const float alpha =
@@ -233,7 +278,7 @@ void Animation::ApplyTimelines(Skeleton& skeleton, float t, float alphaShared, f
         slot.SetColor(Lerp(slot.GetColor(), sampled, alpha));
     }
 
-    if (!shouldSetAttachments || alphaShared <= 0.f)
+    if (slots != SlotKeys::ALL || alphaShared <= 0.f)
         return;
     for (const AttachmentTimeline& timeline : attachmentTimelines)
     {

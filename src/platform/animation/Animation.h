@@ -37,6 +37,14 @@ struct Curve
     float Evaluate(float t) const;
 };
 
+/// Which slot keys an apply lays down besides the bone keys.
+enum class SlotKeys
+{
+    NONE,    ///< bones only
+    COLORS,  ///< colours, not attachments (a track fading out)
+    ALL,     ///< colours and attachments
+};
+
 /// What a bone timeline changes. Values are relative to the bone's set-up pose:
 /// rotate adds degrees, translate adds to x/y, scale multiplies scaleX/scaleY.
 enum class BoneTimelineKind
@@ -116,6 +124,14 @@ public:
 
     /// The animation's name, e.g. "Run".
     const std::string& Name() const { return name; }
+    /// Whether the animation is called `other`: the test game code asks many times a frame, so the
+    /// usual mismatches (length, first or last letter) are told apart before any full compare.
+    bool IsNamed(std::string_view other) const
+    {
+        return other.size() == name.size() &&
+               (other.empty() || (other.front() == name.front() && other.back() == name.back() &&
+                                  other == std::string_view(name)));
+    }
     /// Length of one play-through; loops wrap at this time.
     float DurationSeconds() const { return durationSeconds; }
     /// The skeleton data whose bone and slot indices the timelines use.
@@ -132,6 +148,11 @@ public:
     const std::vector<Event>& Events() const { return events; }
     /// True when some timeline of this animation keys the bone.
     bool HasBoneTimeline(int boneIndex) const;
+    /// True for the animations of a SkeletonData (the ones FindAnimation gives), false for copies
+    /// made in code.
+    bool IsOwnedByData() const { return isOwnedByData; }
+    /// True when the animation keys a slot's attachment or colour.
+    bool KeysSlots() const { return !attachmentTimelines.empty() || !colorTimelines.empty(); }
 
     /// Poses `skeleton` at `timeSeconds` (wrapped into the duration when `loop`, else clamped to
     /// [0, duration]). Only bones and slots this animation keys are touched. Each keyed bone value
@@ -140,6 +161,9 @@ public:
     /// whenever alpha > 0. Does not update world transforms. Allocates nothing.
     /// Precondition: the skeleton was made from this animation's SkeletonData.
     void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha) const;
+    /// The same for the listed bones only (ascending indices) and the slot keys asked for.
+    void Apply(Skeleton& skeleton, float timeSeconds, bool loop, float alpha, std::span<const int> onlyBones,
+               SlotKeys slots = SlotKeys::ALL) const;
 
     /// Builds a new animation named `newName` with the same duration, holding copies of only the
     /// bone rotate, translate and scale timelines whose bone name passes `shouldKeepBone`. Attachment,
@@ -160,11 +184,13 @@ private:
 
     /// Apply() for the animation state. Values `other` also keys blend by `alpha`, the rest by
     /// `alphaElsewhere` (a fading entry under the one replacing it); `other` may be null.
-    /// A track that is fading out leaves attachments alone (`shouldSetAttachments` false).
-    /// With `boneMask` (one flag per bone), only the bones flagged are keyed; slots always are.
+    /// A track that is fading out leaves attachments alone (SlotKeys::COLORS).
+    /// With `onlyBones` (ascending bone indices), only those bones are keyed.
     void ApplyTimelines(Skeleton& skeleton, float animationSeconds, float alpha, float alphaElsewhere,
-                        const Animation* other, bool shouldSetAttachments,
-                        const unsigned char* boneMask = nullptr) const;
+                        const Animation* other, SlotKeys slots,
+                        const std::span<const int>* onlyBones = nullptr) const;
+    void ApplyBoneTimeline(const BoneTimeline& timeline, Skeleton& skeleton, float t, float alphaShared,
+                           float alphaElsewhere, const Animation* other) const;
     /// Rebuilds the keyed-bone and keyed-slot masks after the timelines change.
     void IndexKeyedParts();
     bool KeysSlotColor(int slotIndex) const;
@@ -178,6 +204,9 @@ private:
     std::vector<Event> events;
     std::vector<unsigned char> keyedBones;      // [bone] 1 when a bone timeline keys it
     std::vector<unsigned char> keyedSlotColors; // [slot] 1 when a colour timeline keys it
+    bool isOwnedByData = false;                 // set by the loader
+    std::vector<int> timelinesByBone;           // bone timeline indices grouped by bone, in order
+    std::vector<int> firstTimelineOfBone;       // [bone] start in timelinesByBone; [bone count] its end
 };
 
 } // namespace engine

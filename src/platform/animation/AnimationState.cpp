@@ -77,12 +77,21 @@ void TrackEntry::SetTrackTime(float seconds)
     trackTime = std::max(0.0, static_cast<double>(seconds));
 }
 
-float TrackEntry::AnimationTime() const
+namespace
 {
-    const double end = animation->DurationSeconds();
+/// The time inside `animation` of an entry at `trackTime`: wrapped when looping, else clamped to the end.
+float AnimationTimeOf(const Animation& animation, double trackTime, bool isLooping)
+{
+    const double end = animation.DurationSeconds();
     if (isLooping && end > 0.0)
         return static_cast<float>(std::fmod(trackTime, end));
     return static_cast<float>(std::min(trackTime, end));
+}
+} // namespace
+
+float TrackEntry::AnimationTime() const
+{
+    return AnimationTimeOf(*animation, trackTime, isLooping);
 }
 
 float TrackEntry::AnimationEnd() const
@@ -323,13 +332,6 @@ void AnimationState::ClearTracks()
         ClearTrack(i);
 }
 
-TrackEntry* AnimationState::GetCurrent(int track) const
-{
-    if (track < 0 || track >= TrackCount())
-        return nullptr;
-    return tracks[static_cast<std::size_t>(track)].current;
-}
-
 void AnimationState::SetTimeScale(float scale)
 {
     TORVANE_ASSERT(std::isfinite(scale) && scale >= 0.f, "time scale must be finite and >= 0");
@@ -465,7 +467,8 @@ void AnimationState::Update(float deltaSeconds)
         }
     }
 
-    std::sort(pending.begin(), pending.end(),
+    if (pending.size() > 1)
+        std::sort(pending.begin(), pending.end(),
               [](const Notification& a, const Notification& b)
               {
                   if (a.offsetSeconds != b.offsetSeconds)
@@ -480,8 +483,8 @@ void AnimationState::Update(float deltaSeconds)
 
 void AnimationState::Drain()
 {
-    if (isDraining || isUpdating)
-        return;
+    if (isDraining || isUpdating || pending.empty())
+        return; // with nothing pending there is nothing to deliver, free or tidy
     isDraining = true;
     // Listeners may push more notifications while we deliver; they go to the back and are delivered too.
     for (std::size_t i = 0; i < pending.size(); ++i)
@@ -541,38 +544,78 @@ void AnimationState::Apply(Skeleton& skeleton) const
     ApplyTracks(skeleton, nullptr);
 }
 
-void AnimationState::Apply(Skeleton& skeleton, std::span<const int> boneIndices,
-                           std::span<const unsigned char> boneMask) const
+void AnimationState::Apply(Skeleton& skeleton, std::span<const int> boneIndices) const
 {
     TORVANE_ASSERT(&skeleton.Data() == data, "animation state applied to a skeleton of other data");
-    TORVANE_ASSERT(boneMask.size() == static_cast<std::size_t>(skeleton.BoneCount()),
-                   "bone mask of the wrong size");
     skeleton.SetBonesToSetupPose(boneIndices);
-    ApplyTracks(skeleton, boneMask.data());
+    ApplyTracks(skeleton, &boneIndices);
 }
 
-void AnimationState::ApplyTracks(Skeleton& skeleton, const unsigned char* boneMask) const
+TrackPose AnimationState::PoseOf(const Track& track) const
 {
+    TrackPose pose;
+    float fade = 1.f;
+    if (track.fadingOut != nullptr)
+    {
+        const float length = track.FadeDurationSeconds();
+        fade = length > 0.f ? Clamp01(track.fadeElapsedSeconds / length) : 1.f;
+        const TrackEntry& fading = *track.fadingOut;
+        pose.fading = fading.animation;
+        pose.fadingTrackTime = fading.trackTime;
+        pose.isFadingLooping = fading.isLooping;
+        pose.fadingAlpha = fading.alpha;
+        pose.fadingAlphaElsewhere = fading.alpha * (1.f - fade);
+    }
+    if (track.current != nullptr)
+    {
+        const TrackEntry& entry = *track.current;
+        pose.current = entry.animation;
+        pose.currentTrackTime = entry.trackTime;
+        pose.isCurrentLooping = entry.isLooping;
+        pose.currentAlpha = entry.alpha * (track.fadingOut != nullptr ? fade : 1.f);
+    }
+    return pose;
+}
+
+void AnimationState::ApplyTrackPose(const TrackPose& pose, Skeleton& skeleton, bool areSlotsKeyed,
+                                    const std::span<const int>* onlyBones)
+{
+    if (pose.fading != nullptr)
+        pose.fading->ApplyTimelines(skeleton, AnimationTimeOf(*pose.fading, pose.fadingTrackTime, pose.isFadingLooping),
+                                    pose.fadingAlpha, pose.fadingAlphaElsewhere, pose.current,
+                                    areSlotsKeyed ? SlotKeys::COLORS : SlotKeys::NONE, onlyBones);
+    if (pose.current != nullptr)
+        pose.current->ApplyTimelines(skeleton,
+                                     AnimationTimeOf(*pose.current, pose.currentTrackTime, pose.isCurrentLooping),
+                                     pose.currentAlpha, pose.currentAlpha, nullptr,
+                                     areSlotsKeyed ? SlotKeys::ALL : SlotKeys::NONE, onlyBones);
+}
+
+void AnimationState::ApplyTracks(Skeleton& skeleton, const std::span<const int>* onlyBones) const
+{
+    // With no bone to pose, a track whose animations key no slot has nothing to lay down.
+    const bool isSlotsOnly = onlyBones != nullptr && onlyBones->empty();
     for (const Track& track : tracks)
     {
-        float fade = 1.f;
-        if (track.fadingOut != nullptr)
-        {
-            const float length = track.FadeDurationSeconds();
-            fade = length > 0.f ? Clamp01(track.fadeElapsedSeconds / length) : 1.f;
-            const TrackEntry& fading = *track.fadingOut;
-            const Animation* over = track.current != nullptr ? track.current->animation : nullptr;
-            fading.animation->ApplyTimelines(skeleton, fading.AnimationTime(), fading.alpha,
-                                             fading.alpha * (1.f - fade), over, false, boneMask);
-        }
-        if (track.current != nullptr)
-        {
-            const TrackEntry& entry = *track.current;
-            const float alpha = entry.alpha * (track.fadingOut != nullptr ? fade : 1.f);
-            entry.animation->ApplyTimelines(skeleton, entry.AnimationTime(), alpha, alpha, nullptr, true,
-                                            boneMask);
-        }
+        if (isSlotsOnly && !(track.current != nullptr && track.current->animation->KeysSlots()) &&
+            !(track.fadingOut != nullptr && track.fadingOut->animation->KeysSlots()))
+            continue;
+        ApplyTrackPose(PoseOf(track), skeleton, true, onlyBones);
     }
+}
+
+void AnimationState::CapturePose(std::vector<TrackPose>& out) const
+{
+    out.resize(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        out[i] = PoseOf(tracks[i]);
+}
+
+void AnimationState::ApplyCaptured(std::span<const TrackPose> captured, Skeleton& skeleton,
+                                   std::span<const int> boneIndices)
+{
+    for (const TrackPose& pose : captured)
+        ApplyTrackPose(pose, skeleton, false, &boneIndices);
 }
 
 } // namespace engine

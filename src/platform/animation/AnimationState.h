@@ -91,6 +91,21 @@ private:
     bool wasInterrupted = false; // ended by a call (set, clear), not by playing out
 };
 
+/// What Apply() lays over a skeleton from one track at one moment: kept by a figure that works
+/// out later the pose it would have had then.
+struct TrackPose
+{
+    const Animation* fading = nullptr; // the entry fading out, or null
+    double fadingTrackTime = 0.0;
+    bool isFadingLooping = false;
+    float fadingAlpha = 0.f;          // its weight where `current` keys the same value
+    float fadingAlphaElsewhere = 0.f; // its weight elsewhere
+    const Animation* current = nullptr; // the entry playing, or null
+    double currentTrackTime = 0.0;
+    bool isCurrentLooping = false;
+    float currentAlpha = 0.f;
+};
+
 /// Hears what an AnimationState's tracks do. All calls come from AnimationState::Update() (or, for
 /// OnStart/OnEnd, from the call that started or ended the entry), on the game's thread. Listeners may
 /// set, queue and clear animations on the same state from inside these calls.
@@ -158,8 +173,11 @@ public:
     void ClearTrack(int track);
     /// ClearTrack() for every track, lowest first.
     void ClearTracks();
-    /// The entry playing on `track`, or null when the track is empty.
-    TrackEntry* GetCurrent(int track) const;
+    /// The entry playing on `track`, or null when the track is empty (or out of range).
+    TrackEntry* GetCurrent(int track) const
+    {
+        return track >= 0 && track < TrackCount() ? tracks[static_cast<std::size_t>(track)].current : nullptr;
+    }
     /// Number of tracks, fixed at construction.
     int TrackCount() const { return static_cast<int>(tracks.size()); }
 
@@ -179,10 +197,16 @@ public:
     /// Sets the skeleton's bones to the set-up pose, then lays the tracks over it, lowest first.
     /// Slots change only where an animation keys them. Does not update world transforms.
     void Apply(Skeleton& skeleton) const;
-    /// Apply() for some bones only: `boneIndices` ascending, `boneMask` one flag per bone of the
-    /// data, set exactly for the listed bones. Those bones end as Apply() would leave them; the others
-    /// keep their local poses; slots change as in Apply().
-    void Apply(Skeleton& skeleton, std::span<const int> boneIndices, std::span<const unsigned char> boneMask) const;
+    /// Apply() for some bones only (`boneIndices` ascending): those bones end as Apply() would leave
+    /// them, the others keep their local poses, slots change as in Apply().
+    void Apply(Skeleton& skeleton, std::span<const int> boneIndices) const;
+
+    /// Every track's pose now, one per track (resizes `out` to TrackCount(); allocates only the first time).
+    void CapturePose(std::vector<TrackPose>& out) const;
+    /// Lays captured track poses over the listed bones (ascending) as Apply(skeleton, bones) did at
+    /// the moment of the capture, without the set-up reset and without touching slots. The
+    /// animations named must still exist.
+    static void ApplyCaptured(std::span<const TrackPose> tracks, Skeleton& skeleton, std::span<const int> boneIndices);
 
     // listeners (not owned; must outlive the state or be removed)
     /// Adds a listener for every entry's notifications; adding one twice has no effect.
@@ -228,7 +252,10 @@ private:
     double StartThreshold(const TrackEntry& previous, float delaySeconds) const;
     void Drain();
     void Deliver(const Notification& notification);
-    void ApplyTracks(Skeleton& skeleton, const unsigned char* boneMask) const;
+    void ApplyTracks(Skeleton& skeleton, const std::span<const int>* onlyBones) const;
+    TrackPose PoseOf(const Track& track) const;
+    static void ApplyTrackPose(const TrackPose& pose, Skeleton& skeleton, bool areSlotsKeyed,
+                               const std::span<const int>* onlyBones);
 
     const SkeletonData* data; // not owned
     std::vector<Track> tracks;

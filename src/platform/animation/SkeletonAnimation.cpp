@@ -1,5 +1,6 @@
 #include "platform/animation/SkeletonAnimation.h"
 
+#include "platform/animation/Animation.h"
 #include "platform/animation/AnimationState.h"
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonData.h"
@@ -210,22 +211,93 @@ void SkeletonAnimation::Pose()
     PlaceSkeleton();
     skeleton->UpdateWorldTransform();
     isFullyPosed = true;
+    isDeferredPosePending = false;
 }
 
 void SkeletonAnimation::PoseKeptBones()
 {
     if (!skeleton)
         return;
-    // The same steps as Pose() on fewer bones: each step treats a bone on its own or after its
-    // parent, so a kept bone comes out with the very numbers a full pose gives it.
-    if (keptBoneMask.empty())
-        keptBoneMask.assign(static_cast<std::size_t>(skeleton->BoneCount()), 0);
-    state->Apply(*skeleton, keptBones, keptBoneMask);
-    if (poseListener)
-        poseListener->OnAnimationsApplied(*this);
-    PlaceSkeleton();
-    skeleton->UpdateWorldTransform(keptBones);
     isFullyPosed = false;
+    // Slots are left alone too: what animations key on them (the arrow in the hand, the weapon's
+    // trail) is only for the eye; the slots the rules read are those code sets.
+    if (keptBones.empty())
+        return;
+    // Keep what the pose of the kept bones would use now; ReadyKeptBones() works it out on demand.
+    state->CapturePose(deferredTracks);
+    deferredOverlayCount = 0;
+    deferredRotationCount = 0;
+    if (poseListener)
+    {
+        isDeferringPose = true;
+        poseListener->OnAnimationsApplied(*this);
+        isDeferringPose = false;
+    }
+    const Transform& t = ObjectTransform();
+    const Vec3 position = t.Position();
+    const Vec3 scale = t.LossyScale();
+    deferredX = position.x;
+    deferredY = position.y;
+    deferredScaleX = std::fabs(scale.x);
+    deferredScaleY = std::fabs(scale.y);
+    isDeferredFlipped = isFlipped != (scale.x < 0.f); // IsFacingLeft() of the same scale
+    isDeferredPosePending = true;
+}
+
+void SkeletonAnimation::ReadyKeptBones()
+{
+    if (!isDeferredPosePending)
+        return;
+    isDeferredPosePending = false;
+    // The steps of a pose in the order Pose() takes them, on the kept bones only: each step treats a
+    // bone on its own or after its parent, so these come out with the very numbers of a full pose
+    // made at that LateUpdate. The skeleton's own place is put back afterwards: it is the figure's now.
+    const float x = skeleton->X(), y = skeleton->Y();
+    const float scaleX = skeleton->ScaleX(), scaleY = skeleton->ScaleY();
+    const bool flipped = skeleton->IsFlippedX();
+    skeleton->SetBonesToSetupPose(keptBones);
+    AnimationState::ApplyCaptured(deferredTracks, *skeleton, keptBones);
+    for (int i = 0; i < deferredOverlayCount; ++i)
+        deferredOverlays[i].animation->Apply(*skeleton, deferredOverlays[i].timeSeconds, false, 1.f, keptBones,
+                                              SlotKeys::NONE);
+    for (int i = 0; i < deferredRotationCount; ++i)
+        skeleton->GetBone(deferredRotations[i].bone).SetRotationDegrees(deferredRotations[i].degrees);
+    skeleton->SetPosition(deferredX, deferredY);
+    skeleton->SetScale(deferredScaleX, deferredScaleY);
+    skeleton->SetFlipX(isDeferredFlipped);
+    skeleton->UpdateWorldTransform(keptBones);
+    skeleton->SetPosition(x, y);
+    skeleton->SetScale(scaleX, scaleY);
+    skeleton->SetFlipX(flipped);
+}
+
+void SkeletonAnimation::ApplyOverPose(const Animation& animation, float timeSeconds)
+{
+    if (!skeleton)
+        return;
+    if (!isDeferringPose)
+    {
+        animation.Apply(*skeleton, timeSeconds, false, 1.f);
+        return;
+    }
+    // The bones change when the pose is worked out; the slots are left alone (PoseKeptBones()).
+    TORVANE_ASSERT(deferredOverlayCount < MAX_DEFERRED_CHANGES, "too many animations laid over one pose");
+    if (deferredOverlayCount < MAX_DEFERRED_CHANGES)
+        deferredOverlays[deferredOverlayCount++] = {&animation, timeSeconds};
+}
+
+void SkeletonAnimation::SetBoneRotationOverPose(int boneIndex, float degrees)
+{
+    if (!skeleton || boneIndex < 0 || boneIndex >= skeleton->BoneCount())
+        return;
+    if (!isDeferringPose)
+    {
+        skeleton->GetBone(boneIndex).SetRotationDegrees(degrees);
+        return;
+    }
+    TORVANE_ASSERT(deferredRotationCount < MAX_DEFERRED_CHANGES, "too many bones turned over one pose");
+    if (deferredRotationCount < MAX_DEFERRED_CHANGES)
+        deferredRotations[deferredRotationCount++] = {boneIndex, degrees};
 }
 
 void SkeletonAnimation::PlaceSkeleton()

@@ -11,13 +11,17 @@
 namespace engine
 {
 
+class Animation;
 class AnimationState;
+struct TrackPose;
 class Skeleton;
 class SkeletonAnimation;
 class SkeletonData;
 
 /// Hears when a SkeletonAnimation has laid its animations over the skeleton, before the world
 /// transforms are computed: the place for game code that sets a bone by hand (the bow arm's aim).
+/// It changes bones through SkeletonAnimation::ApplyOverPose and SetBoneRotationOverPose, so that a
+/// pose worked out later (a figure not drawn) has them too.
 class SkeletonPoseListener
 {
 public:
@@ -37,9 +41,12 @@ public:
 ///               transforms. Game code that sets bones by hand after that (in its own LateUpdate
 ///               running later, e.g. a behaviour added after this one) must call
 ///               Skeleton().UpdateWorldTransform() itself; the pose listener avoids that.
-///               While nothing draws figures (SetFiguresDrawn(false): a headless battle), only the
-///               bones kept for the rules (KeepBonePosed) are posed; slots follow their timelines
-///               as ever, and every kept bone ends exactly where a full pose would put it.
+///               While nothing draws figures (SetFiguresDrawn(false): a headless battle), nothing
+///               is posed: what the pose of the bones kept for the rules (KeepBonePosed) would use
+///               is kept, to be worked out when they are read (ReadyKeptBones), and each kept bone
+///               then ends exactly where a full pose at LateUpdate would have put it. Slots do not
+///               follow their animations' keys meanwhile (those are only for the eye; the slots
+///               the rules read are the ones game code sets).
 ///
 /// Bone world positions are in world units once posed (the object's position and scale are folded in;
 /// its rotation is not: figures stand upright).
@@ -99,6 +106,13 @@ public:
     /// Keeps the bone and the bones above it posed while figures are not drawn (see SkeletonHost).
     /// Ignored without a skeleton or for an index out of range. Kept for this behaviour's life.
     void KeepBonePosed(int boneIndex) override;
+    /// Lays `animation` at `timeSeconds` over the pose being made, fully (alpha 1): for a pose
+    /// listener that scrubs an animation by hand (the bow's draw). Precondition: HasSkeleton() and an
+    /// animation of this data that outlives the frame.
+    void ApplyOverPose(const Animation& animation, float timeSeconds);
+    /// Turns a bone to `degrees` (local rotation) in the pose being made: for a pose listener.
+    void SetBoneRotationOverPose(int boneIndex, float degrees);
+    void ReadyKeptBones() override;
     /// Whether the last pose placed every bone (false after a pose of the kept bones only): the
     /// renderer's bounds are only known then.
     bool IsFullyPosed() const { return isFullyPosed; }
@@ -132,6 +146,29 @@ private:
     std::vector<int> keptBones;                   // ascending, closed under parents
     std::vector<unsigned char> keptBoneMask;      // [bone] 1 when kept
     bool isFullyPosed = false;
+
+    // The pose of the kept bones of a figure not drawn, kept at LateUpdate and worked out when read:
+    // the tracks' animations, times and weights, the listener's bone changes and the figure's place.
+    struct Overlay
+    {
+        const Animation* animation;
+        float timeSeconds;
+    };
+    struct Rotation
+    {
+        int bone;
+        float degrees;
+    };
+    static constexpr int MAX_DEFERRED_CHANGES = 4;
+    std::vector<TrackPose> deferredTracks;
+    Overlay deferredOverlays[MAX_DEFERRED_CHANGES] = {};
+    Rotation deferredRotations[MAX_DEFERRED_CHANGES] = {};
+    int deferredOverlayCount = 0;
+    int deferredRotationCount = 0;
+    float deferredX = 0.f, deferredY = 0.f, deferredScaleX = 1.f, deferredScaleY = 1.f;
+    bool isDeferredFlipped = false;
+    bool isDeferringPose = false;       // the listener runs for a pose worked out later
+    bool isDeferredPosePending = false; // kept, not yet worked out
 
     void PoseKeptBones();
     void PlaceSkeleton();

@@ -4,6 +4,8 @@
 
 #include "platform/animation/Animation.h"
 
+#include <cstdint>
+
 namespace engine
 {
 
@@ -61,11 +63,46 @@ const EventData* SkeletonData::FindEvent(std::string_view name) const
     return it == eventIndexByName.end() ? nullptr : &events[static_cast<std::size_t>(it->second)];
 }
 
+namespace
+{
+std::uint64_t NameHash(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
+void SkeletonData::IndexAnimations()
+{
+    std::size_t size = 8;
+    while (size < 2 * animations.size())
+        size *= 2;
+    animationSlots.assign(size, -1);
+    for (const auto& [name, index] : animationIndexByName)
+    {
+        std::size_t slot = NameHash(name) & (size - 1);
+        while (animationSlots[slot] >= 0)
+            slot = (slot + 1) & (size - 1);
+        animationSlots[slot] = index;
+    }
+}
+
 const Animation* SkeletonData::FindAnimation(std::string_view name) const
 {
-    auto it = animationIndexByName.find(name);
-    return it == animationIndexByName.end() ? nullptr
-                                            : animations[static_cast<std::size_t>(it->second)].get();
+    if (animationSlots.empty())
+        return nullptr;
+    const std::size_t mask = animationSlots.size() - 1;
+    for (std::size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask)
+    {
+        const int index = animationSlots[slot];
+        if (index < 0)
+            return nullptr;
+        const Animation* animation = animations[static_cast<std::size_t>(index)].get();
+        if (animation->IsNamed(name))
+            return animation;
+    }
 }
 
 } // namespace engine

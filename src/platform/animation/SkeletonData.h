@@ -186,6 +186,10 @@ private:
     std::map<std::string, int, std::less<>> slotIndexByName;
     std::map<std::string, int, std::less<>> eventIndexByName;
     std::map<std::string, int, std::less<>> animationIndexByName;
+    // FindAnimation's table (game code plays animations by name many times a frame): open
+    // addressing on a hash of the name, -1 for an empty slot; a power of two long.
+    std::vector<int> animationSlots;
+    void IndexAnimations();
 };
 
 } // namespace engine

@@ -673,9 +673,11 @@ private:
                                      lastKey, animation->durationSeconds));
             }
             animation->IndexKeyedParts();
+            animation->isOwnedByData = true;
             data.animationIndexByName.emplace(it.key(), static_cast<int>(data.animations.size()));
             data.animations.push_back(std::move(animation));
         }
+        data.IndexAnimations();
     }
 
     SkeletonData& data;

@@ -27,11 +27,15 @@ public:
     virtual GameObject& SkeletonObject() = 0;
     /// Mirrors the figure (true: it faces -x). Kept by the host from pose to pose.
     virtual void SetFlipped(bool shouldFlip) = 0;
-    /// Game rules read this bone's world transform (the hand a projectile leaves from): the host
-    /// keeps it and the bones above it posed every frame even when nothing draws the figure. Bones
-    /// not kept this way may hold a stale pose while the figure is not drawn. Precondition: a
-    /// valid index of the host's skeleton data.
+    /// Game rules read this bone's world transform (the hand a projectile leaves from): the host keeps
+    /// it and the bones above it as the last pose placed them, even when nothing draws the figure.
+    /// Call ReadyKeptBones() before reading it. Bones not kept may hold a stale pose while the figure
+    /// is not drawn. Precondition: a valid index of the host's skeleton data.
     virtual void KeepBonePosed(int boneIndex) = 0;
+    /// Makes the kept bones' world transforms exactly those of the last pose. A figure nobody draws
+    /// works them out only when asked, from what that pose used, so the frames on which nobody reads
+    /// them cost next to nothing. Cheap when they are ready already.
+    virtual void ReadyKeptBones() = 0;
 };
 
 } // namespace engine

@@ -28,10 +28,25 @@ Vec2 Rotate(Vec2 v, float degrees)
 }
 } // namespace
 
-Vec3 Transform::Position() const
+Vec3 Transform::ChildPosition() const
+{
+    const Frame p = owner->parent->transform.WorldFrame();
+    const Vec2 xy = Rotate({p.scale.x * localPosition.x, p.scale.y * localPosition.y}, p.rotationDegrees);
+    return {p.position.x + xy.x, p.position.y + xy.y, p.position.z + p.scale.z * localPosition.z};
+}
+
+Transform::Frame Transform::WorldFrame() const
 {
     const GameObject* p = owner->parent;
-    return p ? p->transform.TransformPoint(localPosition) : localPosition;
+    if (!p)
+        return {localPosition, localRotationDegrees, localScale};
+    const Frame parentFrame = p->transform.WorldFrame();
+    const Vec2 xy = Rotate({parentFrame.scale.x * localPosition.x, parentFrame.scale.y * localPosition.y},
+                           parentFrame.rotationDegrees);
+    return {{parentFrame.position.x + xy.x, parentFrame.position.y + xy.y,
+             parentFrame.position.z + parentFrame.scale.z * localPosition.z},
+            parentFrame.rotationDegrees + localRotationDegrees,
+            {parentFrame.scale.x * localScale.x, parentFrame.scale.y * localScale.y, parentFrame.scale.z * localScale.z}};
 }
 
 void Transform::SetPosition(Vec3 world)
@@ -42,8 +57,7 @@ void Transform::SetPosition(Vec3 world)
 
 float Transform::RotationDegrees() const
 {
-    const GameObject* p = owner->parent;
-    return p ? p->transform.RotationDegrees() + localRotationDegrees : localRotationDegrees;
+    return owner->parent ? WorldFrame().rotationDegrees : localRotationDegrees;
 }
 
 void Transform::SetRotationDegrees(float degrees)
@@ -54,37 +68,26 @@ void Transform::SetRotationDegrees(float degrees)
 
 Vec3 Transform::LossyScale() const
 {
-    const GameObject* p = owner->parent;
-    if (!p)
-        return localScale;
-    const Vec3 s = p->transform.LossyScale();
-    return {s.x * localScale.x, s.y * localScale.y, s.z * localScale.z};
+    return owner->parent ? WorldFrame().scale : localScale;
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const
 {
-    const Vec3 origin = Position();
-    const Vec3 s = LossyScale();
-    const Vec2 xy = Rotate({s.x * local.x, s.y * local.y}, RotationDegrees());
-    return {origin.x + xy.x, origin.y + xy.y, origin.z + s.z * local.z};
+    const Frame f = WorldFrame();
+    const Vec2 xy = Rotate({f.scale.x * local.x, f.scale.y * local.y}, f.rotationDegrees);
+    return {f.position.x + xy.x, f.position.y + xy.y, f.position.z + f.scale.z * local.z};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const
 {
-    const Vec3 origin = Position();
-    const Vec3 s = LossyScale();
-    TORVANE_ASSERT(s.x != 0.f && s.y != 0.f && s.z != 0.f, "inverse of a zero scale");
-    const Vec2 xy = Rotate({world.x - origin.x, world.y - origin.y}, -RotationDegrees());
-    return {xy.x / s.x, xy.y / s.y, (world.z - origin.z) / s.z};
+    const Frame f = WorldFrame();
+    TORVANE_ASSERT(f.scale.x != 0.f && f.scale.y != 0.f && f.scale.z != 0.f, "inverse of a zero scale");
+    const Vec2 xy = Rotate({world.x - f.position.x, world.y - f.position.y}, -f.rotationDegrees);
+    return {xy.x / f.scale.x, xy.y / f.scale.y, (world.z - f.position.z) / f.scale.z};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Behaviour
-
-Transform& Behaviour::ObjectTransform() const
-{
-    return owner->transform;
-}
 
 bool Behaviour::IsActiveAndEnabled() const
 {
@@ -341,6 +344,7 @@ Behaviour* GameObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour)
 void GameObject::AttachSilently(std::unique_ptr<Behaviour> behaviour)
 {
     TORVANE_ASSERT(behaviour != nullptr, "adding a null behaviour");
+    lastComponentType = nullptr; // a new behaviour may answer what was asked before
     behaviour->owner = this;
     World::RegisterBehaviour(behaviour.get());
     behaviours.push_back(std::move(behaviour));

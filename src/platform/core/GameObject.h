@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine
@@ -30,7 +31,7 @@ public:
     void SetLocalScale(Vec3 s) { localScale = s; }
 
     // world values (through every parent)
-    Vec3 Position() const;
+    Vec3 Position() const; // inline below: a root object's is its local position
     /// Moves the object so that its world position is `p`, whatever its parents.
     void SetPosition(Vec3 p);
     float RotationDegrees() const;
@@ -47,6 +48,17 @@ public:
 private:
     friend class GameObject;
     explicit Transform(GameObject* o) : owner(o) {}
+
+    /// Where this object's frame sits in the world: position, rotation and lossy scale, worked out
+    /// in one walk up the parents.
+    struct Frame
+    {
+        Vec3 position;
+        float rotationDegrees;
+        Vec3 scale;
+    };
+    Frame WorldFrame() const;
+    Vec3 ChildPosition() const; // Position() of an object that has a parent
 
     GameObject* owner;
     Vec3 localPosition;
@@ -69,6 +81,9 @@ private:
 ///
 /// Instantiate copies a behaviour with Clone(). A behaviour must not keep pointers to other objects
 /// in its template state: it finds them in Awake or Start, on its own copy.
+///
+/// FixedUpdate, Update and LateUpdate left as the defaults cost nothing: the first call of a
+/// default takes the behaviour off that pass for good. So an override never calls these defaults.
 class Behaviour
 {
 public:
@@ -78,9 +93,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { isFixedUpdateUnused = true; }
+    virtual void Update() { isUpdateUnused = true; }
+    virtual void LateUpdate() { isLateUpdateUnused = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     /// The app went to the background (true) or came back (false).
@@ -99,7 +114,7 @@ public:
 
     // state
     GameObject& Object() const { return *owner; }
-    Transform& ObjectTransform() const;
+    Transform& ObjectTransform() const; // inline below
     bool IsEnabled() const { return isEnabled; }
     /// Enables or disables this behaviour alone; OnEnable/OnDisable follow when its object is active.
     void SetEnabled(bool enabled);
@@ -117,6 +132,10 @@ private:
     bool hasStarted = false;
     bool isReceivingUpdates = false; // OnEnable delivered and OnDisable not yet
     std::uint64_t registrationIndex = 0; // order of attachment in the world, for stable passes
+    // set by the default notifications: the class has nothing for that pass
+    bool isFixedUpdateUnused = false;
+    bool isUpdateUnused = false;
+    bool isLateUpdateUnused = false;
 };
 
 /// Base that gives a behaviour kind its Clone(): `class Spinner final : public BehaviourOf<Spinner>`.
@@ -206,13 +225,20 @@ public:
     }
     /// Adds an already built behaviour (from a template loader); owned by this object.
     Behaviour* AddBehaviour(std::unique_ptr<Behaviour> behaviour);
-    /// The first behaviour of type T (or derived) on this object, or null.
+    /// The first behaviour of type T (or derived) on this object, or null. The last answer is kept,
+    /// so asking again for the same type (every frame, from every arrow) costs a compare.
     template <class T> T* GetComponent() const
     {
+        const void* key = &typeid(T);
+        if (lastComponentType == key)
+            return static_cast<T*>(lastComponent);
+        T* found = nullptr;
         for (const auto& b : behaviours)
-            if (auto* t = dynamic_cast<T*>(b.get()))
-                return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(b.get())))
+                break;
+        lastComponentType = key;
+        lastComponent = found;
+        return found;
     }
     /// The first T on this object or any descendant (depth first); inactive ones only when asked.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const
@@ -269,6 +295,20 @@ private:
     bool isDestroyed = false;
     bool isKeptAcrossScenes = false; // only meaningful on roots
     bool isBeingRemoved = false;     // picked by the current FlushDestroyed
+    // GetComponent's last answer: the type asked for (its type_info) and what was found (may be null).
+    // Behaviours only join an object (AttachSilently forgets it) and leave it with the object.
+    mutable const void* lastComponentType = nullptr;
+    mutable void* lastComponent = nullptr;
 };
+
+inline Vec3 Transform::Position() const
+{
+    return owner->parent ? ChildPosition() : localPosition;
+}
+
+inline Transform& Behaviour::ObjectTransform() const
+{
+    return owner->transform;
+}
 
 } // namespace engine

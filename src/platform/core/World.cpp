@@ -86,29 +86,46 @@ void World::EndReceiving(Behaviour* b)
     // A pending start is dropped when its turn comes.
 }
 
-void World::InsertLive(Behaviour* b)
+void World::InsertInto(std::vector<Behaviour*>& list, Behaviour* b)
 {
-    const auto at = std::lower_bound(live.begin(), live.end(), b->registrationIndex,
+    const auto at = std::lower_bound(list.begin(), list.end(), b->registrationIndex,
                                      [](const Behaviour* x, std::uint64_t index)
                                      { return x->registrationIndex < index; });
-    TORVANE_ASSERT(at == live.end() || *at != b, "a behaviour is live twice");
-    const std::ptrdiff_t place = at - live.begin();
-    live.insert(at, b);
-    if (passCursor >= 0 && place <= passCursor)
+    TORVANE_ASSERT(at == list.end() || *at != b, "a behaviour is live twice");
+    const std::ptrdiff_t place = at - list.begin();
+    list.insert(at, b);
+    if (passList == &list && passCursor >= 0 && place <= passCursor)
         ++passCursor;
+}
+
+void World::RemoveFrom(std::vector<Behaviour*>& list, Behaviour* b)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), b->registrationIndex,
+                                     [](const Behaviour* x, std::uint64_t index)
+                                     { return x->registrationIndex < index; });
+    if (at == list.end() || *at != b)
+        return;
+    const std::ptrdiff_t place = at - list.begin();
+    list.erase(at);
+    if (passList == &list && passCursor >= 0 && place <= passCursor)
+        --passCursor;
+}
+
+void World::InsertLive(Behaviour* b)
+{
+    if (!b->isFixedUpdateUnused)
+        InsertInto(liveFixed, b);
+    if (!b->isUpdateUnused)
+        InsertInto(liveUpdate, b);
+    if (!b->isLateUpdateUnused)
+        InsertInto(liveLate, b);
 }
 
 void World::RemoveLive(Behaviour* b)
 {
-    const auto at = std::lower_bound(live.begin(), live.end(), b->registrationIndex,
-                                     [](const Behaviour* x, std::uint64_t index)
-                                     { return x->registrationIndex < index; });
-    if (at == live.end() || *at != b)
-        return;
-    const std::ptrdiff_t place = at - live.begin();
-    live.erase(at);
-    if (passCursor >= 0 && place <= passCursor)
-        --passCursor;
+    RemoveFrom(liveFixed, b);
+    RemoveFrom(liveUpdate, b);
+    RemoveFrom(liveLate, b);
 }
 
 void World::StartPending()
@@ -131,27 +148,39 @@ void World::StartPending()
     std::erase_if(pendingStarts, [](const Behaviour* b) { return b->hasStarted || !b->isReceivingUpdates; });
 }
 
-template <void (Behaviour::*Notification)()> void World::RunPass()
+template <void (Behaviour::*Notification)(), bool Behaviour::*Unused>
+void World::RunPass(std::vector<Behaviour*>& list)
 {
     TORVANE_ASSERT(passCursor < 0, "a pass of the frame started inside another");
-    for (passCursor = 0; passCursor < static_cast<std::ptrdiff_t>(live.size()); ++passCursor)
-        (live[static_cast<std::size_t>(passCursor)]->*Notification)();
+    passList = &list;
+    for (passCursor = 0; passCursor < static_cast<std::ptrdiff_t>(list.size()); ++passCursor)
+    {
+        Behaviour* b = list[static_cast<std::size_t>(passCursor)];
+        (b->*Notification)();
+        // The default ran: it did nothing and changed nothing, so the behaviour is still here.
+        if (b->*Unused)
+        {
+            list.erase(list.begin() + passCursor);
+            --passCursor;
+        }
+    }
     passCursor = -1;
+    passList = nullptr;
 }
 
 void World::RunFixedUpdate()
 {
-    RunPass<&Behaviour::FixedUpdate>();
+    RunPass<&Behaviour::FixedUpdate, &Behaviour::isFixedUpdateUnused>(liveFixed);
 }
 
 void World::RunUpdate()
 {
-    RunPass<&Behaviour::Update>();
+    RunPass<&Behaviour::Update, &Behaviour::isUpdateUnused>(liveUpdate);
 }
 
 void World::RunLateUpdate()
 {
-    RunPass<&Behaviour::LateUpdate>();
+    RunPass<&Behaviour::LateUpdate, &Behaviour::isLateUpdateUnused>(liveLate);
 }
 
 void World::NotifyApplicationPause(bool isPaused)
@@ -225,7 +254,7 @@ void World::Clear()
     for (GameObject* r : roots)
         MarkDestroyed(r);
     FlushDestroyed();
-    TORVANE_ASSERT(objects.empty() && behaviours.empty() && live.empty(), "world not empty after Clear");
+    TORVANE_ASSERT(objects.empty() && behaviours.empty() && liveFixed.empty() && liveUpdate.empty() && liveLate.empty(), "world not empty after Clear");
 }
 
 std::size_t World::ObjectCount()

@@ -51,18 +51,24 @@ private:
     static void EndReceiving(Behaviour* behaviour);
     static void InsertLive(Behaviour* behaviour);
     static void RemoveLive(Behaviour* behaviour);
-    template <void (Behaviour::*Notification)()> static void RunPass();
+    template <void (Behaviour::*Notification)(), bool Behaviour::*Unused>
+    static void RunPass(std::vector<Behaviour*>& list);
+    static void InsertInto(std::vector<Behaviour*>& list, Behaviour* behaviour);
+    static void RemoveFrom(std::vector<Behaviour*>& list, Behaviour* behaviour);
 
     static inline std::vector<std::unique_ptr<GameObject>> objects;
     static inline std::vector<Behaviour*> behaviours; // registration order
     // The behaviours that receive FixedUpdate, Update and LateUpdate (started, active and enabled),
-    // in registration order. The passes walk only these: most registered behaviours sit on pooled
-    // objects that are switched off.
-    static inline std::vector<Behaviour*> live;
+    // in registration order, one list per pass without those whose class has nothing for it. The
+    // passes walk only these: most registered behaviours sit on pooled objects that are switched off.
+    static inline std::vector<Behaviour*> liveFixed;
+    static inline std::vector<Behaviour*> liveUpdate;
+    static inline std::vector<Behaviour*> liveLate;
+    static inline std::vector<Behaviour*>* passList = nullptr; // the list of the pass running
     // Behaviours that began receiving before their Start ran, in registration order; some may have
     // stopped receiving again since (skipped when their turn comes).
     static inline std::vector<Behaviour*> pendingStarts;
-    static inline std::ptrdiff_t passCursor = -1;  // place in `live` of the pass running, -1 when none
+    static inline std::ptrdiff_t passCursor = -1;  // place in `passList`, -1 when no pass runs
     static inline std::ptrdiff_t startCursor = -1; // place in `pendingStarts` of the start pass running
     static inline std::vector<GameObject*> destroyed; // awaiting FlushDestroyed
     static inline std::uint64_t nextCreationIndex = 1;

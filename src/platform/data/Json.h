@@ -43,7 +43,7 @@ public:
     // construction
     /// Null.
     Json() = default;
-    Json(std::nullptr_t) {}
+    Json(std::nullptr_t);
     Json(bool value);
     /// Any integer type but bool and the character types; the value is kept exactly.
     /// Precondition: an unsigned value fits 63 bits.
@@ -163,6 +163,9 @@ struct JsonMember
     int keyLine = 0;   // 1-based, 0 when built in code
     int keyColumn = 0; // 1-based, 0 when built in code
 };
+
+// Defined here, where JsonMember is complete: the members' vector is built in every constructor.
+inline Json::Json(std::nullptr_t) {}
 
 /// The outcome of parsing: a value, or an error message "<file>:<line>:<col>: <what is wrong>".
 struct JsonResult

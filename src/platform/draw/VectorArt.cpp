@@ -112,17 +112,21 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
     if (r.GetErrors().size() != errorsBefore)
         return false;
 
+    // Every part is read even after a fault, in order, so one pass reports all of a shape's mistakes.
     bool isOk = true;
     switch (shape.kind)
     {
     case VectorShapeKind::POLYGON:
-        isOk = ReadPoints(r, 3, points) & RequireColor(r, "color", shape.color);
+        isOk = ReadPoints(r, 3, points);
+        isOk &= RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::RECT:
-        isOk = ReadBox(r, points) & RequireColor(r, "color", shape.color);
+        isOk = ReadBox(r, points);
+        isOk &= RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::ROUNDED_RECT:
-        isOk = ReadBox(r, points) & RequireColor(r, "color", shape.color);
+        isOk = ReadBox(r, points);
+        isOk &= RequireColor(r, "color", shape.color);
         shape.size = r.RequireFloat("cornerRadius");
         if (shape.size < 0.f)
         {
@@ -132,30 +136,36 @@ bool ReadShape(JsonReader& r, VectorShape& shape, std::vector<Vec2>& points)
         break;
     case VectorShapeKind::DISC:
         points.push_back(r.RequireVec2("center"));
-        isOk = ReadPositive(r, "radius", shape.size) & RequireColor(r, "color", shape.color);
+        isOk = ReadPositive(r, "radius", shape.size);
+        isOk &= RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::RING:
         points.push_back(r.RequireVec2("center"));
-        isOk = ReadPositive(r, "radius", shape.size) & ReadPositive(r, "width", shape.ringWidth) &
-               RequireColor(r, "color", shape.color);
+        isOk = ReadPositive(r, "radius", shape.size);
+        isOk &= ReadPositive(r, "width", shape.ringWidth);
+        isOk &= RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::STROKE:
         points.push_back(r.RequireVec2("from"));
         points.push_back(r.RequireVec2("to"));
-        isOk = ReadPositive(r, "width", shape.size) & RequireColor(r, "color", shape.color);
+        isOk = ReadPositive(r, "width", shape.size);
+        isOk &= RequireColor(r, "color", shape.color);
         break;
     case VectorShapeKind::POLYLINE:
-        isOk = ReadPoints(r, 2, points) & ReadPositive(r, "width", shape.size) &
-               RequireColor(r, "color", shape.color);
+        isOk = ReadPoints(r, 2, points);
+        isOk &= ReadPositive(r, "width", shape.size);
+        isOk &= RequireColor(r, "color", shape.color);
         shape.isClosed = r.Bool("isClosed", false);
         break;
     case VectorShapeKind::VERTICAL_GRADIENT:
-        isOk = ReadBox(r, points) & RequireColor(r, "top", shape.color) &
-               RequireColor(r, "bottom", shape.colorTo);
+        isOk = ReadBox(r, points);
+        isOk &= RequireColor(r, "top", shape.color);
+        isOk &= RequireColor(r, "bottom", shape.colorTo);
         break;
     case VectorShapeKind::HORIZONTAL_GRADIENT:
-        isOk = ReadBox(r, points) & RequireColor(r, "left", shape.color) &
-               RequireColor(r, "right", shape.colorTo);
+        isOk = ReadBox(r, points);
+        isOk &= RequireColor(r, "left", shape.color);
+        isOk &= RequireColor(r, "right", shape.colorTo);
         break;
     }
     return isOk && r.GetErrors().size() == errorsBefore;

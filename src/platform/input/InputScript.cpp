@@ -1,6 +1,7 @@
 #include "platform/input/InputScript.h"
 
 #include "platform/core/FileContents.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 
 #include <fmt/format.h>
@@ -26,6 +27,7 @@ constexpr ActionName ACTIONS[] = {
     {"move", InputScript::Action::MOVE, 2},         {"up", InputScript::Action::UP, 2},
     {"drag", InputScript::Action::DRAG, 5},         {"key", InputScript::Action::KEY, -1},
     {"keydown", InputScript::Action::KEY_DOWN, -1}, {"keyup", InputScript::Action::KEY_UP, -1},
+    {"quit", InputScript::Action::QUIT, 0},
 };
 
 // Splits on spaces and tabs; returns the number of words (at most capacity; extra words are counted).
@@ -98,7 +100,8 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
             return fail(
                 fmt::format("time {} is earlier than the line before ({})", event.timeSeconds, previousTime));
         if (wordCount < 2)
-            return fail("expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)");
+            return fail(
+                "expected an action after the time (tap, down, move, up, drag, key, keydown, keyup, quit)");
 
         const ActionName* action = nullptr;
         for (const ActionName& a : ACTIONS)
@@ -108,7 +111,7 @@ bool InputScript::Parse(std::string_view text, std::string_view fileName, std::s
         }
         if (action == nullptr)
             return fail(fmt::format(
-                "unknown action \"{}\" (expected tap, down, move, up, drag, key, keydown or keyup)",
+                "unknown action \"{}\" (expected tap, down, move, up, drag, key, keydown, keyup or quit)",
                 words[1]));
         event.action = action->action;
 
@@ -187,6 +190,10 @@ void InputScript::Feed(Input& input, float gameTimeNow)
     // lifted in this frame (or still down) goes down again only in a later frame, so the game sees the
     // end of one touch before the next begins.
     bool isFingerBusy = isTapUpPending || hasActiveDrag;
+    // A tap or key line is under way from the frame it is pressed to the frame it is released. A
+    // frame that spans several lines (a real-time run on a slow or loaded machine) must not let a
+    // later line overtake it: a back key timed after a tap would reach the game before the tap ends.
+    bool isPressUnderWay = isTapUpPending || pendingKeyUpCount > 0;
     if (isTapUpPending)
     {
         input.OnTouch(SCRIPT_FINGER_ID, TouchAction::UP, tapUpPx);
@@ -212,9 +219,16 @@ void InputScript::Feed(Input& input, float gameTimeNow)
         }
     }
 
-    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow)
+    // One moment of the script per frame as well: lines written for different times never reach the
+    // game in the same frame, so a key held by one line and let go by the next is seen held, and a
+    // finger put down and lifted by two lines is seen down.
+    const float moment = nextEvent < events.size() ? events[nextEvent].timeSeconds : 0.f;
+    while (nextEvent < events.size() && events[nextEvent].timeSeconds <= gameTimeNow &&
+           events[nextEvent].timeSeconds == moment)
     {
         const Event& event = events[nextEvent];
+        if (isPressUnderWay && event.timeSeconds > pressTimeSeconds)
+            break; // after the press it follows
         if ((event.action == Action::TAP || event.action == Action::DRAG || event.action == Action::DOWN) &&
             isFingerBusy)
             break; // start this one next frame
@@ -226,6 +240,8 @@ void InputScript::Feed(Input& input, float gameTimeNow)
             isFingerBusy = true;
             isTapUpPending = true;
             tapUpPx = event.fromPx;
+            isPressUnderWay = true;
+            pressTimeSeconds = event.timeSeconds;
             break;
         case Action::DOWN:
             input.OnTouch(SCRIPT_FINGER_ID, TouchAction::DOWN, event.fromPx);
@@ -248,12 +264,17 @@ void InputScript::Feed(Input& input, float gameTimeNow)
             input.OnKey(event.key, true);
             if (pendingKeyUpCount < MAX_PENDING_KEY_UPS)
                 pendingKeyUps[pendingKeyUpCount++] = event.key;
+            isPressUnderWay = true;
+            pressTimeSeconds = event.timeSeconds;
             break;
         case Action::KEY_DOWN:
             input.OnKey(event.key, true);
             break;
         case Action::KEY_UP:
             input.OnKey(event.key, false);
+            break;
+        case Action::QUIT:
+            FrameLoop::RequestQuit();
             break;
         }
     }

@@ -18,6 +18,7 @@ namespace engine
 ///                                                       DURATION game seconds, up at X2 Y2
 ///     <gameTimeSeconds> key NAME                        pressed this frame, released the next
 ///     <gameTimeSeconds> keydown NAME | keyup NAME       one key event
+///     <gameTimeSeconds> quit                            the run ends, as when the window is closed
 ///
 /// Coordinates are screen pixels (origin top-left, y down), key names are those of `KeyName`, a `#`
 /// starts a comment, blank lines are skipped. Lines must be in non-decreasing time order. Every
@@ -46,6 +47,7 @@ public:
         KEY,
         KEY_DOWN,
         KEY_UP,
+        QUIT,
     };
     struct Event
     {
@@ -68,12 +70,17 @@ public:
     /// The parsed events in file order.
     const std::vector<Event>& Events() const { return events; }
 
-    /// Emits into `input` every event due at `gameTimeNow` (game seconds; call once per frame after
-    /// Input::BeginFrame). Taps and `key` lines finish on the next call; drags move the finger each
+    /// Emits into `input` the events due at `gameTimeNow` (game seconds; call once per frame after
+    /// Input::BeginFrame), one moment of the script per call: lines with the same time come together,
+    /// a later time waits for the next call even when it is due too, so the game sees each moment's
+    /// effect before the next. Taps and `key` lines finish on the next call; drags move the finger each
     /// call by the share of their duration that has passed and lift it on the first call at or after
     /// their end. A tap, down or drag never starts in the frame the finger went down or up for an
     /// earlier line; it waits for the next call, so each touch is seen to end before the next begins.
-    /// Allocates nothing.
+    /// A line timed later than a tap or `key` line that is still being pressed or released waits as
+    /// well, so that one long frame spanning several lines still plays them in the script's order;
+    /// lines of the same time go together. A `quit` line asks the frame loop to quit
+    /// (FrameLoop::RequestQuit). Allocates nothing.
     void Feed(Input& input, float gameTimeNow);
     /// True once every event has been emitted and nothing is still held by the script.
     bool IsFinished() const;
@@ -86,6 +93,7 @@ private:
     // live state: what started on an earlier frame and finishes later
     bool isTapUpPending = false;
     Vec2 tapUpPx;
+    float pressTimeSeconds = 0.f; // time of the last tap or key line begun
     bool hasActiveDrag = false;
     Event activeDrag;
     static constexpr int MAX_PENDING_KEY_UPS = static_cast<int>(Key::COUNT);

@@ -3,6 +3,7 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,7 +14,11 @@ namespace engine
 namespace
 {
 std::unique_ptr<PhysicsWorld> world;
-std::vector<Rigidbody2D*> bodies; // every Rigidbody2D with a body, for the transform sync
+std::vector<Rigidbody2D*> bodies; // every Rigidbody2D with a body
+// The enabled ones, for the transform sync, in the order they were made: most bodies sit on pooled
+// objects that are switched off.
+std::vector<Rigidbody2D*> syncedBodies;
+std::uint64_t nextSyncSerial = 1;
 
 enum class ContactKind
 {
@@ -96,14 +101,16 @@ PhysicsWorld& Physics2D::World()
         def.contactCapacity = 1024; // a full battle's worth of touching pairs, made at the start
         world = std::make_unique<PhysicsWorld>(def);
         bodies.reserve(512);
+        syncedBodies.reserve(512);
         FrameLoop::SetPhysicsStepHook(
             [](float stepSeconds, void*)
             {
-                for (Rigidbody2D* rb : bodies)
+                for (Rigidbody2D* rb : syncedBodies)
                     rb->SyncFromTransform();
                 world->Step(stepSeconds);
-                for (Rigidbody2D* rb : bodies)
-                    rb->SyncToTransform();
+                // A handler may switch bodies off during the step's delivery: walk by index.
+                for (std::size_t i = 0; i < syncedBodies.size(); ++i)
+                    syncedBodies[i]->SyncToTransform();
             },
             nullptr);
     }
@@ -158,8 +165,22 @@ PhysicsBody* Rigidbody2D::EnsureBody()
         body->SetMass(massKg);
     lastSyncedPosition = def.position;
     listIndex = static_cast<std::uint32_t>(bodies.size());
+    syncSerial = nextSyncSerial++;
     bodies.push_back(this);
+    if (syncedBodies.capacity() < bodies.size())
+        syncedBodies.reserve(bodies.capacity());
     return body;
+}
+
+void Rigidbody2D::ListForSync(bool isSynced)
+{
+    const auto at = std::lower_bound(syncedBodies.begin(), syncedBodies.end(), syncSerial,
+                                     [](const Rigidbody2D* b, std::uint64_t serial) { return b->syncSerial < serial; });
+    const bool isListed = at != syncedBodies.end() && *at == this;
+    if (isSynced && !isListed)
+        syncedBodies.insert(at, this);
+    else if (!isSynced && isListed)
+        syncedBodies.erase(at);
 }
 
 void Rigidbody2D::Awake()
@@ -174,16 +195,19 @@ void Rigidbody2D::OnEnable()
     body->SetPosition(p);
     lastSyncedPosition = p;
     body->SetEnabled(true);
+    ListForSync(true);
 }
 
 void Rigidbody2D::OnDisable()
 {
     if (body)
         body->SetEnabled(false);
+    ListForSync(false);
 }
 
 void Rigidbody2D::OnDestroy()
 {
+    ListForSync(false);
     if (!body)
         return;
     Physics2D::World().DestroyBody(body);

@@ -90,11 +90,13 @@ private:
     GameObject& ContactObject() override { return Object(); }
     void SyncFromTransform();
     void SyncToTransform();
+    void ListForSync(bool isSynced);
 
     // live state, not copied
     PhysicsBody* body = nullptr;
     Vec2 lastSyncedPosition;
-    std::uint32_t listIndex = UINT32_MAX; // place in the synced list
+    std::uint32_t listIndex = UINT32_MAX; // place in the list of every body
+    std::uint64_t syncSerial = 0;         // creation order, for the list of enabled bodies
 };
 
 /// A box collision shape on the Rigidbody2D of its object or of its nearest parent that has one; an

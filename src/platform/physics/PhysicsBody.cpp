@@ -230,6 +230,9 @@ void PhysicsBody::AddForce(Vec2 forceNewtons)
         if (motion.type != BodyType::DYNAMIC)
             return;
         SetAwake(true);
+        if (motion.forceStep != world.stepCount)
+            motion.force = {}; // what was added for an earlier step has lapsed
+        motion.forceStep = world.stepCount;
         motion.force.x += forceNewtons.x;
         motion.force.y += forceNewtons.y;
         return;
@@ -447,8 +450,12 @@ void PhysicsBody::SetEnabled(bool enabled)
     {
         motion.isEnabled = enabled;
         motion.sweepStart = motion.position;
+        if (motion.forceStep != world.stepCount)
+            motion.force = {}; // a force added for a step it sat out has lapsed, as the solver clears it
+        world.ListEnabled(this, enabled);
         return;
     }
+    world.ListEnabled(this, enabled);
     body->SetEnabled(enabled);
     if (enabled)
         RefreshContacts();

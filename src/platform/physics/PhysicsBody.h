@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicsShape.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -194,6 +195,7 @@ private:
         Vec2 localCentre;       // centre of mass in the body's frame
         Vec2 sweepStart;        // origin when the last step began: a bullet touches what it swept through
         float sleepSeconds = 0.f;
+        std::uint64_t forceStep = 0; // the world's step the force was added for
         bool isRotationFixed = false;
         bool isBullet = false;
         bool isSleepingAllowed = true;
@@ -207,6 +209,7 @@ private:
     std::vector<std::unique_ptr<PhysicsShape>> shapes; // in the order they were added
     ContactListener* contactListener = nullptr;        // not owned
     void* userData;                                    // not owned
+    std::uint32_t serial = 0;                          // creation order in the world
     float massOverrideKg = 0.f;                        // 0: mass comes from the shapes' densities
     bool isBeingDestroyed = false;                     // destruction deferred until contact delivery ends
 };

@@ -234,6 +234,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
     world->SetContactFilter(bridge.get());
     bodies.reserve(static_cast<std::size_t>(def.bodyCapacity));
     bodiesToDestroy.reserve(static_cast<std::size_t>(def.bodyCapacity));
+    enabledBodies.reserve(static_cast<std::size_t>(def.bodyCapacity));
     pendingEvents.reserve(static_cast<std::size_t>(def.contactEventCapacity));
     deliveringEvents.reserve(static_cast<std::size_t>(def.contactEventCapacity));
     ReserveContacts(def.contactCapacity);
@@ -297,9 +298,11 @@ void PhysicsWorld::Step(float dtSeconds)
                    "PhysicsWorld::Step needs a positive, finite time step");
     isStepping = true;
     FindContactsWithoutResponse();
-    if (world->GetBodyCount() > 0)
+    // Static bodies never meet each other: with nothing else left to Box2D, its step would do nothing.
+    if (solvedMovingBodyCount > 0)
         world->Step(dtSeconds, velocityIterations, positionIterations);
     MoveBodiesWithoutResponse(dtSeconds);
+    ++stepCount;
     isStepping = false;
     Deliver();
 }
@@ -307,8 +310,20 @@ void PhysicsWorld::Step(float dtSeconds)
 void PhysicsWorld::MoveBodiesWithoutResponse(float dtSeconds)
 {
     const Vec2 gravity = GetGravity();
-    for (PhysicsBody* body : bodiesWithoutResponse)
-        body->Integrate(dtSeconds, gravity);
+    for (PhysicsBody* body : enabledBodies)
+        if (!body->body)
+            body->Integrate(dtSeconds, gravity);
+}
+
+void PhysicsWorld::ListEnabled(PhysicsBody* body, bool isEnabled)
+{
+    const auto at = std::lower_bound(enabledBodies.begin(), enabledBodies.end(), body->serial,
+                                     [](const PhysicsBody* b, std::uint32_t serial) { return b->serial < serial; });
+    const bool isListed = at != enabledBodies.end() && *at == body;
+    if (isEnabled && !isListed)
+        enabledBodies.insert(at, body);
+    else if (!isEnabled && isListed)
+        enabledBodies.erase(at);
 }
 
 int PhysicsWorld::FilterClassOf(PhysicsShape& shape)
@@ -325,14 +340,18 @@ int PhysicsWorld::FilterClassOf(PhysicsShape& shape)
     // A combination not seen before: one more class (a handful per game, all met at the start).
     filterClasses.push_back(key);
     const std::size_t count = filterClasses.size();
-    classesTouch.assign(count * count, 0);
+    touchableClasses.resize(count);
     for (std::size_t a = 0; a < count; ++a)
+    {
+        touchableClasses[a].clear();
         for (std::size_t b = 0; b < count; ++b)
         {
             const std::uint32_t categoryA = filterClasses[a] >> 16, maskA = filterClasses[a] & 0xFFFF;
             const std::uint32_t categoryB = filterClasses[b] >> 16, maskB = filterClasses[b] & 0xFFFF;
-            classesTouch[a * count + b] = (categoryA & maskB) != 0 && (categoryB & maskA) != 0;
+            if ((categoryA & maskB) != 0 && (categoryB & maskA) != 0)
+                touchableClasses[a].push_back(static_cast<std::uint32_t>(b));
         }
+    }
     openByClass.emplace_back().reserve(bodies.capacity());
     shape.filterClass = static_cast<int>(count - 1);
     return shape.filterClass;
@@ -352,9 +371,9 @@ void PhysicsWorld::UpdateSweepList()
     }
     sweep.resize(kept);
     // In: the rest, at the end; the sort puts them in place.
-    for (const auto& body : bodies)
+    for (PhysicsBody* body : enabledBodies)
     {
-        if (body->isBeingDestroyed || !body->IsEnabled())
+        if (body->isBeingDestroyed)
             continue;
         for (const auto& shape : body->shapes)
             if (shape->isEnabled && !shape->isInSweep)
@@ -372,7 +391,13 @@ PhysicsWorld::SweepBox PhysicsWorld::SweepBoxOf(const PhysicsShape& shape) const
     const PhysicsBody& body = shape.GetBody();
     Vec2 position;
     float angle = 0.f;
-    BodyPlacement(body, position, angle);
+    if (!body.body)
+    {
+        position = body.motion.position;
+        angle = body.motion.angle;
+    }
+    else
+        BodyPlacement(body, position, angle);
     SweepBox box;
     if (angle == 0.f && shape.angleRadians == 0.f)
     {
@@ -461,8 +486,8 @@ void PhysicsWorld::ConsiderPair(PhysicsShape& a, const SweepBox& boxA, PhysicsSh
 
 void PhysicsWorld::FindContactsWithoutResponse()
 {
-    if (bodiesWithoutResponse.empty() && touching.empty())
-        return;
+    if (bodies.size() == static_cast<std::size_t>(world->GetBodyCount()) && touching.empty())
+        return; // every body is Box2D's
     UpdateSweepList();
     const std::size_t count = sweep.size();
     sweepBoxes.resize(count);
@@ -486,7 +511,6 @@ void PhysicsWorld::FindContactsWithoutResponse()
     }
 
     found.clear();
-    const std::size_t classCount = filterClasses.size();
     for (auto& open : openByClass)
         open.clear();
     for (std::size_t i = 0; i < count; ++i)
@@ -494,10 +518,8 @@ void PhysicsWorld::FindContactsWithoutResponse()
         PhysicsShape& shape = *sweep[i];
         const SweepBox& box = sweepBoxes[i];
         const std::size_t shapeClass = static_cast<std::size_t>(shape.filterClass);
-        for (std::size_t otherClass = 0; otherClass < classCount; ++otherClass)
+        for (const std::uint32_t otherClass : touchableClasses[shapeClass])
         {
-            if (classesTouch[shapeClass * classCount + otherClass] == 0)
-                continue;
             std::vector<std::uint32_t>& open = openByClass[otherClass];
             for (std::size_t k = 0; k < open.size();)
             {
@@ -563,10 +585,14 @@ PhysicsBody* PhysicsWorld::CreateBody(const BodyDef& def)
     if (!def.hasContactResponse)
     {
         std::unique_ptr<PhysicsBody> body(new PhysicsBody(*this, def));
+        body->serial = nextBodySerial++;
         bodies.push_back(std::move(body));
-        bodiesWithoutResponse.push_back(bodies.back().get());
+        if (def.isEnabled)
+            enabledBodies.push_back(bodies.back().get()); // the newest: last in creation order
         if (bodiesToDestroy.capacity() < bodies.size())
             bodiesToDestroy.reserve(bodies.capacity());
+        if (enabledBodies.capacity() < bodies.size())
+            enabledBodies.reserve(bodies.capacity());
         if (sweep.capacity() < 2 * bodies.size())
         {
             // Room for two shapes a body (a figure's box and its hit box) before the sweep must grow.
@@ -593,9 +619,16 @@ PhysicsBody* PhysicsWorld::CreateBody(const BodyDef& def)
 
     std::unique_ptr<PhysicsBody> body(new PhysicsBody(*this, b2body, def.userData));
     b2body->GetUserData().pointer = reinterpret_cast<uintptr_t>(body.get());
+    body->serial = nextBodySerial++;
     bodies.push_back(std::move(body));
+    if (def.isEnabled)
+        enabledBodies.push_back(bodies.back().get());
+    if (def.type != BodyType::STATIC)
+        ++solvedMovingBodyCount;
     if (bodiesToDestroy.capacity() < bodies.size())
         bodiesToDestroy.reserve(bodies.capacity()); // so marking during delivery never allocates
+    if (enabledBodies.capacity() < bodies.size())
+        enabledBodies.reserve(bodies.capacity()); // so switching bodies on never allocates
     return bodies.back().get();
 }
 
@@ -710,14 +743,15 @@ void PhysicsWorld::DestroyNow(PhysicsBody* body)
     // Its contacts found by the sweep end silently too, and its shapes leave the sweep.
     std::erase_if(touching, [body](const TouchingPair& p) { return &p.a->body == body || &p.b->body == body; });
     std::erase_if(sweep, [body](const PhysicsShape* s) { return &s->body == body; });
+    ListEnabled(body, false);
     if (body->body)
     {
+        if (body->body->GetType() != b2_staticBody)
+            --solvedMovingBodyCount;
         isSilencing = true;
         world->DestroyBody(body->body);
         isSilencing = false;
     }
-    else
-        std::erase(bodiesWithoutResponse, body);
     auto it = std::find_if(bodies.begin(), bodies.end(), [body](const auto& b) { return b.get() == body; });
     TORVANE_ASSERT(it != bodies.end(), "PhysicsWorld::DestroyBody given a body it does not own");
     bodies.erase(it);

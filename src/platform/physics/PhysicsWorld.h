@@ -159,6 +159,8 @@ private:
     void ConsiderPair(PhysicsShape& a, const SweepBox& boxA, PhysicsShape& b, const SweepBox& boxB);
     int FilterClassOf(PhysicsShape& shape);
     std::uint32_t NextShapeSerial() { return nextShapeSerial++; }
+    /// Keeps `enabledBodies` in step with a body's switch.
+    void ListEnabled(PhysicsBody* body, bool isEnabled);
 
     // settings
     int velocityIterations;
@@ -172,15 +174,18 @@ private:
     std::vector<ContactEvent> deliveringEvents;       // the batch being delivered (swapped with pending)
     std::vector<PhysicsBody*> bodiesToDestroy;        // marked during delivery, freed after it
     // bodies without contact response and the search for their contacts
-    std::vector<PhysicsBody*> bodiesWithoutResponse;  // creation order
+    std::vector<PhysicsBody*> enabledBodies;          // both kinds, in creation order
+    std::uint64_t stepCount = 0;                      // steps begun so far
+    int solvedMovingBodyCount = 0;                    // Box2D's bodies that are not static
     std::vector<PhysicsShape*> sweep;                 // shapes that may touch, by their bounds' min x
     std::vector<SweepBox> sweepBoxes;                 // this step's bounds, in the order of `sweep`
     std::vector<std::uint32_t> filterClasses;         // category << 16 | mask of each class seen
-    std::vector<unsigned char> classesTouch;          // [a * count + b] 1 when class a may touch b
+    std::vector<std::vector<std::uint32_t>> touchableClasses; // per class, the classes it may touch
     std::vector<std::vector<std::uint32_t>> openByClass; // per class, sweep places still open
     std::vector<TouchingPair> touching;               // sorted by key
     std::vector<TouchingPair> found;                  // this step's, sorted by key before use
     std::uint32_t nextShapeSerial = 1;
+    std::uint32_t nextBodySerial = 1;
     bool isStepping = false;
     bool isDelivering = false;
     bool isSilencing = false; // a body is being destroyed: its ends are not reported

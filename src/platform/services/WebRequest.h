@@ -26,7 +26,9 @@ struct WebPost
     std::string body;               ///< sent as is
     bool isBodySecret = false;      ///< the body holds a secret: the log shows only its size
     std::vector<WebHeader> headers; ///< sent in order; names and values may not contain line breaks
-    double timeoutSeconds = 30.0;   ///< whole request, connection included
+    /// The whole request, connection included; a value that is not a number above 0 reads as the
+    /// default, and more than `WebRequest::MAX_TIMEOUT_SECONDS` as that.
+    double timeoutSeconds = 30.0;
 };
 
 /// What came back.
@@ -54,9 +56,27 @@ struct WebResponse
 /// called once per frame on the main thread, moves every transfer along without waiting and calls
 /// the callbacks of the finished ones. Certificate and host-name checks are always on, and only
 /// https:// addresses are accepted.
+///
+/// The log: a request is checked before anything about it is logged (an address or header with a
+/// control character is refused, and the refusal quotes neither); addresses are logged without their
+/// user, password, query and fragment, where tokens travel; secret headers and bodies show only that
+/// they are there; the text of a body is logged with its control characters escaped, so no request
+/// can write a line of its own into the log.
+///
+/// Limits: a reply larger than `MAX_REPLY_BYTES` (body) or `MAX_REPLY_HEADER_BYTES` (headers) is
+/// cut off and reported as an error naming the limit; every request ends by its timeout at the latest.
 class WebRequest
 {
 public:
+    /// The largest reply body taken (the game's services answer in a few hundred bytes).
+    static constexpr std::size_t MAX_REPLY_BYTES = 1024 * 1024;
+    /// The largest block of reply headers taken.
+    static constexpr std::size_t MAX_REPLY_HEADER_BYTES = 64 * 1024;
+    /// The longest a request may take, connection included.
+    static constexpr double MAX_TIMEOUT_SECONDS = 120.0;
+
+    /// `url` as the log shows it: no user or password, no query and no fragment ("https://host/path?…").
+    static std::string RedactedUrl(std::string_view url);
     /// Called from `Poll()` on the caller's thread with the result; the response is only valid
     /// during the call.
     using Callback = std::function<void(const WebResponse&)>;

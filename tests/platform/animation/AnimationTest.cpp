@@ -1,4 +1,5 @@
 #include "platform/animation/Animation.h"
+#include "platform/animation/AnimationNames.h"
 
 #include "platform/animation/Skeleton.h"
 #include "platform/animation/SkeletonData.h"
@@ -276,4 +277,47 @@ TEST(Animation, AReducedCopyKeepsOnlyTheTimelinesOfMatchingBones)
                     full.FindBone("upperarm")->RotationDegrees());
     EXPECT_FLOAT_EQ(reducedPose.FindBone("leg")->RotationDegrees(), -90.f);
     EXPECT_FLOAT_EQ(reducedPose.FindBone("hip")->Y(), 1.f);
+}
+
+TEST(AnimationNames, TellsItsAnimationsApartThroughEveryKindOfChange)
+{
+    auto soldier = LoadSoldier();
+    auto other = LoadSoldier(); // the same names in other data: other animations
+    ASSERT_TRUE(soldier && other);
+    const std::vector<std::string> names = {"Run", "Attack"};
+    for (const std::string& name : names)
+        ASSERT_NE(soldier->FindAnimation(name), nullptr) << name;
+    const Animation& run = *soldier->FindAnimation("Run");
+    const Animation& attack = *soldier->FindAnimation("Attack");
+    const Animation& idle = *soldier->Animations().back();
+    ASSERT_FALSE(idle.IsNamed("Run") || idle.IsNamed("Attack"));
+
+    AnimationNames list = {"Run"};
+    EXPECT_TRUE(list.Contains(run));
+    EXPECT_FALSE(list.Contains(attack));
+    EXPECT_TRUE(list.Contains(*other->FindAnimation("Run"))) << "looked up again in the other data";
+    EXPECT_TRUE(list.Contains(run)) << "and back";
+
+    // Every change is seen, whatever was asked last.
+    list = std::vector<std::string>{"Attack"};
+    EXPECT_FALSE(list.Contains(run));
+    EXPECT_TRUE(list.Contains(attack));
+    std::vector<std::string> spare = {"Run"};
+    list.swap(spare);
+    EXPECT_TRUE(list.Contains(run));
+    EXPECT_FALSE(list.Contains(attack));
+    list.push_back("Attack");
+    EXPECT_TRUE(list.Contains(attack));
+    list.clear();
+    EXPECT_FALSE(list.Contains(run));
+
+    // A copy made in code is one of the names by its name.
+    const std::string_view armBones[] = {"arm"};
+    const auto copy = run.CopyWithBonesNamed("Attack", armBones);
+    EXPECT_FALSE(copy->IsOwnedByData());
+    AnimationNames attacks = {"Attack"};
+    EXPECT_TRUE(attacks.Contains(*copy));
+    AnimationNames copied = attacks;
+    EXPECT_TRUE(copied.Contains(attack));
+    EXPECT_FALSE(copied.Contains(run));
 }

@@ -104,9 +104,10 @@ TEST_F(SkeletonAnimationTest, PosedSkeletonFollowsTheObjectAfterItMoves)
     EXPECT_EQ(&animation->Data(), SkeletonAnimation::LoadData("Tiny")) << "one data per name";
 }
 
-TEST_F(SkeletonAnimationTest, UndrawnFiguresPoseTheKeptBonesExactlyAsAFullPoseDoes)
+TEST_F(SkeletonAnimationTest, UndrawnFiguresWorkOutTheKeptBonesExactlyAsAFullPoseDoes)
 {
-    // The game's figure, running with a blow laid over it on track 1 while moving and mirrored.
+    // The game's figure, running with a blow laid over it on track 1 while moving and mirrored, and a
+    // listener that turns the bow arm and scrubs an animation over the pose, as the archer does.
     Assets::SetDataFolder(TORVANE_ASSETS_DIR);
     GameObject* o = GameObject::Create("figure");
     auto made = std::make_unique<SkeletonAnimation>();
@@ -117,6 +118,20 @@ TEST_F(SkeletonAnimationTest, UndrawnFiguresPoseTheKeptBonesExactlyAsAFullPoseDo
     const SkeletonData& data = animation->Data();
     const int hand = data.FindBoneIndex("minerarm4");
     const int foot = data.FindBoneIndex("footFront");
+    struct Aimer final : SkeletonPoseListener
+    {
+        int arm = -1;
+        const Animation* scrub = nullptr;
+        void OnAnimationsApplied(SkeletonAnimation& figure) override
+        {
+            figure.ApplyOverPose(*scrub, 0.2f);
+            figure.SetBoneRotationOverPose(arm, 35.f);
+        }
+    } aimer;
+    aimer.arm = data.FindBoneIndex("bone3");
+    aimer.scrub = data.FindAnimation("Attack2");
+    ASSERT_NE(aimer.scrub, nullptr);
+    animation->SetPoseListener(&aimer);
     animation->KeepBonePosed(hand);
     animation->State().SetAnimation(0, "Run", true);
     animation->State().SetDefaultMixSeconds(0.1f);
@@ -134,9 +149,12 @@ TEST_F(SkeletonAnimationTest, UndrawnFiguresPoseTheKeptBonesExactlyAsAFullPoseDo
     WorldRect bounds;
     EXPECT_FALSE(o->GetComponent<SkeletonRenderer>()->GetWorldBounds(bounds))
         << "an undrawn figure has no picture to measure";
-    const Bone keptHand = animation->Skeleton().GetBone(hand);
     const Bone staleFoot = animation->Skeleton().GetBone(foot);
+    o->GetTransform().SetPosition({40.f, 0.f, 0.f}); // moved after the pose: the kept hand does not follow
+    animation->ReadyKeptBones();
+    const Bone keptHand = animation->Skeleton().GetBone(hand);
 
+    o->GetTransform().SetPosition({0.3f * 8.f, -3.f, -3.f});
     animation->Pose(); // the full pose of the same moment
     const Bone& fullHand = animation->Skeleton().GetBone(hand);
     EXPECT_EQ(keptHand.WorldX(), fullHand.WorldX());
@@ -149,6 +167,7 @@ TEST_F(SkeletonAnimationTest, UndrawnFiguresPoseTheKeptBonesExactlyAsAFullPoseDo
         << "bones nobody keeps are left where they were";
     EXPECT_TRUE(animation->IsFullyPosed());
     EXPECT_TRUE(o->GetComponent<SkeletonRenderer>()->GetWorldBounds(bounds));
+    animation->SetPoseListener(nullptr);
 }
 
 TEST_F(SkeletonAnimationTest, TemplatesBuildEveryFigureBehaviourWithItsFields)

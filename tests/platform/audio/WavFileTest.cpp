@@ -1,11 +1,11 @@
 #include "platform/audio/WavFile.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -40,9 +40,7 @@ TEST(WavFile, SixteenBitClipsSurviveAWriteAndReadByteForByte)
         {1, 44100, {0, 1, -1, 32767, -32768, 1234}},
         {2, 22050, {100, -100, 32767, -32768, 0, 7}},
     };
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("torvane_wav_roundtrip_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::ScratchFolder dir("wav-roundtrip");
     for (const Case& c : cases)
     {
         const AudioClip clip = AudioClip::FromInt16("tone", c.sampleRate, c.channels, c.samples);
@@ -57,7 +55,6 @@ TEST(WavFile, SixteenBitClipsSurviveAWriteAndReadByteForByte)
         EXPECT_EQ(back->Int16Samples(), c.samples);
         EXPECT_EQ(WavFile::Encode(*back), WavFile::Encode(clip));
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(WavFile, FloatClipsAreWrittenAsClampedSixteenBit)

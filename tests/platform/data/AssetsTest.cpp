@@ -1,6 +1,7 @@
 #include "platform/data/Assets.h"
 
 #include "platform/core/Log.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -185,11 +186,10 @@ TEST_F(AssetsTest, ReadsOtherTextAssetsAndAnswersExists)
 
 TEST_F(AssetsTest, CachedDocumentsAreReusedUntilTheCacheIsCleared)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "torvane-assets-cache-test";
-    std::filesystem::create_directories(folder);
+    const test_support::ScratchFolder folder("assets-cache");
     const auto write = [&](const char* text) { std::ofstream(folder / "Item.json") << text; };
     write(R"({"version": 1})");
-    Assets::SetDataFolder(folder.string());
+    Assets::SetDataFolder(folder.Path().string());
 
     EXPECT_EQ(Assets::LoadJson("Item").value.Find("version")->AsInt(), 1);
     write(R"({"version": 2})");
@@ -202,25 +202,22 @@ TEST_F(AssetsTest, CachedDocumentsAreReusedUntilTheCacheIsCleared)
               2); // same document, either spelling
     Assets::ClearCache();
     EXPECT_EQ(Assets::LoadJson("Item").value.Find("version")->AsInt(), 3);
-
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(AssetsTest, AFileLargerThanTheLimitIsRefusedBeforeItIsReadWhole)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "torvane-big-data";
+    const test_support::ScratchFolder folder("big-data");
     std::filesystem::create_directories(folder / "Levels");
     {
         // A valid document just over the limit: the size alone refuses it.
-        std::ofstream file(folder / "Levels" / "Huge.json", std::ios::binary);
+        std::ofstream file(folder.Path() / "Levels" / "Huge.json", std::ios::binary);
         file << "[" << std::string(Assets::MAX_FILE_BYTES, ' ') << "]";
     }
-    std::ofstream(folder / "Levels" / "Small.json") << "{}";
-    Assets::SetDataFolder(folder.string());
+    std::ofstream(folder.Path() / "Levels" / "Small.json") << "{}";
+    Assets::SetDataFolder(folder.Path().string());
     const engine::JsonResult huge = Assets::LoadJson("Levels/Huge");
     EXPECT_EQ(huge.error, "Levels/Huge.json: the data file is larger than 4 MiB (the limit)");
     const engine::AssetFolder levels = Assets::LoadFolder("Levels");
     EXPECT_EQ(Names(levels), (std::vector<std::string>{"Small=Levels/Small.json"}));
     EXPECT_EQ(levels.errors, std::vector<std::string>{huge.error});
-    std::filesystem::remove_all(folder);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 using engine::PreferenceStore;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 namespace
 {
@@ -41,7 +41,7 @@ TEST(PreferenceStoreDurability, ValuesReportedAsFlushedSurviveAKillMidWrite)
     for (int killAfter : {1, 37, 250})
     {
         SCOPED_TRACE(killAfter);
-        TempFolder folder;
+        ScratchFolder folder;
         const std::string path = folder / "prefs.db";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);

@@ -15,7 +15,7 @@ using engine::PreferenceStore;
 using test_support::LogCapture;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 namespace
 {
@@ -26,7 +26,7 @@ const std::string FIXTURES = std::string(TORVANE_FIXTURES_DIR) + "/store/";
 
 TEST(PreferenceStore, EveryTypeRoundTripsThroughAReopen)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string withNul("a\0b", 3);
     {
         PreferenceStore store(folder / "prefs.db");
@@ -63,7 +63,7 @@ TEST(PreferenceStore, FlushedHookRunsOnlyForCommitsThatReachTheFile)
     // The browser build copies the file to lasting storage from this hook: a flush with nothing
     // pending or a store in memory must not trigger a copy, every real commit must.
     auto count = [](void* context) { ++*static_cast<int*>(context); };
-    TempFolder folder;
+    ScratchFolder folder;
     PreferenceStore store(folder / "prefs.db");
     int flushes = 0;
     store.SetFlushedHook(count, &flushes);
@@ -118,7 +118,7 @@ TEST(PreferenceStore, ReadingAKeyAsAnotherTypeReturnsTheDefault)
 
 TEST(PreferenceStore, RowsThatDoNotReadAsAskedGiveTheDefaultOrTheNearestIntAndAreReportedOnce)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     test_support::WriteWholeFile(folder / "prefs.db", ReadWholeFile(FIXTURES + "odd-rows.db"));
     LogCapture log;
     PreferenceStore store(folder / "prefs.db");
@@ -197,7 +197,7 @@ TEST(PreferenceStore, WritingAnotherTypeReplacesTheValueAndItsType)
 
 TEST(PreferenceStore, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         PreferenceStore store(folder / "prefs.db");
         store.SetInt("a", 1);
@@ -222,7 +222,7 @@ TEST(PreferenceStore, DeleteKeyRemovesOnlyThatKeyAndDeleteAllRemovesEverything)
 
 TEST(PreferenceStore, RenameKeyMovesTheStoredValueWholeAndReplacesTheTarget)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         PreferenceStore store(folder / "prefs.db");
         store.SetString("record", "{\"gems\":5}");
@@ -271,7 +271,7 @@ TEST(PreferenceStore, NonFiniteFloatsAreRefusedAndTheOldValueKept)
 
 TEST(PreferenceStore, ObscuredTextDoesNotAppearInTheFile)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string record = R"({"gems":1234,"inventory":{"FIREBALL":3}})";
     {
         PreferenceStore store(folder / "prefs.db");
@@ -291,7 +291,7 @@ TEST(PreferenceStore, ObscuredTextDoesNotAppearInTheFile)
 
 TEST(PreferenceStore, SameTextUnderTwoKeysIsStoredDifferently)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         PreferenceStore store(folder / "prefs.db");
         store.SetObscuredString("first", "same text, long enough to show a repeat");
@@ -307,7 +307,7 @@ TEST(PreferenceStore, SameTextUnderTwoKeysIsStoredDifferently)
 
 TEST(PreferenceStore, EditedObscuredRecordReadsAsMissingAndIsLogged)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string record = R"({"gems":5})";
     {
         PreferenceStore store(folder / "prefs.db");
@@ -331,7 +331,7 @@ TEST(PreferenceStore, EditedObscuredRecordReadsAsMissingAndIsLogged)
 
 TEST(PreferenceStore, ObscureKeyComesFromItsSetting)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     {
         PreferenceStore store(folder / "prefs.db");
         store.SetObscuredString("items", "written with the built-in key");
@@ -353,7 +353,7 @@ TEST(PreferenceStore, DamagedFileIsMovedAsideAndReplacedByAFreshStore)
     for (const char* fixture : {"garbage.db", "truncated.db", "wrong-schema.db"})
     {
         SCOPED_TRACE(fixture);
-        TempFolder folder;
+        ScratchFolder folder;
         const std::string original = ReadWholeFile(FIXTURES + fixture);
         ASSERT_FALSE(original.empty());
         test_support::WriteWholeFile(folder / "prefs.db", original);
@@ -381,7 +381,7 @@ TEST(PreferenceStore, DamagedFileIsMovedAsideAndReplacedByAFreshStore)
 
 TEST(PreferenceStore, ASecondDamagedFileDoesNotOverwriteTheFirstOneMovedAside)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string garbage = ReadWholeFile(FIXTURES + "garbage.db");
     LogCapture log;
     std::string first;
@@ -405,7 +405,7 @@ TEST(PreferenceStore, ASecondDamagedFileDoesNotOverwriteTheFirstOneMovedAside)
 
 TEST(PreferenceStore, FileFromANewerGameIsLeftUntouchedAndTheSessionRunsInMemory)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string original = ReadWholeFile(FIXTURES + "newer-version.db");
     test_support::WriteWholeFile(folder / "prefs.db", original);
     LogCapture log;
@@ -421,14 +421,14 @@ TEST(PreferenceStore, FileFromANewerGameIsLeftUntouchedAndTheSessionRunsInMemory
     }
     EXPECT_EQ(ReadWholeFile(folder / "prefs.db"), original);
     EXPECT_TRUE(log.HasLineWith({folder / "prefs.db", "newer version", "memory only"}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
               1);
 }
 
 TEST(PreferenceStore, UnopenableFolderFallsBackToMemoryWithAMessage)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     LogCapture log;
     PreferenceStore store;
     EXPECT_FALSE(store.Open(folder / "no-such-folder/prefs.db"));
@@ -439,7 +439,7 @@ TEST(PreferenceStore, UnopenableFolderFallsBackToMemoryWithAMessage)
 
 TEST(PreferenceStore, DefaultPathIsInTheUserDataFolderAndInstanceIsClearedOnDestruction)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     ScopedEnv home("TORVANE_DATA_HOME", (folder / "data").c_str());
     EXPECT_EQ(PreferenceStore::DefaultPath(), folder / "data/prefs.db");
     {

@@ -1,6 +1,8 @@
 #include "platform/input/InputScript.h"
 
 #include "AllocationCounter.h"
+#include "platform/core/FrameLoop.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +28,13 @@ TEST(InputScriptParse, ReadsEveryActionAndSkipsCommentsAndBlankLines)
                        "2 drag 100 200 400 250 0.5\n"
                        "3 key Escape\n"
                        "3 keydown d\r\n"
-                       "4.25 keyup D\n";
+                       "4.25 keyup D\n"
+                       "5 quit\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.Parse(text, "opening.txt", error)) << error;
     const std::vector<InputScript::Event>& events = script.Events();
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].action, InputScript::Action::TAP);
     EXPECT_EQ(events[0].fromPx, Vec2(10.f, 20.f));
     EXPECT_EQ(events[0].line, 3);
@@ -43,6 +46,7 @@ TEST(InputScriptParse, ReadsEveryActionAndSkipsCommentsAndBlankLines)
     EXPECT_EQ(events[6].action, InputScript::Action::KEY_DOWN);
     EXPECT_EQ(events[6].key, Key::D);
     EXPECT_FLOAT_EQ(events[7].timeSeconds, 4.25f);
+    EXPECT_EQ(events[8].action, InputScript::Action::QUIT);
 }
 
 TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
@@ -57,10 +61,11 @@ TEST(InputScriptParse, BadLinesNameFileLineAndProblem)
         {"\n\nsoon tap 1 2\n", "s.txt:3: expected a game time in seconds (>= 0) first, found \"soon\""},
         {"-1 tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"-1\""},
         {"nan tap 1 2\n", "s.txt:1: expected a game time in seconds (>= 0) first, found \"nan\""},
-        {"0 swipe 1 2\n",
-         "s.txt:1: unknown action \"swipe\" (expected tap, down, move, up, drag, key, keydown or keyup)"},
+        {"0 swipe 1 2\n", "s.txt:1: unknown action \"swipe\" (expected tap, down, move, up, drag, key, "
+                          "keydown, keyup or quit)"},
         {"0\n",
-         "s.txt:1: expected an action after the time (tap, down, move, up, drag, key, keydown, keyup)"},
+         "s.txt:1: expected an action after the time (tap, down, move, up, drag, key, keydown, keyup, quit)"},
+        {"2 quit now\n", "s.txt:1: \"quit\" takes 0 numbers, found 1"},
         {"0 move 1 x\n", "s.txt:1: expected a number for argument 2 of \"move\", found \"x\""},
         {"0 drag 1 2 3 4 -1\n", "s.txt:1: drag duration must be >= 0 seconds, found -1"},
         {"0 key Spacebar\n", "s.txt:1: unknown key name \"Spacebar\""},
@@ -95,7 +100,8 @@ TEST(InputScriptParse, AScriptBeyondItsEventOrSizeLimitIsRefusedWithTheLimitName
     EXPECT_TRUE(script.Events().empty());
 
     // A file is refused by its size before it is read whole; /dev/zero never ends.
-    const std::string big = ::testing::TempDir() + "torvane-big-script.txt";
+    const test_support::ScratchFolder folder("big-script");
+    const std::string big = folder / "big-script.txt";
     {
         std::ofstream file(big, std::ios::binary);
         const std::string comments(1024 * 1024, '#');
@@ -104,7 +110,6 @@ TEST(InputScriptParse, AScriptBeyondItsEventOrSizeLimitIsRefusedWithTheLimitName
     }
     EXPECT_FALSE(script.LoadFile(big, error));
     EXPECT_EQ(error, big + ": the input script is larger than 4 MiB (the limit)");
-    std::remove(big.c_str());
     EXPECT_FALSE(script.LoadFile("/dev/zero", error));
     EXPECT_EQ(error, "/dev/zero: the input script is larger than 4 MiB (the limit)");
 }
@@ -201,6 +206,83 @@ TEST(InputScriptFeed, TapIsDownOneFrameUpTheNextAndKeyIsReleasedTheNextFrame)
     ASSERT_EQ(input.TouchCount(), 1);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
     EXPECT_EQ(input.GetTouch(0).position, Vec2(60.f, 40.f));
+}
+
+TEST(InputScriptFeed, LinesOfDifferentTimesNeverShareAFrameEvenWhenASlowFrameMadeThemAllDue)
+{
+    // A slow first frame makes every line due at once: a key held by one line and let go by the next is
+    // still seen held, and a finger put down and lifted by two lines is still seen down; lines of one
+    // moment come together.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.3 keydown W\n0.5 keyup W\n0.5 keydown A\n0.6 down 5 5\n0.7 up 5 5\n", "slow.txt",
+                             error))
+        << error;
+    Input input;
+    input.BeginFrame(2.f);
+    script.Feed(input, 2.f);
+    EXPECT_TRUE(input.GetKeyDown(Key::W));
+    EXPECT_FALSE(input.GetKeyDown(Key::A));
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.016f);
+    EXPECT_TRUE(input.GetKeyUp(Key::W));
+    EXPECT_TRUE(input.GetKeyDown(Key::A)) << "the same moment as W's release";
+    EXPECT_EQ(input.TouchCount(), 0);
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.032f);
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::BEGAN);
+
+    input.BeginFrame(0.016f);
+    script.Feed(input, 2.048f);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::ENDED);
+}
+
+TEST(InputScriptFeed, OneLongFrameSpanningSeveralLinesStillPlaysThemInTheScriptsOrder)
+{
+    // On the real clock a slow frame may reach past several lines at once: the back key timed after a
+    // tap must not reach the game before the tap is over, a second key press must not merge into the
+    // first, and the script's quit comes last.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.3 tap 30 40\n0.8 key Escape\n1.0 key Escape\n1.5 quit\n", "slow.txt", error))
+        << error;
+    Input input;
+    struct Seen
+    {
+        bool isTouchDown, isTouchUp, isEscapeDown;
+    };
+    std::vector<Seen> frames;
+    for (int i = 0; i < 8 && !engine::FrameLoop::IsQuitRequested(); ++i)
+    {
+        input.BeginFrame(2.f);
+        script.Feed(input, 2.f + 2.f * i); // every line is due from the first frame
+        const bool hasTouch = input.TouchCount() > 0;
+        frames.push_back({hasTouch && input.GetTouch(0).phase == TouchPhase::BEGAN,
+                          hasTouch && input.GetTouch(0).phase == TouchPhase::ENDED,
+                          input.GetKeyDown(Key::ESCAPE)});
+    }
+    EXPECT_TRUE(engine::FrameLoop::IsQuitRequested());
+    engine::FrameLoop::Reset();
+    const Seen expected[] = {
+        {true, false, false},  // the tap goes down
+        {false, true, false},  // and up; the key waits
+        {false, false, true},  // the first back key
+        {false, false, false}, // its release
+        {false, false, true},  // the second
+        {false, false, false}, // its release
+        {false, false, false}, // the quit
+    };
+    ASSERT_EQ(frames.size(), std::size(expected));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].isTouchDown, expected[i].isTouchDown);
+        EXPECT_EQ(frames[i].isTouchUp, expected[i].isTouchUp);
+        EXPECT_EQ(frames[i].isEscapeDown, expected[i].isEscapeDown);
+    }
 }
 
 TEST(InputScriptFeed, FeedingAllocatesNothing)

@@ -1,6 +1,7 @@
 #include "OffscreenFixture.h"
 #include "platform/core/Log.h"
 #include "platform/sdl/Image.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,15 @@ using engine::Color;
 namespace
 {
 
+const test_support::ScratchFolder& Scratch()
+{
+    static const test_support::ScratchFolder folder("screenshot");
+    return folder;
+}
+
 std::string TempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / (std::string("torvane_") + name)).string();
+    return Scratch() / name;
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 using engine::RemoteSettings;
 using test_support::LogCapture;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 namespace
 {
@@ -80,7 +80,7 @@ TEST(RemoteSettings, MissingOrBadFileGivesEveryDefaultWithAClearMessage)
 
 TEST(RemoteSettings, ReloadReadsNewValuesAndNotifiesListenersInOrder)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     LogCapture log;
     test_support::WriteWholeFile(folder / "remote-settings.json", R"({"endessDeadsAdFrequency": 4})");
     RemoteSettings settings(folder / "remote-settings.json");
@@ -129,8 +129,8 @@ TEST(RemoteSettings, AListenerMayRemoveItselfWhileBeingNotified)
 
 TEST(RemoteSettings, DefaultFileIsInTheUserDataFolder)
 {
-    TempFolder folder;
-    test_support::ScopedEnv home("TORVANE_DATA_HOME", folder.path.c_str());
+    ScratchFolder folder;
+    test_support::ScopedEnv home("TORVANE_DATA_HOME", folder.Path().c_str());
     test_support::WriteWholeFile(folder / "remote-settings.json", R"({"amazonLink": "None-but-set"})");
     RemoteSettings settings;
     EXPECT_EQ(settings.Path(), folder / "remote-settings.json");

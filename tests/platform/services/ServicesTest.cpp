@@ -16,7 +16,7 @@
 using test_support::LogCapture;
 using test_support::ReadWholeFile;
 using test_support::ScopedEnv;
-using test_support::TempFolder;
+using test_support::ScratchFolder;
 
 namespace
 {
@@ -42,7 +42,7 @@ std::string WithoutTimestamp(const std::string& line)
 
 TEST(UserDataFolder, OverrideThenXdgThenHomeAndTheFolderIsCreated)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     struct Case
     {
         const char* own;
@@ -50,7 +50,7 @@ TEST(UserDataFolder, OverrideThenXdgThenHomeAndTheFolderIsCreated)
         const char* home;
         std::string expected;
     };
-    const std::string root = folder.path;
+    const std::string root = folder.Path();
     const Case cases[] = {
         {"own", "xdg", "home", "own"},
         {nullptr, "xdg", "home", "xdg/torvane"},
@@ -103,8 +103,8 @@ TEST(Adverts, BannerCallsLogOnceEach)
 
 TEST(Analytics, EachEventIsOneLineWithTimeNameAndOrderedParams)
 {
-    TempFolder folder;
-    ScopedEnv home("TORVANE_DATA_HOME", folder.path.c_str());
+    ScratchFolder folder;
+    ScopedEnv home("TORVANE_DATA_HOME", folder.Path().c_str());
     EXPECT_TRUE(engine::Analytics::ReportEvent("Chest Received", {{"chests", 2}}));
     EXPECT_TRUE(engine::Analytics::ReportEvent("Gems", {{"origin", "win"}, {"amount", 7}, {"ratio", 0.5}}));
     EXPECT_TRUE(engine::Analytics::ReportEvent("Tutorial Started"));
@@ -123,7 +123,7 @@ TEST(Analytics, EachEventIsOneLineWithTimeNameAndOrderedParams)
 
 TEST(Analytics, UnwritableLogIsReportedAndTheGameCarriesOn)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     std::filesystem::create_directories(folder / "data/analytics.log"); // a folder where the file should be
     ScopedEnv home("TORVANE_DATA_HOME", (folder / "data").c_str());
     LogCapture log;
@@ -133,8 +133,8 @@ TEST(Analytics, UnwritableLogIsReportedAndTheGameCarriesOn)
 
 TEST(GameServices, SignInAndReportsAreRecordedLocally)
 {
-    TempFolder folder;
-    ScopedEnv home("TORVANE_DATA_HOME", folder.path.c_str());
+    ScratchFolder folder;
+    ScopedEnv home("TORVANE_DATA_HOME", folder.Path().c_str());
     EXPECT_TRUE(engine::GameServices::SignIn());
     EXPECT_TRUE(engine::GameServices::IsSignedIn());
     EXPECT_TRUE(engine::GameServices::ReportAchievement("achievement_first_win"));

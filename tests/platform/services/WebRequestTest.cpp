@@ -1,6 +1,7 @@
 #include "platform/services/WebRequest.h"
 
 #include "AllocationCounter.h"
+#include "Deadline.h"
 #include "ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ public:
     int ConnectionCount() const { return connections; }
 
 private:
-    // Every wait is a poll with a short timeout and a bounded count, so a broken client can't
-    // hang the test.
+    // Every wait is a poll with a short timeout that ends when the client hangs up, the server stops
+    // or a generous deadline passes, so a broken client can't hang the test.
     void Serve()
     {
         while (!isStopping)
@@ -80,12 +81,12 @@ private:
             if (client < 0)
                 continue;
             ++connections;
-            std::string request = ReadRequest(client);
+            std::string request = ReadRequest(client, isStopping);
             {
                 std::lock_guard lock(mutex);
                 requests.push_back(request);
             }
-            for (int i = 0; i < 500 && isHolding && !isStopping; ++i)
+            for (const test_support::Deadline deadline; isHolding && !isStopping && !deadline.HasPassed();)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!isStopping)
                 send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -93,10 +94,10 @@ private:
         }
     }
 
-    static std::string ReadRequest(int client)
+    static std::string ReadRequest(int client, const std::atomic<bool>& isStopping)
     {
         std::string data;
-        for (int i = 0; i < 200; ++i)
+        for (const test_support::Deadline deadline; !deadline.HasPassed() && !isStopping;)
         {
             std::size_t end = data.find("\r\n\r\n");
             if (end != std::string::npos)
@@ -153,16 +154,14 @@ WebRequest::Options TestOptions()
     return options;
 }
 
-/// Polls until `result` is set, at most about ten seconds of 5 ms frames.
+/// Polls until `result` is set (a request that never ends is a hang: the wait gives up after a minute
+/// and more than any request's own time limit here).
 void PollUntilDone(WebRequest& requests, const std::optional<WebResponse>& result)
 {
-    for (int frame = 0; frame < 2000 && !result; ++frame)
-    {
-        requests.Poll();
-        if (!result)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(result.has_value()) << "no result after 2000 frames";
+    const bool isDone =
+        test_support::PollUntil([&result] { return result.has_value(); }, [&requests] { requests.Poll(); },
+                                2 * test_support::HANG_SECONDS);
+    ASSERT_TRUE(isDone) << "no result after " << 2 * test_support::HANG_SECONDS << " s";
 }
 
 int UnusedLoopbackPort()
@@ -305,11 +304,8 @@ TEST(WebRequest, PollReturnsWhileTheServerIsStillThinking)
     requests.Post(PostTo(server.Url("/reward/add")), [&](const WebResponse& response) { result = response; });
     // If Poll waited for the reply, these frames would never end: the server answers only after
     // this thread releases it.
-    for (int frame = 0; frame < 2000 && server.Requests().empty(); ++frame)
-    {
-        requests.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test_support::PollUntil([&server] { return !server.Requests().empty(); },
+                            [&requests] { requests.Poll(); });
     ASSERT_EQ(server.Requests().size(), 1u);
     for (int frame = 0; frame < 10; ++frame)
         requests.Poll();

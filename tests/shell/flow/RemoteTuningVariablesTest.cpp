@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "platform/core/GameObject.h"
 #include "platform/services/RemoteSettings.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -23,15 +23,12 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        path = std::filesystem::temp_directory_path() /
-               ("torvane_remote_tuning_" + std::to_string(getpid()) + ".json");
-        std::filesystem::remove(path);
+        path = folder / "remote-settings.json";
     }
     void TearDown() override
     {
         EngineTest::TearDown();
         RemoteSettings::instance = nullptr;
-        std::filesystem::remove(path);
     }
     void Write(const std::string& text) { std::ofstream(path) << text; }
     int Updates() const
@@ -41,6 +38,7 @@ protected:
             [](const std::string& l) { return l.find("Remote tuning: endessDeadsAdFrequency") == 0; }));
     }
 
+    test_support::ScratchFolder folder{"remote-tuning"};
     std::filesystem::path path;
     LogCapture log;
 };

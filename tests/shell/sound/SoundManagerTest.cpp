@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -36,11 +36,6 @@ class SoundFolder
 public:
     SoundFolder()
     {
-        // One folder per process: test programs run side by side under ctest.
-        path = std::filesystem::temp_directory_path() /
-               ("torvane_sound_manager_test_" + std::to_string(getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
         for (const char* name : {"Death_1", "Death_2", "Click", "Get_a_Star_1"})
         {
             std::string error;
@@ -56,8 +51,8 @@ public:
         std::ofstream(path / "Broken_1.wav") << "not a wave file";
         std::ofstream(path / "notes.txt") << "ignored";
     }
-    ~SoundFolder() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
+    test_support::ScratchFolder scratch{"sound-manager"};
+    std::filesystem::path path = scratch.Path();
 };
 
 std::vector<std::string> logLines;

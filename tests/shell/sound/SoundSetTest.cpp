@@ -1,21 +1,27 @@
+#include "Deadline.h"
 #include "EngineFixture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/core/Log.h"
+#include "ScratchFolder.h"
 #include "shell/sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,8 +51,19 @@ int RunSynth(const std::filesystem::path& folder)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
+    // A synthesizer still running long after its usual few seconds has hung: it is stopped and fails.
     int status = 0;
-    waitpid(pid, &status, 0);
+    for (const test_support::Deadline deadline(5 * test_support::HANG_SECONDS);
+         waitpid(pid, &status, WNOHANG) == 0;)
+    {
+        if (deadline.HasPassed())
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -66,19 +83,12 @@ class SoundSetTest : public EngineTest
 protected:
     static void SetUpTestSuite()
     {
-        // One pair of folders per process: test programs run side by side under ctest.
-        const std::string suffix = std::to_string(getpid());
-        first = std::filesystem::temp_directory_path() / ("torvane_sound_set_a_" + suffix);
-        second = std::filesystem::temp_directory_path() / ("torvane_sound_set_b_" + suffix);
-        std::filesystem::remove_all(first);
-        std::filesystem::remove_all(second);
+        scratch = std::make_unique<test_support::ScratchFolder>("sound-set");
+        first = *scratch / "a";
+        second = *scratch / "b";
         firstStatus = RunSynth(first);
     }
-    static void TearDownTestSuite()
-    {
-        std::filesystem::remove_all(first);
-        std::filesystem::remove_all(second);
-    }
+    static void TearDownTestSuite() { scratch.reset(); }
     void SetUp() override
     {
         EngineTest::SetUp();
@@ -92,6 +102,7 @@ protected:
         SoundManager::ResetClassState();
     }
 
+    static inline std::unique_ptr<test_support::ScratchFolder> scratch;
     static inline std::filesystem::path first;
     static inline std::filesystem::path second;
     static inline int firstStatus = -1;
@@ -288,7 +299,7 @@ TEST_F(SoundSetTest, MusicLoopsWithoutAJumpAtItsSeam)
 TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
 {
     // By clip name: an effect is stored as ".wav" or ".ogg", whichever keeps it as it was made.
-    auto read = [this](const std::string& name)
+    auto read = [](const std::string& name)
     {
         const std::filesystem::path folder = name.starts_with("Music/") ? first / "Music" : first;
         const std::optional<std::filesystem::path> file =

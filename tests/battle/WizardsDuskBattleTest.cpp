@@ -28,12 +28,12 @@
 
 namespace
 {
-class Level5BattleTest : public LevelBattleTest
+class WizardsDuskBattleTest : public LevelBattleTest
 {
 };
 } // namespace
 
-TEST_F(Level5BattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromItsSeed)
+TEST_F(WizardsDuskBattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromItsSeed)
 {
     // The player's side is played by a commander too: the level's own kinds, bought as an archer
     // army that outranges the wizards' blast and waits for a strong army before it attacks.
@@ -49,11 +49,11 @@ TEST_F(Level5BattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromI
     auto play = [this](std::uint64_t seed)
     {
         engine::Random::Game().Seed(seed);
-        GameUI::levelToLoad = "Level5";
+        GameUI::levelToLoad = "WizardsDusk";
         Result result;
         if (!gameUI->SetUp())
         {
-            ADD_FAILURE() << "Level5 did not set up";
+            ADD_FAILURE() << "WizardsDusk did not set up";
             return result;
         }
         Friendly().teamVariables.buildTargets = {
@@ -81,7 +81,7 @@ TEST_F(Level5BattleTest, TheWizardsDuskIsWonByAnArcherArmyAndReplaysTheSameFromI
     {
         const Result result = play(seed);
         EXPECT_TRUE(result.hasEnded) << "seed " << seed << ": no result in 20 minutes of play";
-        std::printf("Level5 by two commanders, seed %d: %s after %.1f s\n", static_cast<int>(seed),
+        std::printf("WizardsDusk by two commanders, seed %d: %s after %.1f s\n", static_cast<int>(seed),
                     result.hasPlayerWon ? "player won" : "player lost", result.endSeconds);
         if (result.hasPlayerWon)
         {
