@@ -1,8 +1,9 @@
 // A whole battle's step with 40 population a side (every kind: miners, swordsmen, archers, spearmen, a
-// wizard with its minions, a healer and a giant, all fighting), next
-// to a bare Box2D world stepping as many bodies with the same step and solver settings: what the
-// game's own work costs on top of the physics. Also reports the heap allocations per step once the
-// pools are warm (expected 0) and how much faster than real time the battle runs.
+// wizard with its minions, a healer and a giant, all fighting), next to two baselines made of the
+// battle's own bodies: Box2D alone stepping them (what the physics would cost if they were all still
+// Box2D's), and our physics floor stepping them (what the battle's physics costs at least). Also
+// reports the heap allocations per step once the pools are warm (expected 0) and how much faster
+// than real time the battle runs.
 
 #include "AllocationCounter.h"
 #include "battle/AssetCache.h"
@@ -16,11 +17,14 @@
 #include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -105,62 +109,218 @@ void BM_BattleStepFortyASide(benchmark::State& state)
 }
 BENCHMARK(BM_BattleStepFortyASide)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
 
-/// The same number of bodies as the skirmish (each a solid box and a trigger box, like a unit),
-/// drifting and bumping in the battlefield's depth band, stepped by Box2D alone.
-void BM_BareBox2DStepSameBodies(benchmark::State& state)
+/// One body of the battle as it stands when the measurement starts: what a bare physics world needs
+/// to stand in for it.
+struct BodyCopy
 {
-    int bodyCount = 0;
+    engine::BodyType type;
+    engine::Vec2 position;
+    engine::Vec2 velocity;
+    float drag;
+    float gravityScale;
+    float mass;
+    bool isBullet;
+    struct Box
     {
-        BattleSimulation battle;
-        if (!StartSkirmish(battle))
+        engine::Vec2 halfSize;
+        engine::Vec2 offset;
+        bool isTrigger;
+        std::uint16_t categoryBits;
+        std::uint16_t maskBits;
+    };
+    std::vector<Box> boxes; // the shapes switched on (a unit's own box is off: units pass through)
+};
+
+/// Every enabled body of the warmed skirmish with its enabled shapes, in creation order.
+std::vector<BodyCopy> CopyTheBattlesBodies()
+{
+    std::vector<BodyCopy> copies;
+    BattleSimulation battle;
+    if (!StartSkirmish(battle))
+        return copies;
+    std::vector<const engine::PhysicsBody*> seen;
+    for (const auto& object : engine::World::Objects())
+    {
+        if (!object->IsActiveInHierarchy())
+            continue;
+        const engine::PhysicsBody* body = nullptr;
+        if (const auto* rb = object->GetComponent<engine::Rigidbody2D>())
+            body = rb->Body();
+        else if (const auto* box = object->GetComponent<engine::BoxCollider2D>(); box && box->Shape())
+            body = &box->Shape()->GetBody();
+        if (!body || !body->IsEnabled() || std::find(seen.begin(), seen.end(), body) != seen.end())
+            continue;
+        seen.push_back(body);
+        BodyCopy copy{body->GetType(), body->GetPosition(), body->GetVelocity(), body->GetLinearDrag(),
+                      body->GetGravityScale(), body->GetMass(), body->IsBullet(), {}};
+        for (int i = 0; i < body->GetShapeCount(); ++i)
         {
-            state.SkipWithError("the bench skirmish did not set up");
-            EndSkirmish();
-            return;
+            const engine::PhysicsShape& shape = body->GetShape(i);
+            if (shape.IsEnabled())
+                copy.boxes.push_back({shape.GetHalfSize(), shape.GetOffset(), shape.IsTrigger(),
+                                      shape.GetCategoryBits(), shape.GetMaskBits()});
         }
-        bodyCount = engine::Physics2D::World().GetEnabledBodyCount();
+        copies.push_back(std::move(copy));
     }
     EndSkirmish();
+    return copies;
+}
 
-    const engine::PhysicsWorldDef def = engine::DefaultPhysicsWorldDef();
-    b2World world(b2Vec2(0.f, 0.f));
-    engine::Random random(5);
-    std::vector<b2Body*> bodies;
-    for (int i = 0; i < bodyCount; ++i)
+/// The force that keeps a body at its speed against its drag, turned around every 2 s, so the crowd
+/// keeps moving about where it stood (units running to and fro, as in the fight).
+engine::Vec2 SustainingForce(const BodyCopy& body, int step)
+{
+    const float sign = (step / 100) % 2 == 0 ? 1.f : -1.f;
+    const float k = sign * body.mass * body.drag;
+    return {k * body.velocity.x, k * body.velocity.y};
+}
+
+/// Counts contact begins and ends, as the adapter's bridge records them.
+struct ContactCounter final : b2ContactListener
+{
+    int events = 0;
+    void BeginContact(b2Contact*) override { ++events; }
+    void EndContact(b2Contact*) override { ++events; }
+};
+
+/// Box2D alone stepping the skirmish's own bodies: the same kinds, places, speeds, drags, masses and
+/// gravity, each enabled shape as a fixture with its own filter, the triggers as sensors (so, as in
+/// the battle, no solid contact anywhere), kept moving by the force that holds their speed. What
+/// the battle's physics would cost if every body were still Box2D's.
+void BM_BareBox2DStepSameBodies(benchmark::State& state)
+{
+    const std::vector<BodyCopy> copies = CopyTheBattlesBodies();
+    if (copies.empty())
     {
-        // Like a unit: a solid box on its feet (10 kg) and a hit box that only arrows touch, the two
-        // armies starting on either side of the middle and pushed into each other.
-        const float side = i % 2 == 0 ? -1.f : 1.f;
+        state.SkipWithError("the bench skirmish did not set up");
+        return;
+    }
+    const engine::PhysicsWorldDef def = engine::DefaultPhysicsWorldDef();
+    b2World world(b2Vec2(def.gravity.x, def.gravity.y));
+    ContactCounter counter;
+    world.SetContactListener(&counter);
+    std::vector<b2Body*> bodies;
+    int shapes = 0;
+    for (const BodyCopy& copy : copies)
+    {
         b2BodyDef bodyDef;
-        bodyDef.type = b2_dynamicBody;
+        bodyDef.type = copy.type == engine::BodyType::STATIC      ? b2_staticBody
+                       : copy.type == engine::BodyType::KINEMATIC ? b2_kinematicBody
+                                                                  : b2_dynamicBody;
+        bodyDef.position.Set(copy.position.x, copy.position.y);
+        bodyDef.linearVelocity.Set(copy.velocity.x, copy.velocity.y);
+        bodyDef.linearDamping = copy.drag;
+        bodyDef.gravityScale = copy.gravityScale;
         bodyDef.fixedRotation = true;
-        bodyDef.linearDamping = 2.f;
-        bodyDef.position.Set(side * random.Range(2.f, 12.f),
-                             random.Range(GameUI::BATTLEFIELD_BOTTOM, GameUI::BATTLEFIELD_TOP));
+        bodyDef.bullet = copy.isBullet;
         b2Body* body = world.CreateBody(&bodyDef);
-        b2PolygonShape box;
-        box.SetAsBox(0.4f, 0.95f, b2Vec2(0.f, 0.95f), 0.f);
-        body->CreateFixture(&box, 10.f / (0.8f * 1.9f));
-        b2FixtureDef hit;
-        hit.shape = &box;
-        hit.isSensor = true;
-        hit.filter.categoryBits = 2;
-        hit.filter.maskBits = 4;
-        body->CreateFixture(&hit);
+        for (const BodyCopy::Box& box : copy.boxes)
+        {
+            b2PolygonShape polygon;
+            polygon.SetAsBox(box.halfSize.x, box.halfSize.y, b2Vec2(box.offset.x, box.offset.y), 0.f);
+            b2FixtureDef fixture;
+            fixture.shape = &polygon;
+            fixture.density = 1.f;
+            fixture.isSensor = box.isTrigger;
+            fixture.filter.categoryBits = box.categoryBits;
+            fixture.filter.maskBits = box.maskBits;
+            body->CreateFixture(&fixture);
+            ++shapes;
+        }
+        if (copy.type == engine::BodyType::DYNAMIC && copy.mass > 0.f)
+        {
+            b2MassData mass;
+            body->GetMassData(&mass);
+            mass.mass = copy.mass;
+            body->SetMassData(&mass);
+        }
         bodies.push_back(body);
     }
-    int stepIndex = 0;
+    int step = 0;
     for (auto _ : state)
     {
-        // Units push toward the enemy: alternate pushes keep the crowd moving into each other.
-        const float push = (stepIndex++ / 100) % 2 == 0 ? 40.f : -40.f;
         for (std::size_t i = 0; i < bodies.size(); ++i)
-            bodies[i]->ApplyForceToCenter(b2Vec2(i % 2 == 0 ? push : -push, 0.f), true);
+            if (copies[i].type == engine::BodyType::DYNAMIC)
+            {
+                const engine::Vec2 f = SustainingForce(copies[i], step);
+                bodies[i]->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
+            }
         world.Step(engine::Time::FIXED_STEP_SECONDS, def.velocityIterations, def.positionIterations);
+        ++step;
     }
-    state.counters["bodies"] = bodyCount;
+    state.counters["bodies"] = static_cast<double>(bodies.size());
+    state.counters["shapes"] = shapes;
+    state.counters["contacts"] = world.GetContactCount();
+    state.counters["events"] = counter.events;
 }
 BENCHMARK(BM_BareBox2DStepSameBodies)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
+
+/// The physics floor the battle stands on: the same bodies and shapes in our own world, none of them
+/// with contact response (as every battle body is), the same forces, contacts found and delivered to
+/// a listener. The battle's physics step costs at least this.
+void BM_PhysicsFloorStepSameBodies(benchmark::State& state)
+{
+    const std::vector<BodyCopy> copies = CopyTheBattlesBodies();
+    if (copies.empty())
+    {
+        state.SkipWithError("the bench skirmish did not set up");
+        return;
+    }
+    struct Listener final : engine::ContactListener
+    {
+        int events = 0;
+        void OnTriggerEnter(engine::PhysicsShape&, engine::PhysicsShape&) override { ++events; }
+        void OnTriggerExit(engine::PhysicsShape&, engine::PhysicsShape&) override { ++events; }
+    } listener;
+    engine::PhysicsWorldDef def = engine::DefaultPhysicsWorldDef();
+    def.contactCapacity = 1024;
+    engine::PhysicsWorld world(def);
+    std::vector<engine::PhysicsBody*> bodies;
+    for (const BodyCopy& copy : copies)
+    {
+        engine::BodyDef bodyDef = engine::DefaultBodyDef();
+        bodyDef.type = copy.type;
+        bodyDef.position = copy.position;
+        bodyDef.velocity = copy.velocity;
+        bodyDef.linearDrag = copy.drag;
+        bodyDef.gravityScale = copy.gravityScale;
+        bodyDef.isRotationFixed = true;
+        bodyDef.isBullet = copy.isBullet;
+        bodyDef.hasContactResponse = copy.type == engine::BodyType::STATIC; // the screen edges stay Box2D's
+        engine::PhysicsBody* body = world.CreateBody(bodyDef);
+        for (const BodyCopy::Box& box : copy.boxes)
+        {
+            engine::BoxShapeDef shape = engine::DefaultBoxShapeDef();
+            shape.halfWidth = box.halfSize.x;
+            shape.halfHeight = box.halfSize.y;
+            shape.offset = box.offset;
+            shape.isTrigger = box.isTrigger;
+            shape.categoryBits = box.categoryBits;
+            shape.maskBits = box.maskBits;
+            body->AddBoxShape(shape);
+        }
+        if (copy.type == engine::BodyType::DYNAMIC && copy.mass > 0.f)
+            body->SetMass(copy.mass);
+        body->SetContactListener(&listener);
+        bodies.push_back(body);
+    }
+    world.Step(engine::Time::FIXED_STEP_SECONDS); // the first step meets the shapes' filter classes
+    alloc_counter::Start();
+    int step = 0;
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (copies[i].type == engine::BodyType::DYNAMIC)
+                bodies[i]->AddForce(SustainingForce(copies[i], step));
+        world.Step(engine::Time::FIXED_STEP_SECONDS);
+        ++step;
+    }
+    state.counters["allocs"] = static_cast<double>(alloc_counter::Stop());
+    state.counters["bodies"] = static_cast<double>(bodies.size());
+    state.counters["contacts"] = world.GetTouchingContactCount();
+    state.counters["events"] = listener.events / 2; // each begin and end is heard by both bodies
+}
+BENCHMARK(BM_PhysicsFloorStepSameBodies)->Iterations(MEASURED_STEPS)->Unit(benchmark::kMicrosecond);
 
 /// The skirmish with every battle item cast for both sides: the summons once while it warms, and the
 /// lasting items (Gold Rush, Rage, Dudidari Rain, Madness, Statue Turret) running through the measured

@@ -27,6 +27,7 @@
 #include "shell/flow/MenuMusic.h"
 #include "shell/flow/RemoteTuningVariables.h"
 #include "shell/flow/ScreenKit.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 
@@ -146,12 +147,23 @@ void ArmoryMenuUI::Start()
     upgradeButton = ScreenKit::FindButton(root, "UpgradeButton");
     if (upgradeButton)
         upgradeButton->onClick.AddListener([this] { Upgrade(); });
-    ScreenKit::BindButton(root, "ReadyButton", [this] { ReadyButton(); });
+    engine::UiButton* readyButton = ScreenKit::BindButton(root, "ReadyButton", [this] { ReadyButton(); });
+    if (readyButton)
+        if (auto* label = engine::FindWidget<engine::UiText>(readyButton->Object(), "Label"))
+            if (const std::string next = NextBattleName(); !next.empty())
+                label->SetText(next);
     engine::UiButton* mapButton = ScreenKit::BindButton(root, "MapButton", [this] { MapButton(); });
-    // Zaruduz Urizu has no map: the button leads into the next night, and says which.
-    if (mapButton && CampaignData::IsInEndlessDeadsMode())
-        if (auto* label = engine::FindWidget<engine::UiText>(mapButton->Object(), "Label"))
-            label->SetText(fmt::format("{} {}", Localised("Night"), EndlessDeadsData::_currentDay + 1));
+    // Zaruduz Urizu and the tournament have no map: the ready button leads into their next battle.
+    // The shop and skins buttons close up into its place.
+    if (mapButton && (CampaignData::IsInEndlessDeadsMode() || CampaignData::IsInTournamentMode()))
+    {
+        mapButton->Object().SetActive(false);
+        auto* mapRect = mapButton->Object().GetComponent<engine::UiRect>();
+        for (const char* name : {"ShopButton", "SkinButton"})
+            if (engine::GameObject* button = engine::FindWidgetObject(root, name); button && mapRect)
+                if (auto* rect = button->GetComponent<engine::UiRect>())
+                    rect->anchoredPosition.x = mapRect->anchoredPosition.x;
+    }
     if (engine::UiButton* shop = ScreenKit::BindButton(root, "ShopButton", [this] { ShopButton(); }))
         ScreenKit::SetAvailable(*shop, ScreenKit::IsSceneAvailable("Shop"));
     if (engine::UiButton* skins = ScreenKit::BindButton(root, "SkinButton", [this] { SkinButton(); }))
@@ -417,6 +429,18 @@ void ArmoryMenuUI::UpgradeAchievements()
     if (IsFullyUpgraded(C::U_CASTLE_ARCHER) && IsFullyUpgraded(C::U_STATUE_HEALTH) &&
         IsFullyUpgraded(C::U_STATUE_INCOME))
         Unlock(A::FULL_STATUE);
+}
+
+std::string ArmoryMenuUI::NextBattleName()
+{
+    if (CampaignData::IsInEndlessDeadsMode())
+        return fmt::format("{} {}", Localised("Night"), EndlessDeadsData::_currentDay + 1);
+    if (CampaignData::IsInTournamentMode())
+        return TournamentData::GetTournamentRound();
+    // A finished campaign replays any level the map offers: nothing to name.
+    if (CampaignData::isCampaignFinished)
+        return {};
+    return fmt::format("{} {}", Localised("Level"), CampaignData::level);
 }
 
 void ArmoryMenuUI::ReadyButton()

@@ -83,6 +83,10 @@ public:
     void Upgrade();
     /// With no points left, `MapButton`; otherwise the notice that points are left.
     void ReadyButton();
+    /// What the ready button starts, as it reads: "Level N" in the campaign, "Night N" in Zaruduz
+    /// Urizu, the round's title in the tournament; empty when there is nothing to name (a finished
+    /// campaign, where the map offers every level).
+    static std::string NextBattleName();
     /// Leaves the Armory: the next night (Zaruduz Urizu), the round (tournament), or the map, through
     /// the shop first while the remote switch asks for it and the player did not come from the map.
     void MapButton();

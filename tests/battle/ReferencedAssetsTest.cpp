@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -250,15 +251,24 @@ TEST(ReferencedAssets, EveryBodyOfTheBattlePassesThroughTheOthers)
 {
     // Units pass through each other and blows push by force: no body a template builds may be
     // pushed by contacts, or the battle would hand it to the solver (and shove units apart).
-    const std::regex body(R"re(\{[^{}]*"type"\s*:\s*"Rigidbody2D"[^{}]*\})re");
+    // The body's own block: the braces around its "type" with no other block inside. Found by hand,
+    // since a regex walking the whole block recurses once per character and overflows the stack of
+    // a sanitizer build on the larger templates.
+    const std::regex bodyType(R"re("type"\s*:\s*"Rigidbody2D")re");
     int bodies = 0;
     for (const fs::path& file : FilesUnder(TORVANE_ASSETS_DIR, {".json"}))
     {
         const std::string text = ReadFile(file);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), body); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), bodyType); it != std::sregex_iterator(); ++it)
         {
+            const size_t at = static_cast<size_t>(it->position());
+            const size_t open = text.find_last_of("{}", at);
+            const size_t close = text.find_first_of("{}", at);
+            if (open == std::string::npos || text[open] != '{' || close == std::string::npos || text[close] != '}')
+                continue; // a "type" inside a block that holds other blocks is not a body's settings
             ++bodies;
-            EXPECT_NE(it->str().find(R"("hasContactResponse": false)"), std::string::npos)
+            const std::string_view block(text.data() + open, close - open + 1);
+            EXPECT_NE(block.find(R"("hasContactResponse": false)"), std::string_view::npos)
                 << file.string() << ": a Rigidbody2D without \"hasContactResponse\": false";
         }
     }

@@ -14,6 +14,7 @@
 #include "campaign/MapScreen.h"
 #include "campaign/UnitPreview.h"
 #include "economy/ShopData.h"
+#include "endless_deads/EndlessDeadsData.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -29,9 +30,11 @@
 #include "shell/flow/RemoteTuningVariables.h"
 #include "shell/flow/ScreenKit.h"
 #include "shell/sound/SoundManager.h"
+#include "tournament/TournamentData.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace engine;
@@ -356,6 +359,47 @@ TEST_F(CampaignScreensTest, TheWayToTheMapPassesTheShopWhileTheRemoteSwitchAsksF
         Frames(30);
     }
     EXPECT_TRUE(RemoteTuningVariables::Current().isForcingsUsersThroughShopInCampaign) << "the default";
+}
+
+TEST_F(CampaignScreensTest, TheArmorysReadyButtonNamesTheBattleItLeadsTo)
+{
+    struct Case
+    {
+        const char* mode;
+        std::function<void()> enter;
+        const char* label;
+        bool hasMapButton;
+    };
+    const Case cases[] = {
+        {"campaign", [] { SaveRecord(0, 5, 0, 100.f); }, "Level 5", true},
+        {"finished campaign: the map offers every level", [] { SaveRecord(0, 12, 0, 100.f, true); },
+         "Continue", true},
+        {"zaruduz urizu: no map, the next night",
+         []
+         {
+             EndlessDeadsData::SwitchToEndlessDeadsMode();
+             EndlessDeadsData::_currentDay = 2;
+         },
+         "Night 3", false},
+        {"tournament: no map, the round",
+         []
+         {
+             CampaignData::SetSaveSlot(CampaignData::TOURNAMENT_SAVE_SLOT);
+             TournamentData::tier = TournamentData::FIRST_ROUND_TIER;
+         },
+         "First round", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        c.enter();
+        Open("Armory");
+        EXPECT_EQ(TextOf(*Find("ReadyButton"), "Label"), c.label);
+        EXPECT_EQ(Find("MapButton")->IsActiveSelf(), c.hasMapButton);
+        Frames(2);
+    }
+    EndlessDeadsData::ResetToProgramStart();
+    TournamentData::ResetToProgramStart();
 }
 
 // ---- the end of the game

@@ -32,7 +32,8 @@ constexpr const char* BRIEFING_CLOSE = "640 549";
 constexpr const char* PAUSE = "1240 36";
 constexpr const char* PAUSE_SAVE_AND_QUIT = "640 460";
 constexpr const char* WIN_CONTINUE = "640 515";
-constexpr const char* ARMORY_NEXT_NIGHT = "119 55";
+constexpr const char* ARMORY_NEXT_NIGHT = "164 660"; // the ready button, "Night N"
+constexpr const char* ARMORY_GO_ON = "780 442";     // the points-left notice: play anyway
 
 class EndlessDeadsScenesTest : public ::testing::Test
 {
@@ -148,12 +149,13 @@ TEST_F(EndlessDeadsScenesTest, TheEndOfARunTellsItsLengthAndLeadsHome)
 TEST_F(EndlessDeadsScenesTest, ANightWonShowsItsKillsAndLeadsThroughTheArmoryIntoTheNextNight)
 {
     // The computer holds the first night; its win screen leads to the Armory (two points to spend),
-    // whose next-night button opens night 2, where the dead met in night 1 raise no alert again.
+    // whose next-night button (past the notice of points left) opens night 2, where the dead met in
+    // night 1 raise no alert again.
     WriteRunInProgress(0);
     options.isPlayerAi = true;
     Run("EndlessDeadsPlay", 200.f,
-        fmt::format("0.5 tap {}\n2.0 tap {}\n143 tap {}\n146 tap {}\n", MENU_NEW_RUN_ALONE, INTRO_SKIP,
-                    WIN_CONTINUE, ARMORY_NEXT_NIGHT));
+        fmt::format("0.5 tap {}\n2.0 tap {}\n143 tap {}\n146 tap {}\n147 tap {}\n", MENU_NEW_RUN_ALONE,
+                    INTRO_SKIP, WIN_CONTINUE, ARMORY_NEXT_NIGHT, ARMORY_GO_ON));
     EXPECT_EQ(ScenesLoaded(), "EndlessDeadsPlay\nEndlessDeadsIntro\nGame\nArmory\nGame\n");
     EXPECT_TRUE(log.Has("Won an zaruduz urizu day"));
     EXPECT_TRUE(log.Has("Win screen shown"));

@@ -199,6 +199,8 @@ public:
 
     // hierarchy
     GameObject* Parent() const { return parent; }
+    /// Order of creation among all objects (a root's place among the roots).
+    std::uint64_t CreationIndex() const { return creationIndex; }
     const std::vector<GameObject*>& Children() const { return children; }
     /// Moves this object under `newParent` (null for a root). With `keepWorldPosition` the world
     /// position is kept, else the local one. Precondition: `newParent` is not this object or a descendant.

@@ -19,12 +19,48 @@ struct DrawKey
     bool isScreenSpace;
     DrawOrder order;
     std::uint64_t drawIndex;
+    // The interface's place in the hierarchy: `hierarchyPathLength` entries of `hierarchyPaths` from
+    // `hierarchyPathBegin` (see AppendHierarchyPath). World drawables have none.
+    std::uint32_t hierarchyPathBegin;
+    std::uint32_t hierarchyPathLength;
     Drawable* drawable;
 };
-std::vector<DrawKey> keys; // the sorted list of one pass; reused
+std::vector<DrawKey> keys;                   // the sorted list of one pass; reused
+std::vector<std::uint64_t> hierarchyPaths; // the interface's paths of one pass; reused
 
-/// A total order, so the unstable (and allocation-free) std::sort gives one answer: the draw key,
-/// then creation order for full ties.
+/// Appends where `object` stands in the hierarchy: its root's creation index, then the index of each
+/// object on the way down among its parent's children, ending with its own. Compared entry by entry
+/// (a prefix first), the paths put parents before their children and siblings in their order: the
+/// order in which the interface is drawn, whatever the order its pieces woke in.
+void AppendHierarchyPath(const GameObject& object)
+{
+    const std::size_t begin = hierarchyPaths.size();
+    const GameObject* child = &object;
+    for (const GameObject* parent = child->Parent(); parent; child = parent, parent = parent->Parent())
+    {
+        const std::vector<GameObject*>& siblings = parent->Children();
+        hierarchyPaths.push_back(static_cast<std::uint64_t>(
+            std::find(siblings.begin(), siblings.end(), child) - siblings.begin()));
+    }
+    hierarchyPaths.push_back(child->CreationIndex());
+    std::reverse(hierarchyPaths.begin() + static_cast<std::ptrdiff_t>(begin), hierarchyPaths.end());
+}
+
+/// -1, 0 or 1 as the hierarchy path of `a` comes before, with or after that of `b`.
+int CompareHierarchy(const DrawKey& a, const DrawKey& b)
+{
+    const std::uint64_t* pathA = hierarchyPaths.data() + a.hierarchyPathBegin;
+    const std::uint64_t* pathB = hierarchyPaths.data() + b.hierarchyPathBegin;
+    const std::uint32_t common = std::min(a.hierarchyPathLength, b.hierarchyPathLength);
+    for (std::uint32_t i = 0; i < common; ++i)
+        if (pathA[i] != pathB[i])
+            return pathA[i] < pathB[i] ? -1 : 1;
+    return a.hierarchyPathLength == b.hierarchyPathLength ? 0 : (a.hierarchyPathLength < b.hierarchyPathLength ? -1 : 1);
+}
+
+/// A total order, so the unstable (and allocation-free) std::sort gives one answer: the draw key;
+/// for full ties, the interface's hierarchy, then creation order (several drawables of one object,
+/// and the world, in the order they woke).
 bool IsBefore(const DrawKey& a, const DrawKey& b)
 {
     if (a.isScreenSpace != b.isScreenSpace)
@@ -33,6 +69,9 @@ bool IsBefore(const DrawKey& a, const DrawKey& b)
         return true;
     if (IsDrawnBefore(b.order, a.order))
         return false;
+    if (a.isScreenSpace)
+        if (const int byHierarchy = CompareHierarchy(a, b); byHierarchy != 0)
+            return byHierarchy < 0;
     return a.drawIndex < b.drawIndex;
 }
 
@@ -41,9 +80,20 @@ void SortKeys()
     if (keys.capacity() < drawables.size())
         keys.reserve(drawables.size() * 2);
     keys.clear();
+    hierarchyPaths.clear();
     for (Drawable* d : drawables)
-        if (d->IsActiveAndEnabled())
-            keys.push_back({d->isScreenSpace, d->Order(), d->DrawIndex(), d});
+    {
+        if (!d->IsActiveAndEnabled())
+            continue;
+        DrawKey key{d->isScreenSpace, d->Order(), d->DrawIndex(), 0, 0, d};
+        if (d->isScreenSpace)
+        {
+            key.hierarchyPathBegin = static_cast<std::uint32_t>(hierarchyPaths.size());
+            AppendHierarchyPath(d->Object());
+            key.hierarchyPathLength = static_cast<std::uint32_t>(hierarchyPaths.size()) - key.hierarchyPathBegin;
+        }
+        keys.push_back(key);
+    }
     std::sort(keys.begin(), keys.end(), IsBefore);
 }
 } // namespace

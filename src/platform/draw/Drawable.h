@@ -28,8 +28,9 @@ public:
 
 /// A behaviour that draws. The draw pass gathers every active and enabled drawable, sorts them by
 /// sorting layer, order in layer and depth (the object's world z: farther back, larger z, drawn
-/// first; full ties keep creation order), draws the world ones through the camera, then the
-/// screen-space ones over them.
+/// first), draws the world ones through the camera, then the screen-space ones (the interface) over
+/// them. Full ties keep the hierarchy's order among screen-space drawables (parents before their
+/// children, siblings in their order, roots in creation order) and creation order among world ones.
 class Drawable : public Behaviour
 {
 public:
@@ -45,7 +46,7 @@ public:
 
     /// The key the draw pass sorts by.
     DrawOrder Order() const;
-    /// Creation order among drawables: breaks full ties.
+    /// Creation order among drawables (the order they first woke): breaks the world's full ties.
     std::uint64_t DrawIndex() const { return drawIndex; }
 
     void Awake() override;

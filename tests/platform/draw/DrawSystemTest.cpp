@@ -68,8 +68,19 @@ TEST_F(DrawSystemTest, LayersThenOrderThenFartherBackFirstThenCreationAndInterfa
 
 TEST_F(DrawSystemTest, DrawPassAllocatesNothingOnceWarm)
 {
+    GameObject* panel = nullptr;
     for (int i = 0; i < 300; ++i)
-        MakeMarker(static_cast<float>(i), i % 3, i % 7, static_cast<float>(i % 11));
+    {
+        // Every fourth is a piece of the interface, nested under the one before.
+        const bool isScreenSpace = i % 4 == 0;
+        GameObject* o = MakeMarker(static_cast<float>(i), i % 3, i % 7, static_cast<float>(i % 11), isScreenSpace);
+        if (isScreenSpace)
+        {
+            if (panel)
+                o->SetParent(panel);
+            panel = o;
+        }
+    }
     CountingCanvas canvas;
     DrawSystem::DrawAll(canvas);
     alloc_counter::Start();
@@ -77,4 +88,24 @@ TEST_F(DrawSystemTest, DrawPassAllocatesNothingOnceWarm)
         DrawSystem::DrawAll(canvas);
     EXPECT_EQ(alloc_counter::Stop(), 0u);
     EXPECT_EQ(canvas.Calls(), 11 * 300);
+}
+
+TEST_F(DrawSystemTest, InterfaceTiesDrawParentsBeforeChildrenAndSiblingsInOrder)
+{
+    // Pieces wake in an order unlike the hierarchy's: a label made before the panel it is moved
+    // onto, and a panel's second child made before its first.
+    GameObject* label = MakeMarker(3, SortingLayers::OVERLAY, 0, 0.f, true);
+    MakeMarker(9, SortingLayers::OVERLAY, 0, 0.f, true); // a later root
+    GameObject* panel = MakeMarker(1, SortingLayers::OVERLAY, 0, 0.f, true);
+    GameObject* icon = MakeMarker(2, SortingLayers::OVERLAY, 0, 0.f, true);
+    GameObject* badge = MakeMarker(4, SortingLayers::OVERLAY, 0, 0.f, true);
+    MakeMarker(5, SortingLayers::OVERLAY, 0, 0.f); // the world, drawn under the interface
+    icon->SetParent(panel);
+    label->SetParent(panel);
+    badge->SetParent(label);
+    MakeMarker(8, SortingLayers::OVERLAY, 1, 0.f, true); // a higher order still draws on top
+
+    RecordingCanvas canvas;
+    // The roots in creation order (9, then the panel), each with its pieces drawn over it.
+    EXPECT_EQ(DrawnIds(canvas), (std::vector<float>{5, 9, 1, 2, 3, 4, 8}));
 }
