@@ -2,6 +2,7 @@
 // with one line each.
 
 #include "battle/Level.h"
+#include "campaign/GiantBossLevel.h"
 #include "campaign/ScriptedLevels.h"
 #include "campaign/Tutorial.h"
 #include "endless_deads/EndlessDeads.h"
@@ -22,7 +23,7 @@ struct Kind
     std::unique_ptr<Level> (*make)();
 };
 
-constexpr std::array<Kind, 9> KINDS = {{
+constexpr std::array<Kind, 10> KINDS = {{
     {"Level", &Make<Level>},
     {"TournamentLevel", &Make<TournamentLevel>},
     {"SuperDeathMatchLevel", &Make<SuperDeathMatchLevel>},
@@ -32,6 +33,7 @@ constexpr std::array<Kind, 9> KINDS = {{
     {"LastAmbushLevel", &Make<LastAmbushLevel>},
     {"SwordmanCounterLevel", &Make<SwordmanCounterLevel>},
     {"ArenaLevel", &Make<ArenaLevel>},
+    {"GiantBossLevel", &Make<GiantBossLevel>},
 }};
 } // namespace
 

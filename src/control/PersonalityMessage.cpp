@@ -49,28 +49,32 @@ void PersonalityMessage::OnEnable()
     const Level* level = Level::instance;
     if (nameText)
         nameText->SetText(level && level->personality ? level->personality->name : std::string());
-    if (!personalityImages)
-        return;
-    const std::string wanted =
-        level && level->personality ? Lower(Personality::TypeName(level->personality->type)) : "";
+    if (personalityImages)
+        ShowPortrait(*personalityImages, level ? level->personality.get() : nullptr);
+}
+
+bool PersonalityMessage::ShowPortrait(engine::GameObject& holder, const Personality* personality)
+{
+    const std::string wanted = personality ? Lower(Personality::TypeName(personality->type)) : "";
     bool hasPortrait = false;
-    for (engine::GameObject* child : personalityImages->Children())
+    for (engine::GameObject* child : holder.Children())
         hasPortrait = hasPortrait || Lower(child->Name()) == wanted;
-    // The portraits are the ladder's profile pictures; the box makes the one it needs the first time.
+    // The portraits are the ladder's profile pictures; each holder makes the one it needs the first time.
     if (!wanted.empty() && !hasPortrait)
     {
-        const std::string path =
-            fmt::format("Tournament/Profiles/{}", Personality::PictureName(level->personality->type));
+        const std::string path = fmt::format("Tournament/Profiles/{}", Personality::PictureName(personality->type));
         if (engine::Assets::Exists(path + ".json"))
             if (engine::GameObject* picture = engine::Templates::Load(path))
             {
-                engine::GameObject* portrait = engine::GameObject::Instantiate(*picture, personalityImages);
+                engine::GameObject* portrait = engine::GameObject::Instantiate(*picture, &holder);
                 engine::GameObject::Destroy(picture);
                 portrait->SetName(wanted);
+                hasPortrait = true;
             }
     }
-    for (engine::GameObject* child : personalityImages->Children())
-        child->SetActive(!wanted.empty() && Lower(child->Name()) == wanted);
+    for (engine::GameObject* child : holder.Children())
+        child->SetActive(hasPortrait && Lower(child->Name()) == wanted);
+    return hasPortrait;
 }
 
 bool PersonalityMessage::IsTipShowing() const

@@ -8,6 +8,7 @@ namespace engine
 {
 class UiText;
 }
+class Personality;
 
 /// The battle HUD's speech box for the tournament opponent ("PersonalityMessage" in the HUD layout):
 /// the opponent's portrait ("PersonalityImages", whose children are named after the personality types
@@ -30,6 +31,11 @@ public:
     void Update() override;
     /// Shows `text`, restarting the display (the box is hidden and shown again).
     void Say(std::string_view text);
+
+    /// Shows the portrait of `personality` among the children of `holder` (named after the
+    /// personality types in lower case; made from "Tournament/Profiles/<Name>" the first time), every
+    /// other child hidden. Returns false, everything hidden, without a personality or its picture.
+    static bool ShowPortrait(engine::GameObject& holder, const Personality* personality);
 
     engine::GameObject* personalityImages = nullptr; ///< "PersonalityImages"
     engine::GameObject* contents = nullptr;          ///< "Contents"

@@ -68,6 +68,7 @@ void TutorialArrow::Update()
 void TutorialArrow::PointAt(engine::Vec3 target, float distance, float timeToLiveSeconds)
 {
     timeToLive = timeToLiveSeconds;
+    this->target = target;
     timeOfLastPoint = static_cast<float>(engine::Time::GameTime());
     Object().SetActive(true);
     const engine::Camera* camera = engine::Camera::main;

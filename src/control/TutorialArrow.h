@@ -52,6 +52,7 @@ public:
     engine::GameObject* originTransform = nullptr; ///< authored: the point it is aimed from
     float timeOfLastPoint = 0.f;                   ///< game seconds
     float timeToLive = 0.f;                        ///< seconds
+    engine::Vec3 target{};                         ///< the world point of the last `PointAt`
 
 private:
     float angleDegrees = 0.f;

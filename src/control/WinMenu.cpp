@@ -2,11 +2,20 @@
 
 #include "battle/GameUI.h"
 #include "battle/Level.h"
+#include "control/PersonalityMessage.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiWidgets.h"
 #include "tournament/TournamentRound.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr float PORTRAIT_GAP = 16.f; // design points between the portrait and the message
+}
 
 void WinMenu::Awake()
 {
@@ -24,6 +33,13 @@ void WinMenu::FindPieces()
     timeText = engine::FindWidget<engine::UiText>(root, "TimeText");
     if (engine::GameObject* gems = engine::FindWidgetObject(root, "GemsText"))
         gemsText = gems->GetComponent<engine::UiText>();
+    opponentPortrait = engine::FindWidgetObject(root, "OpponentPortrait");
+    if (winMessageText)
+        if (const auto* rect = winMessageText->Object().GetComponent<engine::UiRect>())
+        {
+            messageX = rect->anchoredPosition.x;
+            messageWidth = rect->sizeDelta.x;
+        }
     continueButton = engine::FindWidget<engine::UiButton>(root, "ContinueButton");
     restartButton = engine::FindWidget<engine::UiButton>(root, "RestartButton");
     if (continueButton)
@@ -47,14 +63,33 @@ void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
     FindPieces();
     if (gemsText)
         gemsText->SetText(fmt::format("+{}", gemReward));
+    // A beaten tournament opponent has the last word, beside its portrait.
+    bool hasPortrait = false;
+    if (opponentPortrait)
+    {
+        hasPortrait = PersonalityMessage::ShowPortrait(*opponentPortrait, level.personality.get());
+        opponentPortrait->SetActive(hasPortrait);
+    }
     if (winMessageText)
     {
-        // A beaten tournament opponent has the last word.
         const std::string line = TournamentRound::WinMessage(level);
         if (!line.empty())
             winMessageText->SetText(line);
         else
             winMessageText->SetKey(level.winMessage);
+        if (auto* rect = winMessageText->Object().GetComponent<engine::UiRect>())
+        {
+            // Beside a portrait (pinned to the panel's left) the message starts past it.
+            const float left = -messageWidth * 0.5f + messageX;
+            const float right = -messageWidth * 0.5f - messageX;
+            float newLeft = left;
+            if (hasPortrait)
+                if (const auto* portrait = opponentPortrait->GetComponent<engine::UiRect>())
+                    newLeft = std::max(left, portrait->anchoredPosition.x +
+                                                 (1.f - portrait->pivot.x) * portrait->sizeDelta.x + PORTRAIT_GAP);
+            rect->sizeDelta.x = -(newLeft + right);
+            rect->anchoredPosition.x = (newLeft - right) * 0.5f;
+        }
     }
     if (timeText)
         timeText->SetText(GameUI::FormatTime(playSeconds));

@@ -312,7 +312,11 @@ void OpenLootBoxScreen::Update()
     {
         boxesShown = boxes;
         if (boxesText)
-            boxesText->SetText(fmt::format("{} {}", boxes, Localised("chests_left", "chests left")));
+        {
+            const std::string left = boxes == 1 ? Localised("chest_left", "chest left")
+                                                : Localised("chests_left", "chests left");
+            boxesText->SetText(fmt::format("{} {}", boxes, left));
+        }
     }
     if (openedAt < 0.)
     {

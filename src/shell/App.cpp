@@ -569,6 +569,11 @@ int ParseAppOptions(int argc, char** argv, AppOptions& o)
     return -1;
 }
 
+int StartApp(const AppOptions& options, PreferenceStore& store, Localization& texts)
+{
+    return StartCommon(options, store, texts);
+}
+
 int RunApp(const AppOptions& options)
 {
 #ifdef __EMSCRIPTEN__

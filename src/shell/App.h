@@ -33,3 +33,15 @@ int ParseAppOptions(int argc, char** argv, AppOptions& options);
 
 /// Runs the game as the options say. Returns the process exit code.
 int RunApp(const AppOptions& options);
+
+namespace engine
+{
+class Localization;
+class PreferenceStore;
+} // namespace engine
+
+/// What every way of running starts with (the log, the data folder, progress in `store`, texts,
+/// sounds, the battle services and the scenes, the level and seed asked for), for a program that
+/// then runs the frames itself (the frame benchmark). Returns -1 to go on, or the exit code when
+/// it cannot. `store` and `texts` must outlive the run.
+int StartApp(const AppOptions& options, engine::PreferenceStore& store, engine::Localization& texts);

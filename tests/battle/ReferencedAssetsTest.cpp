@@ -152,6 +152,37 @@ TEST(ReferencedAssets, EveryTextKeyOfTheLevelsAndTipsHasAnEnglishText)
             << "no English text for \"" << r.name << "\" asked for in " << r.where;
 }
 
+TEST(ReferencedAssets, EveryShippedLevelHasItsBriefingAndWinTexts)
+{
+    const fs::path localeFile = fs::path(TORVANE_ASSETS_DIR) / "Locale" / "English.json";
+    const engine::JsonResult english = engine::Json::Parse(ReadFile(localeFile), localeFile.string());
+    ASSERT_TRUE(english.IsOk()) << english.error;
+    const std::vector<fs::path> levels = FilesUnder(fs::path(TORVANE_ASSETS_DIR) / "Levels", {".json"});
+    ASSERT_FALSE(levels.empty());
+    for (const fs::path& file : levels)
+    {
+        const engine::JsonResult level = engine::Json::Parse(ReadFile(file), file.string());
+        ASSERT_TRUE(level.IsOk()) << level.error;
+        // The briefing scroll shows the title, story and goal; a tournament round's opponent has
+        // the last word on its win screen instead of the level.
+        std::vector<const char*> fields = {"title", "description", "toWin"};
+        if (file.parent_path().filename() != "Tournament")
+            fields.push_back("winMessage");
+        for (const char* field : fields)
+        {
+            const engine::Json* key = level.value.Find(field);
+            if (!key || !key->IsString() || key->AsString().empty())
+            {
+                ADD_FAILURE() << file.filename() << " has no \"" << field << "\" text key";
+                continue;
+            }
+            const engine::Json* text = english.value.Find(key->AsString());
+            EXPECT_TRUE(text && text->IsString() && !text->AsString().empty())
+                << file.filename() << ": \"" << key->AsString() << "\" has no English text";
+        }
+    }
+}
+
 TEST(ReferencedAssets, EveryLevelsMusicHasALoop)
 {
     std::vector<Reference> asked;

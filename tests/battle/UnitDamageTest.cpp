@@ -127,8 +127,6 @@ TEST_F(UnitDamageTest, EveryFactorAppliesInItsOrder)
 
         EXPECT_NEAR(100.f - victim->health, c.expectedLoss, 1e-3f);
         attackerTeam.unitSelected = nullptr;
-        attacker->RemoveWithoutKilling();
-        victim->RemoveWithoutKilling();
     }
 }
 
@@ -245,4 +243,61 @@ TEST_F(UnitDamageTest, HealingCapsAtFullShowsAGreenPlusAndCanCure)
     EXPECT_EQ(ActiveTicks()[0]->text.color, ActiveTicks()[0]->healingColor);
     unit->Heal(1, true);
     EXPECT_EQ(unit->poisonPerPeriod, 0);
+}
+
+namespace
+{
+enum class Control
+{
+    NONE,
+    TEAM, ///< the team's controlled unit, as a tournament opponent drives one
+    PLAYER,
+};
+
+struct OnHitPerkCase
+{
+    const char* name;
+    bool Torvane::Skin::*perk;
+    Control control;
+    bool isBurning, isSlowed, isFrozen;
+};
+
+const OnHitPerkCase ON_HIT_PERK_CASES[] = {
+    {"burn needs its team's control", &Torvane::Skin::hasUserControlledBurn, Control::NONE, false, false, false},
+    {"burn under a tournament opponent's control", &Torvane::Skin::hasUserControlledBurn, Control::TEAM, true, false,
+     false},
+    {"burn under the player's control", &Torvane::Skin::hasUserControlledBurn, Control::PLAYER, true, false, false},
+    {"slow on every hit", &Torvane::Skin::hasSlowWhenDamageEnemy, Control::NONE, false, true, false},
+    {"freeze needs the player", &Torvane::Skin::hasUserControlledFreeze, Control::TEAM, false, false, false},
+    {"freeze under the player's control", &Torvane::Skin::hasUserControlledFreeze, Control::PLAYER, false, false,
+     true},
+};
+} // namespace
+
+TEST_F(UnitDamageTest, TheAttackersSkinBurnsSlowsOrFreezesTheTargetUnderItsOwnControlRule)
+{
+    // Fresh pairs each time: a burn outlasts the life of a pooled unit.
+    float x = -8.f;
+    for (const OnHitPerkCase& c : ON_HIT_PERK_CASES)
+    {
+        SCOPED_TRACE(c.name);
+        const Torvane::Skin skin = SkinWith(c.perk);
+        Unit* attacker = Spawn(Friendly(), x);
+        Unit* victim = Spawn(Enemy(), x + 1.f);
+        x += 3.f;
+        attacker->currentSkin = &skin;
+        if (c.control != Control::NONE)
+            attacker->team->unitSelected = attacker;
+        if (c.control == Control::PLAYER)
+            services.playerUnit = attacker;
+
+        victim->Damage(10.f, 1.f, attacker, false, true, DAMAGE_TYPE::NORMAL);
+
+        EXPECT_EQ(victim->IsBurnt(), c.isBurning);
+        EXPECT_EQ(victim->IsSlowed(), c.isSlowed);
+        EXPECT_EQ(victim->IsFrozen(), c.isFrozen);
+        EXPECT_FALSE(attacker->IsBurnt() || attacker->IsSlowed() || attacker->IsFrozen()) << "only the target";
+        attacker->team->unitSelected = nullptr;
+        services.playerUnit = nullptr;
+    }
 }

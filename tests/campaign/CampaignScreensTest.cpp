@@ -248,16 +248,17 @@ TEST_F(CampaignScreensTest, OnlyTheNewStretchMarchesAndThenTheFlagLands)
     EXPECT_EQ(SceneAsked(), "Game");
 }
 
-TEST_F(CampaignScreensTest, ABattleStillBeingPreparedCannotBePlayedFromTheMap)
+TEST_F(CampaignScreensTest, TheLastBattleIsPlayedFromTheMapLikeEveryOther)
 {
     SaveRecord(0, 12, 0, 100.f);
     MapTrail::levelDisplayedTo = 11;
     Open("Map");
-    ASSERT_EQ(CampaignScreens::IsLevelPlayable(12), false) << "this test needs a level without its file";
-    EXPECT_FALSE(ScreenKit::FindButton(*GameObject::Find("Map"), "PlayButton")->isInteractable);
-    EXPECT_TRUE(Find("LevelSoon")->IsActiveSelf());
+    ASSERT_TRUE(CampaignScreens::IsLevelPlayable(12));
+    EXPECT_TRUE(ScreenKit::FindButton(*GameObject::Find("Map"), "PlayButton")->isInteractable);
+    EXPECT_FALSE(Find("LevelSoon")->IsActiveSelf());
     MapTrail::instance->PlayButton();
-    EXPECT_EQ(SceneAsked(), "");
+    EXPECT_EQ(GameUI::levelToLoad, "Level12");
+    EXPECT_EQ(SceneAsked(), "Game");
 }
 
 TEST_F(CampaignScreensTest, AFinishedCampaignPlaysTheLevelChosenOnTheMap)

@@ -14,6 +14,7 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
+#include "campaign/GiantBossLevel.h"
 #include "campaign/LessonHud.h"
 #include "campaign/ScriptedLevels.h"
 #include "campaign/Tutorial.h"
@@ -26,6 +27,7 @@
 #include "control/TutorialArrow.h"
 #include "control/UnitControls.h"
 #include "control/UserInterface.h"
+#include "control/WinMenu.h"
 #include "economy/ShopData.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -40,12 +42,15 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiWidgets.h"
+#include "units/Mine.h"
 #include "units/Miner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using Item = ShopData::Item;
 
@@ -422,4 +427,187 @@ TEST_F(LessonsTest, TheAmbushTakesItsFreeGoldRushBackWhenLeftUnused)
     engine::GameObject::Destroy(&gameUI->level->Object());
     Frames(1);
     EXPECT_EQ(ShopData::GetNumberOfItemInInventory(Item::MINER_GOLD_RUSH), 0);
+}
+
+TEST_F(LessonsTest, TheGiantKingsFinaleRunsOnlyWhileThePlayerTapsTellsItsLinesInOrderAndEndsOnTheWinScreen)
+{
+    Play("Boss");
+    auto& boss = dynamic_cast<GiantBossLevel&>(*gameUI->level);
+    Statue& statue = *gameUI->enemyStatue;
+    statue.Damage(0.97f * statue.maxHealth, 1.f, nullptr, false, false, Unit::DAMAGE_TYPE::NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return boss.isGiantAlive; }, 20.f));
+    EXPECT_FALSE(statue.Object().FindChild("Body")->IsActiveSelf()) << "the statue lies in pieces";
+    boss.giant->Damage(1e9f, 1.f, nullptr, false, false, Unit::DAMAGE_TYPE::NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return boss.state == &GiantBossLevel::WaitForAnimationToPlayOut; }, 30.f));
+    EXPECT_FALSE(hud->attackButton->isInteractable) << "the finale takes no orders";
+
+    // Past the first 2.5 s the scene slows to a standstill while nobody taps.
+    Wait(4.f);
+    EXPECT_TRUE(hud->tapPrompt->IsActiveInHierarchy());
+    const double frozenAt = engine::Time::GameTime();
+    Wait(2.f);
+    EXPECT_LT(engine::Time::GameTime() - frozenAt, 0.05) << "no taps, no story";
+
+    // Each tap lets it run on for a moment; a player taps about twice a second until the fade.
+    const engine::Vec2 middle{640.f, 360.f};
+    int taps = 0;
+    for (; taps < 200 && boss.state == &GiantBossLevel::WaitForAnimationToPlayOut; ++taps)
+    {
+        const double before = engine::Time::GameTime();
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::DOWN, middle);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        input.BeginFrame(FRAME_SECONDS);
+        input.OnTouch(1, engine::TouchAction::UP, middle);
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+        Wait(0.5f);
+        if (taps == 0)
+            EXPECT_GT(engine::Time::GameTime() - before, 0.2) << "a tap moves the scene on";
+    }
+    EXPECT_EQ(boss.state, &GiantBossLevel::FadeOut) << taps << " taps";
+    EXPECT_GE(boss.totalTaps, 4.f);
+
+    std::vector<std::string> lines;
+    for (const std::string& sound : services.sounds)
+        for (const char* line : {"EndSequence1", "GiantBossLaugh", "EndSequence2", "EndSequence3", "EndSequence4",
+                                 "GiantBossDeath"})
+            if (sound == line)
+                lines.push_back(sound);
+    EXPECT_EQ(lines, (std::vector<std::string>{"EndSequence1", "GiantBossLaugh", "EndSequence2", "EndSequence3",
+                                               "EndSequence4", "GiantBossDeath"}));
+
+    ASSERT_TRUE(WaitFor([&] { return hud->winScreen->Object().IsActiveInHierarchy(); }, 12.f));
+    EXPECT_EQ(gameUI->winningTeam, gameUI->friendlyTeam.get());
+}
+
+TEST_F(LessonsTest, ANewPlayerFinishesTheTutorialByTappingWhatTheArrowShowsAndWinsTheBattle)
+{
+    // The player reads nothing and knows nothing: they tap where the arrow points (or hold the stick
+    // toward the mine when it points at the stick), swipe when the finger on the field swipes, and
+    // once the lesson is over keep training Ruriduzuze and attacking until the battle is won.
+    Play("Level1");
+    auto& tutorial = dynamic_cast<Tutorial&>(*gameUI->level);
+    const engine::Camera& camera = *engine::Camera::main;
+    const std::vector<Tutorial::State> steps = {
+        &Tutorial::BuildMiner,          &Tutorial::SelectMiner, &Tutorial::MineGold, &Tutorial::DeselectMiner,
+        &Tutorial::BuildTwoRuriduzuze,  &Tutorial::Attack,      &Tutorial::SwipeToMoveScreenAndLookAtEnemyCastle,
+        &Tutorial::KillTheStatue,       &Tutorial::WaitToShowTipForBuildingUnits};
+    std::vector<Tutorial::State> visited;
+    enum class Finger
+    {
+        UP,
+        TAPPING,
+        ON_STICK,
+        SWIPING
+    } finger = Finger::UP;
+    engine::Vec2 at{}, lastTapped{-1e9f, -1e9f}, stickFrom{};
+    int framesSinceTap = 1000, swipeFrame = 0;
+    const auto centreOf = [](const engine::GameObject& widget) { return engine::UiRect::ScreenRectOf(widget).Center(); };
+    const auto lessonIsOver = [&] {
+        return std::find(visited.begin(), visited.end(), &Tutorial::WaitToShowTipForBuildingUnits) != visited.end();
+    };
+    const int maxFrames = static_cast<int>(900.f / FRAME_SECONDS);
+    int frame = 0;
+    for (; frame < maxFrames && !hud->winScreen->Object().IsActiveInHierarchy(); ++frame, ++framesSinceTap)
+    {
+        if (visited.empty() || visited.back() != tutorial.state)
+            visited.push_back(tutorial.state);
+        // The stand-in services answer "who is the player's unit" as the game's own do.
+        services.playerUnit = selection->UnitSelected();
+        input.BeginFrame(FRAME_SECONDS);
+        const engine::GameObject* stick = LessonHud::MinerJoystick();
+        const bool isArrowOnStick = IsArrowShown() && stick && stick->IsActiveInHierarchy() &&
+                                    (camera.WorldToScreen(TutorialArrow::instance->target.XY()) - centreOf(*stick))
+                                            .Length() < 20.f;
+        switch (finger)
+        {
+        case Finger::TAPPING:
+            // A finger's press lasts a few frames: long enough for a held button to count.
+            if (framesSinceTap >= 8)
+            {
+                input.OnTouch(1, engine::TouchAction::UP, at);
+                finger = Finger::UP;
+            }
+            break;
+        case Finger::ON_STICK:
+            if (!isArrowOnStick || !tutorial.minerSelected)
+            {
+                input.OnTouch(1, engine::TouchAction::UP, at);
+                finger = Finger::UP;
+                break;
+            }
+            {
+                // Toward the nearest mine, as the player sees it on the screen.
+                const engine::Vec2 miner = camera.WorldToScreen(tutorial.minerSelected->Position().XY());
+                engine::Vec2 best{};
+                float bestDistance = 1e9f;
+                for (Mine* mine : gameUI->mines)
+                {
+                    const engine::Vec2 p = camera.WorldToScreen(mine->Object().GetTransform().Position().XY());
+                    if ((p - miner).Length() < bestDistance)
+                    {
+                        bestDistance = (p - miner).Length();
+                        best = p;
+                    }
+                }
+                const engine::Vec2 toward = best - miner;
+                at = stickFrom + toward * (60.f / std::max(toward.Length(), 1.f));
+                input.OnTouch(1, engine::TouchAction::MOVE, at);
+            }
+            break;
+        case Finger::SWIPING:
+            at = {1100.f - 40.f * static_cast<float>(++swipeFrame), 300.f};
+            input.OnTouch(1, swipeFrame < 20 ? engine::TouchAction::MOVE : engine::TouchAction::UP, at);
+            if (swipeFrame >= 20)
+                finger = Finger::UP;
+            break;
+        case Finger::UP:
+            if (isArrowOnStick)
+            {
+                stickFrom = at = centreOf(*stick);
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::ON_STICK;
+            }
+            else if (IsArrowShown())
+            {
+                // The same control again only after a moment (a mine's strikes, the second swordsman).
+                const engine::Vec2 target = camera.WorldToScreen(TutorialArrow::instance->target.XY());
+                if ((target - lastTapped).Length() > 5.f || framesSinceTap > 40)
+                {
+                    at = lastTapped = target;
+                    input.OnTouch(1, engine::TouchAction::DOWN, at);
+                    finger = Finger::TAPPING;
+                    framesSinceTap = 0;
+                }
+            }
+            else if (hud->swipeAnimation && hud->swipeAnimation->IsActiveSelf())
+            {
+                at = {1100.f, 300.f};
+                swipeFrame = 0;
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::SWIPING;
+            }
+            else if (lessonIsOver() && framesSinceTap > 50)
+            {
+                const bool attack = Player().stance != Team::Stance::ATTACK && hud->attackButton->isInteractable;
+                at = centreOf(attack ? hud->attackButton->Object() : BuildButton(UnitType::RURIDUZUZE).button->Object());
+                input.OnTouch(1, engine::TouchAction::DOWN, at);
+                finger = Finger::TAPPING;
+                framesSinceTap = 0;
+            }
+            break;
+        }
+        engine::FrameLoop::RunFrame(FRAME_SECONDS);
+    }
+
+    ASSERT_TRUE(hud->winScreen->Object().IsActiveInHierarchy())
+        << "no win after " << frame * FRAME_SECONDS << " s; the lesson stood at step " << visited.size();
+    EXPECT_EQ(gameUI->winningTeam, gameUI->friendlyTeam.get());
+    std::vector<Tutorial::State> lesson;
+    for (Tutorial::State step : visited)
+        if (std::find(steps.begin(), steps.end(), step) != steps.end())
+            lesson.push_back(step);
+    lesson.resize(std::min(lesson.size(), steps.size()));
+    EXPECT_EQ(lesson, steps) << "every step, in order, each once";
+    EXPECT_EQ(store.GetInt(Tutorial::HAS_SEEN_KEY, 0), 1);
 }

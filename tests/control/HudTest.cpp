@@ -42,8 +42,10 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiAnimator.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiWidgets.h"
 #include "shell/sound/SoundSettingsData.h"
+#include "tournament/TournamentData.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -666,6 +668,7 @@ TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattl
     EXPECT_FALSE(hud->gold->Object().IsActiveInHierarchy()) << "the rest of the HUD is hidden";
     EXPECT_FALSE(hud->pauseButton->Object().IsActiveInHierarchy());
     EXPECT_EQ(hud->winScreen->winMessageText->Text(), texts.Get("Training_win"));
+    EXPECT_FALSE(hud->winScreen->opponentPortrait->IsActiveSelf()) << "no opponent, no portrait";
     EXPECT_EQ(hud->winScreen->timeText->Text(), "01:09") << "65 s of play and the 4 s before the result";
     // The back key no longer opens the pause menu once there is a winner.
     PressKey(engine::Key::ESCAPE);
@@ -674,6 +677,37 @@ TEST_F(HudTest, AWinShowsTheWinScreenWithTimeAndMessageAndContinueLeavesTheBattl
     Tap(*hud->winScreen->continueButton);
     ASSERT_TRUE(LoadingScreen::IsLoading());
     EXPECT_EQ(LoadingScreen::loadingAsyncOperation()->sceneName, "Armory") << "a won campaign battle";
+}
+
+TEST_F(HudTest, ATournamentWinShowsTheBeatenOpponentsPortraitBesideItsLastWord)
+{
+    const std::shared_ptr<const Personality> biker = TournamentData::GetPersonality(Personality::Type::BIKER);
+    ASSERT_NE(biker, nullptr);
+    GameUI::personalityToLoad = biker;
+    const int slot = CampaignData::saveSlotIndex;
+    CampaignData::saveSlotIndex = CampaignData::TOURNAMENT_SAVE_SLOT;
+    Build("Tournament/Meadow");
+    Frames(5); // the round starts itself
+    gameUI->Win();
+    Frames(5 * 60);
+    CampaignData::saveSlotIndex = slot;
+    GameUI::personalityToLoad.reset();
+    ASSERT_TRUE(hud->winScreen->Object().IsActiveInHierarchy());
+    const WinMenu& win = *hud->winScreen;
+    EXPECT_NE(std::find(biker->aiLost.begin(), biker->aiLost.end(), win.winMessageText->Text()), biker->aiLost.end())
+        << win.winMessageText->Text();
+    ASSERT_TRUE(win.opponentPortrait->IsActiveInHierarchy());
+    std::vector<std::string> shown;
+    for (const engine::GameObject* child : win.opponentPortrait->Children())
+        if (child->IsActiveSelf())
+            shown.push_back(child->Name());
+    EXPECT_EQ(shown, std::vector<std::string>{"biker"});
+    const engine::UiScreenRect portrait = engine::UiRect::ScreenRectOf(*win.opponentPortrait);
+    const engine::UiScreenRect message = engine::UiRect::ScreenRectOf(win.winMessageText->Object());
+    EXPECT_GT(portrait.Width(), 40.f);
+    EXPECT_GT(message.min.x, portrait.max.x) << "the line starts past the portrait";
+    EXPECT_LT(message.max.x, engine::UiRect::ScreenRectOf(*engine::FindWidgetObject(win.Object(), "Panel")).max.x);
+    TournamentData::ResetToProgramStart();
 }
 
 TEST_F(HudTest, NoTapSelectsAUnitWhileAScreenIsUpOrOnceTheBattleIsDecided)

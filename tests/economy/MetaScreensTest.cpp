@@ -20,6 +20,7 @@
 #include "platform/data/Localization.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/draw/Camera.h"
+#include "platform/draw/Drawable.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/ui/UiLayout.h"
@@ -274,6 +275,9 @@ TEST_F(MetaScreensTest, TheChestsSectionOpensABoxAndTheShopWaitsForItBeforeGoing
     Tap(Find(shop->Object(), "OpenChestButton"));
     ASSERT_TRUE(OpenLootBoxScreen::IsShowing());
     EXPECT_EQ(ShopData::GetNumberOfItemInInventory(ShopData::Item::BASIC_LOOT_BOX), 1);
+    Frames(1);
+    EXPECT_EQ(engine::FindWidget<engine::UiText>(OpenLootBoxScreen::instance->Object(), "BoxesText")->Text(),
+              "1 chest left");
     shop->Back();
     EXPECT_FALSE(LoadingScreen::IsLoading()) << "back waits while a chest is open";
     Seconds(4.f);
@@ -353,4 +357,37 @@ TEST_F(MetaScreensTest, TheSkinsSectionSortsByPriceBuysWearsAndKeepsWearingOutOf
             skins->SelectSkin(*card->skin);
     EXPECT_FALSE(Find(shop->Object(), "EquipButton").IsActiveSelf());
     EXPECT_TRUE(Find(shop->Object(), "BattleNotice").IsActiveSelf());
+}
+
+TEST_F(MetaScreensTest, TheShopsWelcomeCoversTheSkinsSectionAndItsFigures)
+{
+    store.SetInt("hasSeenShopWelcome", 0);
+    ShopUI::shouldOpenSkinShop = true;
+    ShopUI* shop = OpenShop();
+    engine::GameObject& welcome = Find(shop->Object(), "Welcome");
+    ASSERT_TRUE(welcome.IsActiveSelf());
+    auto* skins = Find(shop->Object(), "SkinsSection").GetComponent<SkinShopUI>();
+    ASSERT_NE(skins, nullptr);
+
+    // Only the welcome's own pieces draw over its fade: not the section, its figures or the cards made
+    // for the chosen unit after the welcome was laid out.
+    std::vector<engine::Drawable*> order;
+    engine::DrawSystem::CollectInOrder(order);
+    const engine::Drawable* fade = Find(welcome, "Fade").GetComponent<engine::UiPanel>();
+    const auto fadeAt = std::find(order.begin(), order.end(), fade);
+    ASSERT_NE(fadeAt, order.end());
+    auto isInWelcome = [&](const engine::GameObject* object)
+    {
+        for (; object; object = object->Parent())
+            if (object == &welcome)
+                return true;
+        return false;
+    };
+    for (auto it = fadeAt + 1; it != order.end(); ++it)
+        EXPECT_TRUE(isInWelcome(&(*it)->Object())) << (*it)->Object().Name() << " draws over the welcome";
+
+    // A tap on a card under it chooses nothing.
+    const Torvane::Skin* chosen = skins->SelectedSkin();
+    Tap(skins->Cards().back()->Object());
+    EXPECT_EQ(skins->SelectedSkin(), chosen);
 }

@@ -157,7 +157,7 @@ TEST_F(SkinBattleTest, ThePerksOfTheWornSkinsReachCostBuildTimeStunRunningAndDam
     EXPECT_FLOAT_EQ(ours->health, oursHealth) << "the enemy's default look reflects nothing";
 }
 
-TEST_F(SkinBattleTest, TheRoyalRuriduzuzeRunsFasterWhileThePlayerControlsIt)
+TEST_F(SkinBattleTest, TheRoyalRuriduzuzeRunsAndSwingsFasterWhileThePlayerControlsIt)
 {
     // Both runs are under the player's control (no AI moves the unit); only the skin differs.
     auto speedAfterRunning = [&](const char* skin) {
@@ -177,4 +177,18 @@ TEST_F(SkinBattleTest, TheRoyalRuriduzuzeRunsFasterWhileThePlayerControlsIt)
     const float plain = speedAfterRunning("ruriduzuzeDefault");
     const float royal = speedAfterRunning("ruriduzuzeRoyal");
     EXPECT_GT(royal, plain * 1.15f) << plain << " vs " << royal;
+
+    // It swings faster too, but only in the player's hands.
+    auto swingSpeed = [&](bool isControlled) {
+        Unit* unit = Spawn(UnitType::RURIDUZUZE, Friendly(), -8.f, MIDDLE_Y);
+        services.playerUnit = isControlled ? unit : nullptr;
+        unit->Attack();
+        const engine::TrackEntry* swing = unit->GetAnimationState()->GetCurrent(0); // the body track
+        const float scale = swing ? swing->TimeScale() : 0.f;
+        services.playerUnit = nullptr;
+        unit->RemoveWithoutKilling();
+        return scale;
+    };
+    EXPECT_FLOAT_EQ(swingSpeed(true), 1.3f);
+    EXPECT_FLOAT_EQ(swingSpeed(false), 1.f);
 }

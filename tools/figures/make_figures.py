@@ -832,6 +832,37 @@ def spearman_animations(f):
                 legBack2=-20, hip_t=(0.08, -0.05), backarm1=-20), "ease"),
         (0.9, P(**SHIELD), "linear")],
       events=[(0.42, "Hit")])
+    # the run to the stunned giant king at the end of the campaign, spear held high
+    run_cycle(f, "Zovuvazi-Run", 0.62, 30, -12, 20, 40, 0.05, weapon_arm=(160, 50))
+    # the finale: caught up by the giant king (whose "Giant-Grabbng-Zovuvazi" keeps time with this),
+    # lifted to his face, the spear drawn back slowly (the slow-motion part the player taps through),
+    # the thrust, the drop when the king lets go, and the spear raised over the fallen giant
+    HELD = dict(legFront1=-8, legFront2=-20, legBack1=18, legBack2=-35, footFront=-20, footBack=-25)
+    A("Zovuvazi-Lifted", 7.5, [
+        (0, P(minerarm1=20, minerarm2=70, weapon=-90, **SHIELD), "ease"),
+        (0.8, P(minerarm1=60, minerarm2=60, weapon=-100, torso=8, head=10, backarm1=90, backarm2=40,
+                legFront1=20, legBack1=-14), "ease"),
+        (1.0, P(minerarm1=80, minerarm2=50, weapon=-110, torso=10, head=12, root_t=(0.05, 0.25), **HELD), "out"),
+        (2.2, P(minerarm1=120, minerarm2=40, weapon=-150, torso=6, head=14, backarm1=150, backarm2=20,
+                root_t=(0.75, 3.35), **HELD), "ease"),
+        (2.8, P(minerarm1=170, minerarm2=45, weapon=-200, torso=12, head=8, backarm1=160,
+                root_t=(0.78, 3.4), **dict(HELD, legFront1=10)), "ease"),
+        (3.4, P(minerarm1=190, minerarm2=40, weapon=-215, torso=18, head=4, backarm1=150,
+                root_t=(0.74, 3.36), **dict(HELD, legBack1=30)), "ease"),
+        (4.2, P(minerarm1=200, minerarm2=35, weapon=-220, torso=22, head=2, backarm1=140,
+                root_t=(0.76, 3.38), **HELD), "in"),
+        (4.45, P(minerarm1=100, minerarm2=0, weapon=-60, torso=-20, head=-8, backarm1=20,
+                 root_t=(0.8, 3.4), **HELD), "out"),
+        (4.7, P(minerarm1=95, minerarm2=0, weapon=-55, torso=-18, head=-6, backarm1=20,
+                root_t=(0.7, 3.3), **HELD), "in"),
+        (5.25, P(minerarm1=60, minerarm2=30, weapon=-80, torso=-25, head=-10, legFront1=70, legFront2=-100,
+                 legBack1=40, legBack2=-110, root_t=(0.55, -0.35)), "out"),
+        (6.0, P(minerarm1=60, minerarm2=30, weapon=-80, torso=-20, head=-5, legFront1=60, legFront2=-90,
+                legBack1=35, legBack2=-100, root_t=(0.55, -0.3)), "ease"),
+        (6.8, P(minerarm1=170, minerarm2=15, weapon=-95, torso=4, head=16, backarm1=40, root_t=(0.55, 0)), "ease"),
+        (7.5, P(minerarm1=165, minerarm2=20, weapon=-92, torso=2, head=14, backarm1=35, root_t=(0.55, 0)),
+         "linear")],
+      events=[(4.45, "Sound", "StrikeGeneric"), (5.25, "Sound", "FootstepGrass")])
 
 
 def caster_animations(f):
@@ -1010,6 +1041,56 @@ def build_giant():
         (0.8, P(**dict(CLUB, legFront1=28, legFront2=-10, torso=-10, hip_t=(0, -0.06))), "ease"),
         (1.1, P(**CLUB), "linear")],
       events=[(0.55, "Hit"), (0.55, "Sound", "Step")])
+    # the boss's end: dazed after his fall, swaying where he stands
+    STUNNED = dict(torso=-12, head=-25, minerarm1=8, minerarm2=12, weapon=-20, backarm1=-6, backarm2=10,
+                   legFront1=10, legFront2=-12, legBack1=-8, hip_t=(0, -0.06))
+    A("Giant-Stunned", 2.4, [(0, P(**STUNNED), "ease"),
+                             (1.2, P(**dict(STUNNED, torso=-5, head=12, minerarm1=14, backarm1=4,
+                                            hip_t=(0.03, -0.03))), "ease")], loop=True)
+    # the king waking inside his broken statue: crouched in the rubble, a shove that throws off the
+    # stones (the shock at 2.2 s), then rising to his full height and a roar
+    CROUCH = dict(torso=-42, head=-30, minerarm1=40, minerarm2=30, weapon=-30, backarm1=30, backarm2=20,
+                  legFront1=85, legFront2=-115, footFront=25, legBack1=40, legBack2=-110, hip_t=(0, -0.5))
+    A("Giant-Awaken", 8.5, [
+        (0, P(**CROUCH), "ease"),
+        (1.9, P(**dict(CROUCH, torso=-48, head=-36, hip_t=(0, -0.55))), "in"),
+        (2.2, P(**dict(CROUCH, torso=-20, head=-5, minerarm1=90, backarm1=100, hip_t=(0, -0.38))), "out"),
+        (3.2, P(**dict(CROUCH, torso=-26, head=-12, hip_t=(0, -0.42))), "ease"),
+        (5.6, P(torso=-8, head=4, minerarm1=30, minerarm2=30, weapon=-10, backarm1=10, legFront1=14,
+                legFront2=-16, hip_t=(0, -0.05)), "ease"),
+        (6.6, P(torso=18, head=28, minerarm1=150, minerarm2=20, weapon=-60, backarm1=140, backarm2=20,
+                hip_t=(0, 0.02)), "ease"),
+        (7.6, P(torso=20, head=30, minerarm1=155, minerarm2=15, weapon=-60, backarm1=145, backarm2=15,
+                hip_t=(0, 0.02)), "ease"),
+        (8.5, P(**CLUB), "linear")],
+      events=[(2.2, "Sound", "Step"), (6.6, "Sound", "Step")])
+    # the finale (in step with the Zovuvazi's "Zovuvazi-Lifted"): the club dropped, the Zovuvazi caught
+    # and lifted to the king's face, held there while he struggles, the spear's thrust, the king
+    # reeling back and falling
+    A("Giant-Grabbng-Zovuvazi", 7.5, [
+        (0, P(**STUNNED), "ease"),
+        (0.7, P(torso=-55, head=-12, minerarm1=92, minerarm2=8, weapon=-20, backarm1=40, backarm2=30,
+                legFront1=40, legFront2=-40, legBack1=-10, hip_t=(0.2, -0.4)), "out"),
+        (1.0, P(torso=-52, head=-8, minerarm1=90, minerarm2=10, weapon=-20, backarm1=40, backarm2=30,
+                legFront1=40, legFront2=-40, legBack1=-10, hip_t=(0.2, -0.38)), "ease"),
+        (2.2, P(torso=4, head=18, minerarm1=128, minerarm2=-40, weapon=-20, backarm1=20, backarm2=40,
+                legFront1=12, legFront2=-10, hip_t=(0, -0.04)), "ease"),
+        (3.0, P(torso=8, head=24, minerarm1=132, minerarm2=-44, backarm1=30, backarm2=50, legFront1=12,
+                legFront2=-10, hip_t=(0.02, -0.03)), "ease"),
+        (3.8, P(torso=2, head=14, minerarm1=126, minerarm2=-38, backarm1=16, backarm2=40, legFront1=12,
+                legFront2=-10, hip_t=(-0.02, -0.04)), "ease"),
+        (4.45, P(torso=6, head=20, minerarm1=130, minerarm2=-40, backarm1=24, backarm2=46, legFront1=12,
+                 legFront2=-10, hip_t=(0, -0.04)), "snap"),
+        (4.8, P(torso=26, head=55, minerarm1=60, minerarm2=20, backarm1=120, backarm2=60, legFront1=20,
+                legFront2=-20, legBack1=-20, hip_t=(-0.1, 0)), "ease"),
+        (5.4, P(torso=20, head=45, minerarm1=40, minerarm2=20, backarm1=90, legFront1=30, legFront2=-30,
+                legBack1=-30, hip_t=(-0.2, -0.05)), "in"),
+        (6.6, P(root=86, root_t=(-0.45, 0.25), torso=6, head=20, minerarm1=140, backarm1=120, legFront1=20,
+                legFront2=-20), "out"),
+        (7.5, P(root=88, root_t=(-0.47, 0.24), torso=6, head=20, minerarm1=140, backarm1=120, legFront1=20,
+                legFront2=-20), "linear")],
+      events=[(4.45, "Sound", "Step"), (6.6, "Sound", "Step")],
+      attachments=[(0.6, "weapon", None)])
     # shared vocabulary at the giant's size
     giant_common(f)
     return f

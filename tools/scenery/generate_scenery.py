@@ -904,6 +904,17 @@ def dump(path, template):
         f.write("\n".join(lines) + "\n")
 
 
+def as_picture(template):
+    """Marks every piece of a layer as art that never changes: the game keeps the layer as a picture
+    (a texture drawn once per screen size) instead of drawing each shape every frame."""
+    for b in template.get("behaviours", []):
+        if b.get("type") == "ShapeRenderer":
+            b["isDrawnAsPicture"] = True
+    for c in template.get("children", []):
+        as_picture(c)
+    return template
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets")
@@ -912,9 +923,12 @@ def main():
         theme = make()
         folder = os.path.join(root, theme["name"])
         # one source per layer, so changing one layer leaves the others as they were
-        dump(os.path.join(folder, "Background.json"), background_layer(theme, random.Random(theme["seed"] * 10 + 1)))
-        dump(os.path.join(folder, "Middleground.json"), middleground_layer(theme, random.Random(theme["seed"] * 10 + 2)))
-        dump(os.path.join(folder, "Foreground.json"), ground_layer(theme, random.Random(theme["seed"] * 10 + 3)))
+        dump(os.path.join(folder, "Background.json"),
+             as_picture(background_layer(theme, random.Random(theme["seed"] * 10 + 1))))
+        dump(os.path.join(folder, "Middleground.json"),
+             as_picture(middleground_layer(theme, random.Random(theme["seed"] * 10 + 2))))
+        dump(os.path.join(folder, "Foreground.json"),
+             as_picture(ground_layer(theme, random.Random(theme["seed"] * 10 + 3))))
     dump(os.path.join(root, "Sun.json"), sun_template())
     dump(os.path.join(root, "Moon.json"), moon_template())
 

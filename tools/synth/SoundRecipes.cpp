@@ -455,6 +455,86 @@ Signal EndExplosion(int v, Rng& r)
     return s;
 }
 
+// the giant king: his statue cracking and bursting, his laugh and his fall, and the stings of the
+// finale's story (told in captions; each line comes with its sting)
+Signal GiantStatueBreak(int v, Rng& r)
+{
+    // a deep rumble that swells for five seconds, with cracks running through the stone ever faster
+    Signal s;
+    AddTone(s, SR, 0.f, 5.2f, 38.f, 52.f, Wave::SINE, 0.7f, 1.5f, 0.6f, 0.6f, 3.f);
+    AddNoise(s, SR, r, 0.f, 5.2f, K::LOW_PASS, 200.f, 900.f, 0.8f, 0.6f, 2.f, 0.5f);
+    float at = 0.3f;
+    for (int i = 0; at < 5.f; ++i)
+    {
+        AddNoise(s, SR, r, at, 0.08f, K::BAND_PASS, r.Range(900.f, 3000.f), 600.f, 3.f, r.Range(0.25f, 0.6f),
+                 0.0005f, 0.03f);
+        at += std::max(0.07f, 0.6f - 0.05f * i) * r.Range(0.7f, 1.3f);
+    }
+    return s;
+}
+Signal GiantStatueBreak2(int v, Rng& r)
+{
+    // the statue bursts: a blast, then stones raining down
+    Signal s;
+    AddTone(s, SR, 0.f, 1.4f, 120.f, 30.f, Wave::SINE, 1.f, 0.002f, 0.4f);
+    AddNoise(s, SR, r, 0.f, 1.6f, K::LOW_PASS, 5000.f, 200.f, 0.8f, 1.f, 0.001f, 0.45f);
+    for (int i = 0; i < 30; ++i)
+        AddNoise(s, SR, r, r.Range(0.2f, 2.4f), 0.1f, K::BAND_PASS, r.Range(500.f, 2200.f), 400.f, 3.f,
+                 r.Range(0.2f, 0.5f), 0.001f, 0.03f);
+    Saturate(s, 1.8f);
+    return s;
+}
+Signal GiantBossLaugh(int v, Rng& r)
+{
+    // "ho, ho, ho" from deep in a giant's chest, each a little lower
+    Signal s;
+    for (int i = 0; i < 4; ++i)
+        Voice(s, r, 0.42f * i, 0.34f, 92.f - 6.f * i, 78.f - 6.f * i, 360.f, 0.8f);
+    Saturate(s, 1.4f);
+    return s;
+}
+Signal GiantBossDeath(int v, Rng& r)
+{
+    // a long falling groan, then the ground shakes as he falls
+    Signal s;
+    Voice(s, r, 0.f, 1.8f, 110.f, 48.f, 330.f, 0.8f);
+    Thud(s, r, 1.7f, 45.f, 1.2f, 1.f);
+    AddNoise(s, SR, r, 1.7f, 1.4f, K::LOW_PASS, 1800.f, 150.f, 0.8f, 0.6f, 0.005f, 0.5f);
+    Saturate(s, 1.5f);
+    return s;
+}
+Signal EndSequence1(int v, Rng& r)
+{
+    // a lone horn: someone charges
+    static constexpr float NOTES[] = {293.66f, 392.f, 440.f};
+    return Horn(NOTES, 3, 0.3f);
+}
+Signal EndSequence2(int v, Rng& r)
+{
+    // caught: low drums and a held, worried horn
+    static constexpr float NOTES[] = {233.08f, 220.f};
+    Signal s = Horn(NOTES, 2, 0.55f);
+    for (int i = 0; i < 4; ++i)
+        Thud(s, r, 0.22f * i, 70.f, 0.3f, 0.5f);
+    return s;
+}
+Signal EndSequence3(int v, Rng& r)
+{
+    // the spear is raised: a drum roll that swells
+    Signal s;
+    for (int i = 0; i < 24; ++i)
+        Thud(s, r, 0.05f * i, 85.f + 2.f * i, 0.12f, 0.2f + 0.025f * i);
+    return s;
+}
+Signal EndSequence4(int v, Rng& r)
+{
+    // the king falls: the horn call of the victory
+    static constexpr float NOTES[] = {392.f, 523.25f, 659.25f, 783.99f};
+    Signal s = Horn(NOTES, 4, 0.24f);
+    Thud(s, r, 0.f, 60.f, 0.6f, 0.7f);
+    return s;
+}
+
 // interface
 Signal Blip(float fromHz, float toHz, float seconds, Wave wave, float amp)
 {
@@ -691,6 +771,14 @@ const std::vector<EffectRecipe>& EffectRecipes()
         {"DeadsSummon", 1, false, DeadsSummon},
         {"Thunder", 2, false, Thunder},
         {"EndExplosion", 1, false, EndExplosion},
+        {"GiantStatueBreak", 1, false, GiantStatueBreak},
+        {"GiantStatueBreak2", 1, false, GiantStatueBreak2},
+        {"GiantBossLaugh", 1, false, GiantBossLaugh},
+        {"GiantBossDeath", 1, false, GiantBossDeath},
+        {"EndSequence1", 1, false, EndSequence1},
+        {"EndSequence2", 1, false, EndSequence2},
+        {"EndSequence3", 1, false, EndSequence3},
+        {"EndSequence4", 1, false, EndSequence4},
         // interface
         {"UnitSelected", 1, true, UnitSelected},
         {"ScrollOpen", 1, true, ScrollOpen},

@@ -10,6 +10,7 @@ namespace engine
 {
 
 class Camera;
+struct WorldRect;
 
 /// Which coordinates the drawing calls take.
 enum class DrawSpace : std::uint8_t
@@ -139,6 +140,21 @@ public:
     virtual void DrawText(std::string_view text, Vec2 position, const TextStyle& style) = 0;
     /// Width and height in pixels that DrawText would cover.
     virtual Vec2 MeasureText(std::string_view text, const TextStyle& style) = 0;
+
+    // pictures
+    /// Draws the picture `draw(canvas, context)` makes in WORLD space.
+    using PictureDrawer = void (*)(Canvas& canvas, const void* context);
+    /// Draws a picture that stays the same from frame to frame (a layer of scenery): `draw` draws it
+    /// in WORLD space inside `bounds` (world units, line widths included). A canvas may keep what it
+    /// drew and show that again, moved to where `bounds` lies now, for as long as `key` stays the
+    /// same and so does the view's scale; the default draws it every time. Give another `key`
+    /// whenever the picture changes in any way but moving; 0 is never kept. Precondition: WORLD space.
+    virtual void DrawPicture(std::uint64_t key, const WorldRect& bounds, PictureDrawer draw, const void* context)
+    {
+        (void)key;
+        (void)bounds;
+        draw(*this, context);
+    }
 };
 
 } // namespace engine

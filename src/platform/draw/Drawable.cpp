@@ -137,20 +137,70 @@ void DrawSystem::CollectInOrder(std::vector<Drawable*>& out)
         out.push_back(k.drawable);
 }
 
+namespace
+{
+/// A run of the sorted keys drawn as one picture.
+struct PictureRun
+{
+    std::size_t begin;
+    std::size_t end;
+};
+
+void DrawPictureRun(Canvas& canvas, const void* context)
+{
+    const auto& run = *static_cast<const PictureRun*>(context);
+    for (std::size_t i = run.begin; i < run.end; ++i)
+        keys[i].drawable->Draw(canvas);
+}
+} // namespace
+
 void DrawSystem::DrawAll(Canvas& canvas, const Camera* camera)
 {
     SortKeys();
     canvas.SetCamera(camera);
     canvas.SetSpace(DrawSpace::WORLD);
     bool isInScreenSpace = false;
-    for (const DrawKey& k : keys)
+    for (std::size_t i = 0; i < keys.size();)
     {
+        const DrawKey& k = keys[i];
         if (k.isScreenSpace && !isInScreenSpace)
         {
             canvas.SetSpace(DrawSpace::SCREEN);
             isInScreenSpace = true;
         }
-        k.drawable->Draw(canvas);
+        const void* group = k.isScreenSpace ? nullptr : k.drawable->PictureGroup();
+        if (group == nullptr)
+        {
+            k.drawable->Draw(canvas);
+            ++i;
+            continue;
+        }
+        // The drawables of one group next to each other in the order: one picture, its key made of
+        // theirs, its bounds around theirs.
+        std::size_t end = i;
+        std::uint64_t key = 14695981039346656037ull;
+        WorldRect bounds;
+        bool hasBounds = false;
+        while (end < keys.size() && !keys[end].isScreenSpace && keys[end].drawable->PictureGroup() == group)
+        {
+            const Drawable& d = *keys[end].drawable;
+            key = (key ^ d.PictureKey()) * 1099511628211ull;
+            WorldRect b;
+            if (d.GetPictureBounds(b))
+            {
+                bounds = hasBounds ? WorldRect{{std::min(bounds.min.x, b.min.x), std::min(bounds.min.y, b.min.y)},
+                                               {std::max(bounds.max.x, b.max.x), std::max(bounds.max.y, b.max.y)}}
+                                   : b;
+                hasBounds = true;
+            }
+            ++end;
+        }
+        const PictureRun run{i, end};
+        if (hasBounds)
+            canvas.DrawPicture(key == 0 ? 1 : key, bounds, &DrawPictureRun, &run);
+        else
+            DrawPictureRun(canvas, &run);
+        i = end;
     }
 }
 

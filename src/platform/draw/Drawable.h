@@ -44,6 +44,17 @@ public:
     /// measure scenery or place markers above figures. False when it has no extent in the world.
     virtual bool GetWorldBounds(WorldRect& bounds) const { return false; }
 
+    // pictures: drawables that look the same from frame to frame and move together
+    /// The drawables that move together with this one and may be kept as one picture with it (the
+    /// pieces of one layer of scenery), or null when this one is drawn afresh each frame. The draw
+    /// pass hands each run of consecutive drawables of one group to Canvas::DrawPicture.
+    virtual const void* PictureGroup() const { return nullptr; }
+    /// What this drawable looks like, as a number that changes whenever it changes in any way but
+    /// moving (only asked when PictureGroup() is not null).
+    virtual std::uint64_t PictureKey() const { return 0; }
+    /// GetWorldBounds() for the picture: may be quicker for a drawable that only moves.
+    virtual bool GetPictureBounds(WorldRect& bounds) const { return GetWorldBounds(bounds); }
+
     /// The key the draw pass sorts by.
     DrawOrder Order() const;
     /// Creation order among drawables (the order they first woke): breaks the world's full ties.

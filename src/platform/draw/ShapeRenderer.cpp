@@ -329,6 +329,62 @@ bool ShapeRenderer::GetWorldBounds(WorldRect& bounds) const
     return hasWorldBounds;
 }
 
+const void* ShapeRenderer::PictureGroup() const
+{
+    if (!isDrawnAsPicture || !art)
+        return nullptr;
+    const GameObject* parent = Object().Parent();
+    return parent ? parent : &Object();
+}
+
+namespace
+{
+// The axes a piece is drawn along, to 1/16384 of a unit: the axes come from differences of moved
+// points, so a piece that only moved reads slightly different axes from frame to frame; that noise
+// must neither rebuild its shapes nor make a new picture of its layer.
+constexpr float AXIS_STEPS = 16384.f;
+
+std::int64_t AxisStep(float v)
+{
+    return static_cast<std::int64_t>(std::lround(v * AXIS_STEPS));
+}
+
+bool IsSameAxes(Vec2 aX, Vec2 aY, Vec2 bX, Vec2 bY)
+{
+    return AxisStep(aX.x) == AxisStep(bX.x) && AxisStep(aX.y) == AxisStep(bX.y) &&
+           AxisStep(aY.x) == AxisStep(bY.x) && AxisStep(aY.y) == AxisStep(bY.y);
+}
+} // namespace
+
+std::uint64_t ShapeRenderer::PictureKey() const
+{
+    // Which piece, which art, and the axes it is drawn along (a turn or a new scale makes another
+    // picture; a move does not).
+    const Placement p = CurrentPlacement();
+    std::uint64_t key = 14695981039346656037ull;
+    const auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+    mix(DrawIndex());
+    mix(reinterpret_cast<std::uintptr_t>(art.get()));
+    mix(static_cast<std::uint64_t>(AxisStep(p.axisX.x)));
+    mix(static_cast<std::uint64_t>(AxisStep(p.axisX.y)));
+    mix(static_cast<std::uint64_t>(AxisStep(p.axisY.x)));
+    mix(static_cast<std::uint64_t>(AxisStep(p.axisY.y)));
+    return key;
+}
+
+bool ShapeRenderer::GetPictureBounds(WorldRect& bounds) const
+{
+    // A piece that only moved keeps its shapes: its bounds move with it, no rebuild needed.
+    const Placement placement = CurrentPlacement();
+    if (!isBuilt || !IsSameAxes(placement.axisX, placement.axisY, builtFor.axisX, builtFor.axisY))
+        Rebuild(placement);
+    if (!hasWorldBounds)
+        return false;
+    const Vec2 shift = placement.origin - builtFor.origin;
+    bounds = {worldBounds.min + shift, worldBounds.max + shift};
+    return true;
+}
+
 std::unique_ptr<Behaviour> ShapeRenderer::FromJson(JsonReader& reader)
 {
     auto renderer = std::make_unique<ShapeRenderer>();
@@ -346,6 +402,7 @@ std::unique_ptr<Behaviour> ShapeRenderer::FromJson(JsonReader& reader)
             renderer->sortingLayer = layer;
     }
     renderer->orderInLayer = reader.Int("orderInLayer", renderer->orderInLayer);
+    renderer->isDrawnAsPicture = reader.Bool("isDrawnAsPicture", renderer->isDrawnAsPicture);
     if (!reader.Has("shapes"))
         reader.RequireArray("shapes"); // reports the missing field
     renderer->SetArt(std::make_shared<const VectorArt>(VectorArt::Read(reader, "shapes")));

@@ -47,6 +47,15 @@ public:
     /// False when there is no art or the object is scaled to nothing.
     bool GetWorldBounds(WorldRect& bounds) const override;
 
+    // template state
+    /// The art never changes and the object only moves (a piece of scenery): the canvas may keep it,
+    /// with the other pieces under the same parent that are drawn right before or after it, as one
+    /// picture, and move that around instead of drawing every shape each frame.
+    bool isDrawnAsPicture = false;
+    const void* PictureGroup() const override;
+    std::uint64_t PictureKey() const override;
+    bool GetPictureBounds(WorldRect& bounds) const override;
+
     /// Builds a ShapeRenderer from the members of a behaviour object in a template; problems go into
     /// the reader's messages.
     static std::unique_ptr<Behaviour> FromJson(JsonReader& reader);

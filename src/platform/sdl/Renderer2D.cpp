@@ -185,20 +185,33 @@ void Renderer2D::BeginFrame(Color clearColor)
     targetWidthPx = window.PixelWidth();
     targetHeightPx = window.PixelHeight();
     ClearClip(); // a clip left over from the last frame would also limit the clear
+    stats = {};
+    ++frameIndex;
+    if (!isHandingToSdl)
+        return;
     const SDL_Color c = ToSdl(clearColor);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer);
     // Untextured geometry blends with the renderer's draw blend mode.
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    stats = {};
 }
 
 void Renderer2D::EndFrame()
 {
     Flush();
     lastStats = stats;
-    window.Present();
+    if (isHandingToSdl)
+        window.Present();
+}
+
+int Renderer2D::MaxTextureSizePx() const
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(window.NativeRenderer(), &info) != 0)
+        return 2048;
+    const int side = std::min(info.max_texture_width, info.max_texture_height);
+    return side > 0 ? side : 8192; // 0: no limit (the software renderer)
 }
 
 void Renderer2D::Flush()
@@ -209,7 +222,8 @@ void Renderer2D::Flush()
         stats.drawCalls += 1;
         stats.vertices += static_cast<int>(b.vertices.size());
         stats.indices += static_cast<int>(b.indices.size());
-        if (SDL_RenderGeometry(window.NativeRenderer(), b.texture, b.vertices.data(),
+        if (isHandingToSdl &&
+            SDL_RenderGeometry(window.NativeRenderer(), b.texture, b.vertices.data(),
                                static_cast<int>(b.vertices.size()), b.indices.data(),
                                static_cast<int>(b.indices.size())) != 0 &&
             !b.hasWarnedGeometry)

@@ -86,6 +86,9 @@ public:
     void Flush();
     /// Counters of the last finished frame.
     DrawStats LastFrameStats() const { return lastStats; }
+    /// Off: frames are built as ever (every shape turned into triangles, batched, counted) but not
+    /// handed to SDL, cleared or presented: for measuring the CPU's part of a frame. Default on.
+    void SetHandingToSdl(bool isHanding) { isHandingToSdl = isHanding; }
 
     // spaces
     /// Chooses the coordinates of the following calls. Default SCREEN.
@@ -96,6 +99,14 @@ public:
     /// to `TargetWidthPx()` x `TargetHeightPx()` if the game also converts touches with it. Not owned.
     /// Precondition for WORLD drawing: a camera is set or `Camera::main` exists.
     void SetCamera(const Camera* camera) { worldCamera = camera; }
+    /// The camera set with SetCamera (null: Camera::main).
+    const Camera* GetCamera() const { return worldCamera; }
+    /// Frames begun so far (BeginFrame counts them).
+    std::uint64_t FrameIndex() const { return frameIndex; }
+    /// Pixels of the target per world unit in WORLD space through the camera (1 in SCREEN space).
+    float PixelsPerUnit() const;
+    /// The largest texture side SDL's renderer takes.
+    int MaxTextureSizePx() const;
     /// Scale of the user interface: `Px(points)` = points * scale. Default 1. Precondition: > 0.
     void SetUiScale(float scale);
     float UiScale() const { return uiScale; }
@@ -179,7 +190,6 @@ public:
 private:
     struct Batch;
 
-    float PixelsPerUnit() const;
     void SetTexture(SDL_Texture* texture);
     bool Reserve(int vertexCount, int indexCount);
     void FillConvexPx(std::span<const Vec2> pointsPx, Color color);
@@ -199,6 +209,8 @@ private:
     int targetHeightPx = 0;
     DrawStats stats;
     DrawStats lastStats;
+    bool isHandingToSdl = true;
+    std::uint64_t frameIndex = 0;
 };
 
 } // namespace engine
