@@ -10,6 +10,7 @@
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Time.h"
 #include "platform/data/JsonReader.h"
+#include "platform/draw/Camera.h"
 #include "platform/draw/Drawable.h"
 #include "platform/draw/ParticleEmitter.h"
 #include "platform/physics/Physics2D.h"
@@ -68,6 +69,8 @@ constexpr std::string_view STATUE_INCOME = "statue_income";
 // The statue's bar against a soldier's (0.37 of the authored bar).
 constexpr float STATUE_BAR_SCALE = 1.375f;
 constexpr std::string_view STATUE_HEALTH = "statue_health";
+/// How far an income pop-up climbs over its life (the Rise animation of the "GoldIncome" effects).
+constexpr float INCOME_POPUP_RISE = 0.55f;
 } // namespace
 
 // ---- Statue
@@ -204,10 +207,24 @@ void Statue::ShowIncome(std::string_view effectName, int amount, float raise) co
     if (!team || !team->IsFriendlyTeam() || !AssetCache::GetEffectPool(effectName))
         return;
     const engine::WorldRect b = BoxBoundsFromTransform();
-    engine::Vec3 at{b.Center().x, b.Center().y + b.Size().y / 2.f, Position().z};
-    at.x += 0.3f;
-    at.y += raise;
+    engine::Vec3 at{b.Center().x + 0.3f, b.max.y + raise, Position().z};
     engine::GameObject* effect = AssetCache::GetEffect(effectName);
+    // A tall statue's pop-up would climb behind the HUD's top controls (the stance column): its
+    // highest point, the number at the end of its rise, stays under the HUD's band; a second pop-up
+    // (the sash's) then sits that much lower instead of higher.
+    const HealthTick* tick = effect->GetComponentInChildren<HealthTick>();
+    float boundaryY = 0.f;
+    if (tick && engine::Camera::main && GameUI::instance && GameUI::instance->HudBoundaryWorldY(boundaryY))
+    {
+        // Text is sized in interface points (720 to the screen's height), the view's height is twice
+        // the camera's orthographic size: a point is orthographicSize / 360 world units.
+        const float pointWorld = engine::Camera::main->OrthographicSize() / 360.f;
+        const float reach = tick->ObjectTransform().LocalPosition().y + INCOME_POPUP_RISE +
+                            (tick->text.fontSize * 0.5f + tick->outlineSize) * pointWorld;
+        const float highest = boundaryY - reach;
+        if (at.y > highest)
+            at.y = highest - raise;
+    }
     effect->GetTransform().SetPosition(at);
     char line[16];
     const auto written = fmt::format_to_n(line, sizeof line, "+{}", amount);

@@ -10,6 +10,7 @@
 #include "battle/Level.h"
 #include "battle/LiveBattleServices.h"
 #include "battle/HealthBar.h"
+#include "battle/HealthTick.h"
 #include "battle/Statue.h"
 #include "battle/Team.h"
 #include "battle/Unit.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -933,6 +935,44 @@ TEST_F(HudTest, StatueHealthBarsStayBelowTheHudsBand)
             else
                 EXPECT_LT(barY, boundaryY - 0.2f) << "clear of the band";
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HudTest, TheStatuesIncomePopUpRisesNoHigherThanTheStanceColumnsLowerEdge)
+{
+    for (const engine::Vec2 size : {engine::Vec2{1024.f, 768.f}, engine::Vec2{2520.f, 1080.f}})
+    {
+        SCOPED_TRACE(fmt::format("{}x{}", size.x, size.y));
+        camera->SetScreenSizePx(static_cast<int>(size.x), static_cast<int>(size.y));
+        Build("Training");
+        CloseBriefing();
+        // The player's statue pays every 5 s, its pop-up a little right of its middle; the view starts
+        // on it.
+        const float popUpX = gameUI->friendlyStatue->BoxBoundsFromTransform().Center().x + 0.3f;
+        HealthTick* amount = nullptr;
+        std::vector<engine::GameObject*> effects;
+        for (int frame = 0; frame < 7 * 60 && !amount; ++frame)
+        {
+            Frames(1);
+            effects.clear();
+            engine::GameObject::FindAllWithTag("Effect", effects);
+            for (engine::GameObject* effect : effects)
+                if (std::fabs(effect->GetTransform().Position().x - popUpX) < 0.01f)
+                    if (HealthTick* tick = effect->GetComponentInChildren<HealthTick>();
+                        tick && tick->text.View().starts_with("+"))
+                        amount = tick;
+        }
+        ASSERT_NE(amount, nullptr) << "no income pop-up over the statue";
+        Frames(57); // to the top of its rise, where it holds
+        const float textTopPx = camera->WorldToScreen(amount->ObjectTransform().Position().XY()).y -
+                                (amount->text.fontSize * 0.5f + amount->outlineSize) * size.y / 720.f;
+        const engine::UiScreenRect stances = engine::UiRect::ScreenRectOf(*engine::FindWidgetObject(hud->Object(), "Stances"));
+        EXPECT_GE(textTopPx, stances.max.y - 1.f);
+        EXPECT_LT(camera->WorldToScreen(amount->ObjectTransform().Position().XY()).y,
+                  camera->WorldToScreen(gameUI->friendlyStatue->Position().XY()).y)
+            << "still over the statue";
         TearDown();
         SetUp();
     }

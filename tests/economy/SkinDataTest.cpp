@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -284,4 +286,35 @@ TEST_F(SkinDataTest, TheSkinShopSortsAUnitsSkinsByPriceInTheCatalogueItself)
     const Skin& worn = SkinData::GetCurrentSkin(UnitType::ZOVUVAZI);
     SkinData::SortByCost(SkinableUnit::ZOVUVAZI);
     EXPECT_EQ(worn.name, "zovuvaziDefault");
+}
+
+TEST_F(SkinDataTest, ABrokenSkinFileIsLeftOutByNameAndWhatIsOwnedOfItIsKept)
+{
+    ScratchFolder data("skin-data");
+    std::filesystem::create_directories(data.Path() / "Skins");
+    auto write = [&](const std::string& path, std::string_view text) { std::ofstream(data.Path() / path) << text; };
+    write("SkinData.json", R"({"skeletonData": "Humanoid", "skins": []})");
+    write("Skins/minerDefault.json", R"({"unit": "MINER", "cost": 0, "title": "Miner"})");
+    write("Skins/minerFrost.json", R"({"unit": "MINER", "cost": 150, "title": "Frost Miner",
+                                       "weaponAttachments": ["frostPickaxe1"]})");
+    write("Skins/minerShadow.json", R"({"unit": "MINER", "cost": -5, "title": "Shadow Miner"})");
+    write("Skins/minerGold.json", R"({"unit": "MINER", "cost": 200, "title": )");
+    engine::Assets::SetDataFolder(data.Path().string());
+    store.SetString(SkinData::SAVE_KEY, R"({"currentSkins": {"MINER": "minerShadow"},
+                                            "purchasedSkins": {"MINER": ["minerShadow", "minerFrost"]}})");
+
+    EXPECT_FALSE(SkinData::Load()) << "a catalogue with a broken file is not clean";
+    std::set<std::string> names;
+    for (const Skin* skin : *SkinData::GetSkins(UnitType::MINER))
+        names.insert(skin->name);
+    EXPECT_EQ(names, (std::set<std::string>{"minerDefault", "minerFrost"}));
+    EXPECT_TRUE(log.Has("minerShadow.json")) << "the broken file is named";
+    EXPECT_TRUE(log.Has("cost"));
+    EXPECT_TRUE(log.Has("minerGold.json"));
+    EXPECT_EQ(&SkinData::GetCurrentSkin(UnitType::MINER), &SkinData::None()) << "worn as the bare look";
+
+    // The purchase of the broken skin survives a save, so mending the file gives it back.
+    SkinData::Purchase(UnitType::MINER, "minerFrost", true);
+    SkinData::Save();
+    EXPECT_NE(store.GetString(SkinData::SAVE_KEY).find("minerShadow"), std::string::npos);
 }
