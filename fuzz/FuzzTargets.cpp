@@ -8,7 +8,9 @@
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
 #include "economy/AchievementsData.h"
+#include "economy/LootBoxData.h"
 #include "economy/ShopData.h"
+#include "economy/SkinData.h"
 #include "endless_deads/EndlessDeadsData.h"
 #include "tournament/TournamentData.h"
 #include "platform/animation/Animation.h"
@@ -265,6 +267,51 @@ void RunEndlessRecord(const std::uint8_t* data, std::size_t size)
     (void)seen;
 }
 
+void RunSkinsRecord(const std::uint8_t* data, std::size_t size)
+{
+    SetUpOnce();
+    engine::PreferenceStore& store = Store();
+    store.SetString(SkinData::SAVE_KEY, Text(data, size));
+    SkinData::ResetToProgramStart();
+    SkinData::Load();
+    // Every skinnable kind wears a skin of its own list (or none), and what is saved reads back and
+    // saves as the same text.
+    for (const UnitType unit : {UnitType::RURIDUZUZE, UnitType::ARCHER, UnitType::ZOVUVAZI, UnitType::ZAVAZEZO,
+                                UnitType::MINER})
+    {
+        const Torvane::Skin& worn = SkinData::GetCurrentSkin(unit);
+        if (&worn != &SkinData::None() && Torvane::Skin::GetTypeFromSkinnableUnit(worn.unit) != unit)
+            Broken("skins", "a unit wears another kind's skin");
+        SkinData::IsPurchased(&worn);
+    }
+    SkinData::Save();
+    const std::string saved = store.GetString(SkinData::SAVE_KEY);
+    SkinData::ResetToProgramStart();
+    SkinData::Load();
+    SkinData::Save();
+    if (store.GetString(SkinData::SAVE_KEY) != saved)
+        Broken("skins", "a saved record reads back as another: " + saved.substr(0, 200));
+}
+
+void RunLootBoxRecord(const std::uint8_t* data, std::size_t size)
+{
+    SetUpOnce();
+    engine::PreferenceStore& store = Store();
+    store.SetString(LootBoxData::SAVE_KEY, Text(data, size));
+    LootBoxData::ResetToProgramStart();
+    LootBoxData::Load();
+    const int stars = LootBoxData::GetCurrentStars();
+    const int chests = LootBoxData::GetNumberOfStarChestsToCollect();
+    if (stars < 0 || stars >= LootBoxData::CHEST_UNLOCK_WITH_STARS_AMOUNT)
+        Broken("lootbox", "stars outside a chest's worth");
+    if (chests < 0 || chests > LootBoxData::MAX_STAR_CHESTS_TO_COLLECT)
+        Broken("lootbox", "a count of star chests beyond the limit");
+    // The largest award lands on what was read without overflowing.
+    LootBoxData::AwardStars(LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
+    if (LootBoxData::GetNumberOfStarChestsToCollect() < chests)
+        Broken("lootbox", "an award lost a chest");
+}
+
 /// A record with a field of every kind the serializer reads.
 struct EveryField
 {
@@ -354,6 +401,8 @@ constexpr Target TARGETS[] = {
     {"shop", &RunShopRecord, "fuzz/seeds/shop"},
     {"tournament", &RunTournamentRecord, "fuzz/seeds/tournament"},
     {"endless", &RunEndlessRecord, "fuzz/seeds/endless"},
+    {"skins", &RunSkinsRecord, "fuzz/seeds/skins"},
+    {"lootbox", &RunLootBoxRecord, "fuzz/seeds/lootbox"},
 };
 
 } // namespace

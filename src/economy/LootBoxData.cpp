@@ -192,8 +192,10 @@ bool LootBoxData::Load()
         return false;
     }
     engine::RecordClamp clamp(SAVE_KEY);
-    clamp.AtLeast("lootBoxUnlockWithStars", read.lootBoxUnlockWithStars, 0);
-    clamp.AtLeast("lootBoxesToCollect", read.lootBoxesToCollect, 0);
+    // Stars never stay at a full chest's worth (the twentieth fills a chest), and a count of chests
+    // beyond any player's would overflow the next award and flood the screen when collected.
+    clamp.Clamp("lootBoxUnlockWithStars", read.lootBoxUnlockWithStars, 0, CHEST_UNLOCK_WITH_STARS_AMOUNT - 1);
+    clamp.Clamp("lootBoxesToCollect", read.lootBoxesToCollect, 0, MAX_STAR_CHESTS_TO_COLLECT);
     lootBoxSaveData = read;
     return true;
 }

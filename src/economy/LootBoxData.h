@@ -84,6 +84,8 @@ public:
 
     // constants (names as the game has always spelt them)
     static constexpr int CHEST_UNLOCK_WITH_STARS_AMOUNT = 20;
+    /// Star chests a record may hold uncollected (collecting them shows one reward effect each).
+    static constexpr int MAX_STAR_CHESTS_TO_COLLECT = 1000;
     static constexpr int STARS_FOR_CAMPAIGN = 3;
     static constexpr int STARS_FOR_COMPLETING_CAMPAIGN = 5;
     static constexpr int STARS_FOR_ENDLESS_DEADS = 1;

@@ -17,6 +17,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "platform/data/PreferenceStore.h"
+#include "platform/data/RecordClamp.h"
 #include "platform/draw/Camera.h"
 #include "platform/services/GameServices.h"
 #include "platform/ui/UiLayout.h"
@@ -33,6 +34,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 using namespace engine;
@@ -148,7 +150,11 @@ private:
             return;
         MainMenuOncePerProcess::hasCountedOpening = true;
         PreferenceStore& prefs = Prefs();
-        prefs.SetInt("NumberTimesOpenedApp", prefs.GetInt("NumberTimesOpenedApp", 0) + 1);
+        // A stored count below 0 or at the top of the int range (a damaged store) counts on from a
+        // number the next opening can add to.
+        int opened = prefs.GetInt("NumberTimesOpenedApp", 0);
+        RecordClamp("NumberTimesOpenedApp").Clamp("", opened, 0, INT_MAX - 1);
+        prefs.SetInt("NumberTimesOpenedApp", opened + 1);
         prefs.Flush();
     }
 

@@ -132,6 +132,18 @@ TEST_F(LootBoxDataTest, ADamagedOrOutOfRangeRecordIsReadSafelyAndNothingIsLost)
     EXPECT_EQ(LootBoxData::GetNumberOfStarChestsToCollect(), 3);
     EXPECT_TRUE(log.Has("lootBoxSaveData: 'lootBoxUnlockWithStars' was -4"));
 
+    // Beyond the top: the stars of a chest not yet filled, and a count of chests the next award and
+    // the collection can take.
+    LootBoxData::ResetToProgramStart();
+    store.SetString(LootBoxData::SAVE_KEY, R"({"lootBoxUnlockWithStars": 2147483647, "lootBoxesToCollect": 2147483647})");
+    EXPECT_TRUE(LootBoxData::Load());
+    EXPECT_EQ(LootBoxData::GetCurrentStars(), LootBoxData::CHEST_UNLOCK_WITH_STARS_AMOUNT - 1);
+    EXPECT_EQ(LootBoxData::GetNumberOfStarChestsToCollect(), LootBoxData::MAX_STAR_CHESTS_TO_COLLECT);
+    EXPECT_TRUE(log.Has("lootBoxSaveData: 'lootBoxesToCollect' was 2147483647, outside 0 to 1000; read as 1000"));
+    LootBoxData::AwardStars(1);
+    EXPECT_EQ(LootBoxData::GetCurrentStars(), 0);
+    EXPECT_EQ(LootBoxData::GetNumberOfStarChestsToCollect(), LootBoxData::MAX_STAR_CHESTS_TO_COLLECT + 1);
+
     LootBoxData::ResetToProgramStart();
     store.SetString(LootBoxData::SAVE_KEY, R"({"lootBoxUnlockWithStars": "many")");
     EXPECT_FALSE(LootBoxData::Load());

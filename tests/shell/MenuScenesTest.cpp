@@ -6,10 +6,12 @@
 #include "ScratchFolder.h"
 #include "shell/App.h"
 #include "shell/MenuScreens.h"
+#include "platform/data/PreferenceStore.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +103,42 @@ TEST_F(MenuScenesTest, TheSplashPlaysOncePerProcessAndTheBackKeyLeavesTheGameFro
     ASSERT_EQ(RunApp(options), 0);
     EXPECT_FALSE(log.Has("Splash done"));
     EXPECT_TRUE(log.Has("Load scene: Credits"));
+}
+
+TEST_F(MenuScenesTest, TheCountOfOpeningsCountsOnFromADamagedStoredCount)
+{
+    // What an earlier session (or a damaged store) left: the count is read into its range, counted
+    // on, and says what it found; it never wraps round to a negative count.
+    struct Case
+    {
+        int stored;
+        int counted;
+        const char* line;
+    };
+    const Case cases[] = {
+        {4, 5, nullptr},
+        {-7, 1, "NumberTimesOpenedApp: was -7, outside 0 to 2147483646; read as 0"},
+        {INT_MAX, INT_MAX, "NumberTimesOpenedApp: was 2147483647, outside 0 to 2147483646; read as 2147483646"},
+    };
+    std::filesystem::create_directories(folder.Path() / "user");
+    const std::string storePath = (folder.Path() / "user" / engine::PreferenceStore::FILE_NAME).string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        {
+            engine::PreferenceStore store(storePath);
+            store.SetInt("NumberTimesOpenedApp", c.stored);
+            store.Flush();
+        }
+        MainMenuOncePerProcess::hasCountedOpening = false;
+        log.Clear();
+        options.frames = 5;
+        ASSERT_EQ(RunApp(options), 0);
+        engine::PreferenceStore store(storePath);
+        EXPECT_EQ(store.GetInt("NumberTimesOpenedApp"), c.counted);
+        if (c.line)
+            EXPECT_TRUE(log.Has(c.line));
+    }
 }
 
 TEST_F(MenuScenesTest, ANewPlayerWinsTheFirstBattleSpendsAPointAndTheMapOffersTheNextEvenAfterARelaunch)

@@ -146,6 +146,16 @@ TEST(SimCommand, EveryBadArgumentAndBadAssetExitsWithItsCodeAndSaysWhy)
         {"--level Meadow --tournament-opponent NOBODY", 2, "--tournament-opponent: 'NOBODY' is not a personality type"},
         {"--level Meadow --tournament-opponent PLAYER", 2, "--tournament-opponent"},
         {"--level Level1 --tournament-opponent GOTH", 3, "needs a tournament map"},
+        {"--mode endless --night -1", 2, "--night: expected a whole number from 0 to 9999, got '-1'"},
+        {"--mode endless --night 1e3", 2, "--night: expected a whole number"},
+        {"--mode endless --level Level1", 2, "--mode endless: a night plays the mode's own level"},
+        {"--level Level1 --night 2", 2, "--night: --night and --army need --mode endless"},
+        {"--sweep --jobs 0", 2, "--jobs: expected a whole number from 1 to 16, got '0'"},
+        {"--sweep --jobs 17", 2, "--jobs: expected a whole number from 1 to 16, got '17'"},
+        {"--sweep --out /tmp", 2, "--out: '/tmp' is a folder"},
+        {"--sweep --level Level1", 2, "--sweep: a sweep plays the campaign's own levels"},
+        {"--level Level1 --jobs 2", 2, "--jobs: --out and --jobs go with --sweep"},
+        {"--campaign --level Meadow", 2, "--campaign: 'Meadow' is not a campaign level (Level1 to Level12)"},
     };
     for (const Case& c : cases)
     {
