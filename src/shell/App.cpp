@@ -332,6 +332,9 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
 }
 #endif
 
+/// When the program started (set as it loads, before main), for the log's start-up time.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
 /// The game in its window (in the browser, its page's canvas): real time, vsync, the mouse as a
 /// finger. `Frame()` runs one frame; the desktop calls it in a loop, the browser once per frame it
 /// gives the page.
@@ -394,6 +397,13 @@ public:
         audio.Pump(realSeconds);
         presenter->Draw();
         ++frame;
+        if (frame == 1)
+        {
+            firstShown = Clock::now();
+            Log(fmt::format("The first frame of {} was shown {:.0f} ms after the start",
+                            SceneManager::ActiveSceneName(),
+                            std::chrono::duration<double, std::milli>(firstShown - programStart).count()));
+        }
 #ifdef __EMSCRIPTEN__
         browser::NotifyFrameShown(SceneManager::ActiveSceneName(),
                                   std::chrono::duration<double, std::milli>(Clock::now() - now).count());
@@ -401,7 +411,15 @@ public:
         return true;
     }
 
-    void Close() { FrameLoop::Reset(); }
+    void Close()
+    {
+        // The frame rate after the first frame (which also loads the first scene).
+        const double seconds = std::chrono::duration<double>(Clock::now() - firstShown).count();
+        if (frame > 1 && seconds > 0.)
+            Log(fmt::format("{} frames in {:.2f} s after the first: {:.1f} frames a second", frame - 1, seconds,
+                            (frame - 1) / seconds));
+        FrameLoop::Reset();
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -426,6 +444,7 @@ private:
     AudioDevice audio;
     std::unique_ptr<EventPump> pump;
     Clock::time_point last;
+    Clock::time_point firstShown;
     int frame = 0;
     bool isInBackground = false;
 };
