@@ -123,8 +123,15 @@ void SdlCanvas::DrawPicture(std::uint64_t key, const WorldRect& bounds, PictureD
     for (Picture& p : pictures)
         if (p.key == key && p.pixelsPerUnit == pixelsPerUnit)
             picture = &p;
-    if (!picture)
+    // Drawing a picture costs a few frames' worth of time: none is made on the first frame (the
+    // game shows itself sooner) and at most one a frame after it, the others drawn as shapes
+    // until their turn.
+    const std::uint64_t frameNow = renderer.FrameIndex();
+    if (!picture && frameNow > 1 && frameNow != lastBuildFrame)
+    {
+        lastBuildFrame = frameNow;
         picture = BuildPicture(key, bounds, pixelsPerUnit, draw, context);
+    }
     if (!picture)
     {
         draw(*this, context);
