@@ -494,6 +494,12 @@ void GiantBossLevel::SpawnZovuvazi()
             body->SetVelocity({});
     }
     DisableAllInteractions();
+    // The scene is the player's to watch, not to command: the build row (and any queued unit's
+    // cancel button over the king's hand) and the item bar leave the screen.
+    for (UnitType kind : {UnitType::MINER, UnitType::RURIDUZUZE, UnitType::ARCHER, UnitType::ZOVUVAZI,
+                          UnitType::ZAVAZEZO, UnitType::GIANT})
+        LessonHud::ShowBuildButton(kind, false);
+    LessonHud::ShowItemBar(false);
     LessonHud::SelectUnit(nullptr);
     LessonHud::SetSelectionEnabled(false);
     LessonHud::SetCameraMovementEnabled(false);
