@@ -57,7 +57,7 @@ public:
 
     static constexpr std::int64_t MAX_PICTURE_PIXELS = 24'000'000;
     static constexpr int MAX_TILE_PX = 2048;
-    static constexpr std::uint64_t FRAMES_KEPT_UNUSED = 300;
+    static constexpr std::uint64_t FRAMES_KEPT_UNUSED = 60;
 
 private:
     struct Tile
@@ -86,6 +86,7 @@ private:
     bool isKeepingPictures = true;
     int picturesBuilt = 0;
     std::uint64_t lastBuildFrame = 0;
+    std::uint64_t lastSweepFrame = 0;
 };
 
 } // namespace engine
