@@ -360,7 +360,6 @@ public:
         presenter = std::make_unique<Presenter>(*window);
         Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
                         window->IsFullscreen() ? " (fullscreen)" : ""));
-        audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
         pump = std::make_unique<EventPump>(window.get());
         pump->SetPauseCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(true); },
                                this);
@@ -403,6 +402,10 @@ public:
             Log(fmt::format("The first frame of {} was shown {:.0f} ms after the start",
                             SceneManager::ActiveSceneName(),
                             std::chrono::duration<double, std::milli>(firstShown - programStart).count()));
+            // Opening the sound output can take a tenth of a second or more (longer still when no
+            // sound card answers): it waits until the game is on screen. Sounds asked for on the
+            // first frame are in the mixer and start once it is open.
+            audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
         }
 #ifdef __EMSCRIPTEN__
         browser::NotifyFrameShown(SceneManager::ActiveSceneName(),
