@@ -303,7 +303,9 @@ void GameUI::TakeRequestedMusic()
         engine::LogWarning(
             fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
                         request.Name(), request.Error()));
-    backgroundMusicRequest.reset();
+    // A Vorbis loop goes on decoding a stretch a frame while it plays; the request lets go once whole.
+    if (!request.IsBusy())
+        backgroundMusicRequest.reset();
 }
 
 void GameUI::Start()
@@ -325,8 +327,13 @@ void GameUI::Update()
         else
             Screens().TogglePauseMenu();
     }
-    if (backgroundMusicRequest && backgroundMusicRequest->Poll())
-        TakeRequestedMusic();
+    if (backgroundMusicRequest)
+    {
+        if (backgroundMusicRequest->Poll())
+            TakeRequestedMusic();
+        else if (!backgroundMusicRequest->IsBusy())
+            backgroundMusicRequest.reset();
+    }
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {
         if (IsPaused())

@@ -38,7 +38,7 @@ public:
     }
     void Update() override
     {
-        if (request.IsWaiting() && request.Poll())
+        if (request.IsBusy() && request.Poll())
             TakeRequestedMusic();
         if (!source)
             return;
@@ -70,8 +70,7 @@ private:
             request.Clear();
             return;
         }
-        clip = request.Clip();
-        request.Clear();
+        clip = request.Clip(); // the request goes on filling it
         source = Object().AddComponent<engine::AudioSource>();
         source->SetOutputGroup(&engine::AudioMixer::Main().Group(engine::AudioMixer::Channel::MUSIC));
         source->SetLooping(true);

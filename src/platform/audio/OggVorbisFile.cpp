@@ -136,82 +136,158 @@ std::optional<AudioClip> OggVorbisFile::Read(const std::filesystem::path& path, 
     return Parse(bytes, path.string(), clipName.empty() ? std::string_view(stem) : clipName, error);
 }
 
-std::optional<AudioClip> OggVorbisFile::Parse(std::span<const std::uint8_t> bytes, std::string_view fileLabel,
-                                              std::string_view clipName, std::string& error)
+struct OggVorbisFile::Decoder::Stream
 {
-    auto fail = [&](std::string what)
+    std::string bytes; // the whole file
+    MemoryStream memory{nullptr, 0, 0};
+    OggVorbis_File file{};
+    bool isOpen = false;
+    int channels = 0;
+    long sampleRate = 0;
+    std::size_t written = 0; // bytes of samples decoded so far
+
+    ~Stream()
     {
-        error = fmt::format("{}: {}", fileLabel, what);
-        return std::nullopt;
-    };
+        if (isOpen)
+            ov_clear(&file);
+    }
+};
+
+std::unique_ptr<OggVorbisFile::Decoder>
+OggVorbisFile::Decoder::Open(const std::filesystem::path& path, std::string_view clipName, std::string& error)
+{
+    std::unique_ptr<Decoder> decoder(new Decoder());
+    decoder->stream = std::make_unique<Stream>();
+    decoder->label = path.string();
+    if (!ReadFileContents(path.string(), MAX_FILE_BYTES, path.string(), "sound file", decoder->stream->bytes,
+                          error))
+        return nullptr;
+    const std::string stem = path.stem().string();
+    if (std::string problem = decoder->Start(clipName.empty() ? std::string_view(stem) : clipName);
+        !problem.empty())
+    {
+        error = fmt::format("{}: {}", decoder->label, problem);
+        return nullptr;
+    }
+    return decoder;
+}
+
+OggVorbisFile::Decoder::~Decoder() = default;
+
+std::string OggVorbisFile::Decoder::Start(std::string_view clipName)
+{
+    Stream& s = *stream;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(s.bytes.data()),
+                                              s.bytes.size());
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
-        return fail("not an Ogg file: it does not start with \"OggS\"");
+        return "not an Ogg file: it does not start with \"OggS\"";
     if (const std::string problem = CheckPages(bytes); !problem.empty())
-        return fail(fmt::format("the Ogg file {}", problem));
-
-    MemoryStream stream{bytes.data(), bytes.size(), 0};
+        return fmt::format("the Ogg file {}", problem);
+    s.memory = MemoryStream{bytes.data(), bytes.size(), 0};
     const ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
-    OggVorbis_File file;
-    if (const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); opened != 0)
-        return fail(DescribeVorbisError(opened));
-    // From here on the file must be cleared whatever happens.
-    struct Closer
-    {
-        OggVorbis_File* file;
-        ~Closer() { ov_clear(file); }
-    } closer{&file};
+    if (const int opened = ov_open_callbacks(&s.memory, &s.file, nullptr, 0, callbacks); opened != 0)
+        return DescribeVorbisError(opened);
+    s.isOpen = true;
 
-    const vorbis_info* info = ov_info(&file, 0);
+    const vorbis_info* info = ov_info(&s.file, 0);
     const int channels = info->channels;
     const long sampleRate = info->rate;
     if (channels != 1 && channels != 2)
-        return fail(fmt::format("unsupported channel count {}, expected 1 or 2", channels));
+        return fmt::format("unsupported channel count {}, expected 1 or 2", channels);
     if (sampleRate <= 0 || sampleRate > 384000)
-        return fail(fmt::format("sample rate {} is out of range, expected 1 to 384000", sampleRate));
-    for (long link = 1; link < ov_streams(&file); ++link)
+        return fmt::format("sample rate {} is out of range, expected 1 to 384000", sampleRate);
+    for (long link = 1; link < ov_streams(&s.file); ++link)
     {
-        const vorbis_info* other = ov_info(&file, static_cast<int>(link));
+        const vorbis_info* other = ov_info(&s.file, static_cast<int>(link));
         if (other->channels != channels || other->rate != sampleRate)
-            return fail(
-                fmt::format("link {} of the chained stream has {} channels at {} Hz, the first {} at {} Hz",
-                            link, other->channels, other->rate, channels, sampleRate));
+            return fmt::format(
+                "link {} of the chained stream has {} channels at {} Hz, the first {} at {} Hz", link,
+                other->channels, other->rate, channels, sampleRate);
     }
-    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    const ogg_int64_t frames = ov_pcm_total(&s.file, -1);
     if (frames < 0)
-        return fail("its length cannot be read from its last page");
+        return "its length cannot be read from its last page";
     const std::size_t decodedBytes =
         static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels) * 2;
     if (static_cast<std::uint64_t>(frames) > MAX_DECODED_BYTES || decodedBytes > MAX_DECODED_BYTES)
-        return fail(fmt::format("decodes to {}, more than {} (the limit)", FormatByteSize(decodedBytes),
-                                FormatByteSize(MAX_DECODED_BYTES)));
+        return fmt::format("decodes to {}, more than {} (the limit)", FormatByteSize(decodedBytes),
+                           FormatByteSize(MAX_DECODED_BYTES));
+    s.channels = channels;
+    s.sampleRate = sampleRate;
+    // The whole length from the start, none of it decoded yet.
+    clip = std::make_shared<AudioClip>(AudioClip::FromInt16(
+        clipName, static_cast<int>(sampleRate), channels,
+        std::vector<std::int16_t>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), 0)));
+    clip->readyFrames = 0;
+    return {};
+}
 
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-    char* out = reinterpret_cast<char*>(samples.data());
+bool OggVorbisFile::Decoder::DecodeSome(std::int64_t maxFrames, std::string& error)
+{
+    Stream& s = *stream;
+    AudioClip& filling = *clip;
+    const std::size_t frameBytes = static_cast<std::size_t>(s.channels) * 2;
+    const std::size_t totalBytes = static_cast<std::size_t>(filling.frameCount) * frameBytes;
+    const std::size_t stopAt = std::min(
+        totalBytes, s.written + static_cast<std::size_t>(std::max<std::int64_t>(maxFrames, 0)) * frameBytes);
+    char* out = reinterpret_cast<char*>(filling.int16Samples.data());
     const int bigEndian = std::endian::native == std::endian::big ? 1 : 0;
-    std::size_t written = 0;
-    for (;;)
+    auto endHere = [&](std::string what)
     {
-        // Room for a spare frame past the end: a stream that decodes longer than it says shows here.
-        std::int16_t spare[2];
-        const bool isFull = written == decodedBytes;
-        char* to = isFull ? reinterpret_cast<char*>(spare) : out + written;
-        const int room =
-            isFull ? channels * 2 : static_cast<int>(std::min<std::size_t>(decodedBytes - written, 1 << 16));
+        // What was decoded stays playable: the clip now ends there.
+        error = fmt::format("{}: {}", label, what);
+        filling.frameCount = static_cast<std::int64_t>(s.written / frameBytes);
+        filling.int16Samples.resize(static_cast<std::size_t>(filling.frameCount) * s.channels);
+        filling.readyFrames = filling.frameCount;
+        return true;
+    };
+    while (s.written < stopAt)
+    {
         int link = 0;
-        const long got = ov_read(&file, to, room, bigEndian, 2, 1, &link);
+        const long got = ov_read(&s.file, out + s.written,
+                                 static_cast<int>(std::min<std::size_t>(stopAt - s.written, 1 << 16)),
+                                 bigEndian, 2, 1, &link);
         if (got == 0)
-            break;
+            return endHere(fmt::format("decodes to {} frames, but its last page declares {}",
+                                       s.written / frameBytes, filling.frameCount));
         if (got < 0)
-            return fail(fmt::format("{} near second {:.2f}", DescribeVorbisError(static_cast<int>(got)),
-                                    static_cast<double>(written) / (2.0 * channels) / sampleRate));
-        if (isFull)
-            return fail(fmt::format("decodes to more than the {} frames its last page declares", frames));
-        written += static_cast<std::size_t>(got);
+            return endHere(fmt::format("{} near second {:.2f}", DescribeVorbisError(static_cast<int>(got)),
+                                       static_cast<double>(s.written / frameBytes) / s.sampleRate));
+        s.written += static_cast<std::size_t>(got);
+        filling.readyFrames = static_cast<std::int64_t>(s.written / frameBytes);
     }
-    if (written != decodedBytes)
-        return fail(fmt::format("decodes to {} frames, but its last page declares {}",
-                                written / (2 * channels), frames));
-    return AudioClip::FromInt16(clipName, static_cast<int>(sampleRate), channels, std::move(samples));
+    if (s.written < totalBytes)
+        return false;
+    // Whole: a stream that decodes longer than its last page says is damaged too.
+    std::int16_t spare[2];
+    int link = 0;
+    if (ov_read(&s.file, reinterpret_cast<char*>(spare), static_cast<int>(frameBytes), bigEndian, 2, 1,
+                &link) != 0)
+        return endHere(
+            fmt::format("decodes to more than the {} frames its last page declares", filling.frameCount));
+    return true;
+}
+
+std::optional<AudioClip> OggVorbisFile::Parse(std::span<const std::uint8_t> bytes, std::string_view fileLabel,
+                                              std::string_view clipName, std::string& error)
+{
+    Decoder decoder;
+    decoder.stream = std::make_unique<Decoder::Stream>();
+    decoder.stream->bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    decoder.label = fileLabel;
+    if (std::string problem = decoder.Start(clipName); !problem.empty())
+    {
+        error = fmt::format("{}: {}", fileLabel, problem);
+        return std::nullopt;
+    }
+    std::string decodeError;
+    decoder.DecodeSome(decoder.clip->FrameCount(), decodeError);
+    if (!decodeError.empty())
+    {
+        error = decodeError;
+        return std::nullopt;
+    }
+    return std::move(*decoder.clip);
 }
 
 } // namespace engine

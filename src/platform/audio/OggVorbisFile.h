@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,38 @@ public:
     /// Decodes Ogg Vorbis bytes already in memory. `fileLabel` is the name used in error messages.
     static std::optional<AudioClip> Parse(std::span<const std::uint8_t> bytes, std::string_view fileLabel,
                                           std::string_view clipName, std::string& error);
+
+    /// A file decoded a stretch at a time into a clip that can play while it fills: a whole music
+    /// loop takes tens of milliseconds, too long for the one frame it is asked on. The clip's
+    /// length is known from the start; voices play only its decoded frames (AudioClip::ReadyFrameCount).
+    class Decoder
+    {
+    public:
+        /// Opens the file at `path`: reads it, checks every page and the headers, as Read does. Null,
+        /// with `error` saying why, when it cannot be decoded.
+        static std::unique_ptr<Decoder> Open(const std::filesystem::path& path, std::string_view clipName,
+                                             std::string& error);
+        ~Decoder();
+        Decoder(const Decoder&) = delete;
+        Decoder& operator=(const Decoder&) = delete;
+
+        /// The clip being filled (shared: it may be kept after the decoder is gone).
+        std::shared_ptr<const AudioClip> Clip() const { return clip; }
+        /// Decodes up to `maxFrames` more frames. Returns true once the clip is whole, or when the
+        /// rest cannot be decoded: the clip then ends where decoding stopped and `error` says why.
+        bool DecodeSome(std::int64_t maxFrames, std::string& error);
+
+    private:
+        friend class OggVorbisFile;
+        struct Stream;
+        Decoder() = default;
+        /// Checks the bytes in `stream` and opens them into a clip none of whose frames are decoded yet.
+        std::string Start(std::string_view clipName);
+
+        std::unique_ptr<Stream> stream;
+        std::shared_ptr<AudioClip> clip;
+        std::string label; // the file, for messages
+    };
 
     // writing (the sound set's tools and tests; the game only reads)
     /// The clip as an Ogg Vorbis file image at `quality`, from -0.1 (smallest) to 1 (largest); 0.3 keeps

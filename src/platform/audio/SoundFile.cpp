@@ -2,6 +2,7 @@
 
 #include "platform/audio/OggVorbisFile.h"
 #include "platform/audio/WavFile.h"
+#include "platform/core/Log.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,15 @@ namespace
 {
 SoundFile::ArrivingQuery arrivingQuery = nullptr;
 void* arrivingContext = nullptr;
+
+/// Whether the file starts as an Ogg file does.
+bool IsOggFile(const std::filesystem::path& path)
+{
+    char magic[4] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(magic, 4);
+    return in.gcount() == 4 && std::memcmp(magic, "OggS", 4) == 0;
+}
 
 std::string Lowered(std::string text)
 {
@@ -95,16 +105,33 @@ void AudioClipRequest::Ask(const std::filesystem::path& askedFolder, std::string
 
 bool AudioClipRequest::Poll()
 {
+    if (decoder)
+    {
+        DecodeSlice();
+        return false;
+    }
     if (state != State::WAITING || SoundFile::AreFilesArriving())
         return false;
     TryRead();
     return state != State::WAITING;
 }
 
+void AudioClipRequest::DecodeSlice()
+{
+    std::string problem;
+    const auto frames = static_cast<std::int64_t>(DECODE_SLICE_SECONDS * decoder->Clip()->SampleRate());
+    if (!decoder->DecodeSome(frames, problem))
+        return;
+    if (!problem.empty())
+        LogWarning(fmt::format("Sound file damaged: {}; the clip ends there", problem));
+    decoder.reset();
+}
+
 void AudioClipRequest::Clear()
 {
     state = State::NONE;
     clip.reset();
+    decoder.reset();
     error.clear();
     name.clear();
 }
@@ -121,6 +148,22 @@ void AudioClipRequest::TryRead()
         }
         state = State::FAILED;
         error = fmt::format("{}: no sound file of that name (.ogg or .wav)", (folder / name).string());
+        return;
+    }
+    if (IsOggFile(*file))
+    {
+        // Decoded a stretch at a time: the first now, the rest on the next Polls.
+        std::unique_ptr<OggVorbisFile::Decoder> opened = OggVorbisFile::Decoder::Open(*file, name, error);
+        if (!opened)
+        {
+            state = State::FAILED;
+            return;
+        }
+        clip = opened->Clip();
+        decoder = std::move(opened);
+        error.clear();
+        state = State::READY;
+        DecodeSlice();
         return;
     }
     std::optional<AudioClip> read = SoundFile::Read(*file, error, name);

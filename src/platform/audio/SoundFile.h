@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/OggVorbisFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,9 +47,16 @@ public:
 /// is read at once; while files are arriving the request waits, and Poll reads it once they have
 /// come. A file that is not there once nothing more is coming fails like an unreadable one, with
 /// the reason in Error(). Until the clip is ready Clip() is null, and a voice given it plays nothing.
+///
+/// An Ogg Vorbis clip (the music) is ready after its first second is decoded and goes on filling a
+/// second of it each Poll, so no frame decodes a whole loop; a voice plays it meanwhile (see
+/// AudioClip::ReadyFrameCount). Call Poll once a frame while IsBusy().
 class AudioClipRequest
 {
 public:
+    /// Seconds of Vorbis decoded at a time (a forty-second loop fills over forty frames).
+    static constexpr double DECODE_SLICE_SECONDS = 1.0;
+
     enum class State
     {
         NONE,    // nothing asked
@@ -59,14 +67,18 @@ public:
 
     /// Asks for the clip `name` ("<name>.ogg" or "<name>.wav" in `folder`), forgetting an earlier one.
     void Ask(const std::filesystem::path& folder, std::string_view name);
-    /// Once a frame while WAITING: tries again once no more files are arriving. Returns true on the call
-    /// the state leaves WAITING (READY or FAILED). Allocates nothing while files are still arriving.
+    /// Once a frame while IsBusy(): while WAITING, tries again once no more files are arriving; while
+    /// the clip fills, decodes the next stretch. Returns true on the call the state leaves WAITING
+    /// (READY or FAILED). Allocates nothing while files are still arriving. A clip found damaged
+    /// half-way ends where decoding stopped, and the log says why.
     bool Poll();
     /// Forgets the request and lets go of the clip.
     void Clear();
 
     State GetState() const { return state; }
     bool IsWaiting() const { return state == State::WAITING; }
+    /// Waiting, or READY with a clip still filling: Poll has work to do.
+    bool IsBusy() const { return state == State::WAITING || decoder != nullptr; }
     /// The clip once READY (shared, so a voice's user can keep it alive), else null.
     const std::shared_ptr<const AudioClip>& Clip() const { return clip; }
     /// The name asked for.
@@ -76,11 +88,13 @@ public:
 
 private:
     void TryRead();
+    void DecodeSlice();
 
     std::filesystem::path folder;
     std::string name;
     State state = State::NONE;
     std::shared_ptr<const AudioClip> clip;
+    std::shared_ptr<OggVorbisFile::Decoder> decoder; // while an Ogg Vorbis clip fills
     std::string error;
 };
 

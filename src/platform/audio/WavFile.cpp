@@ -191,18 +191,36 @@ bool DecodeAdpcm(const std::uint8_t* data, std::size_t dataBytes, std::size_t da
             out[static_cast<std::size_t>(frame) * channels + c] =
                 static_cast<std::int16_t>(state[c].predictor);
         }
+        // Codes in the order they are stored, straight into their frames.
         const std::uint8_t* codes = b + 4 * channels;
-        for (std::int64_t i = 1; i < inBlock; ++i)
+        const std::int64_t codeCount = inBlock - 1;
+        std::int16_t* first = out.data() + static_cast<std::size_t>(frame) * channels;
+        if (channels == 1)
         {
-            const std::int64_t k = i - 1; // code number within the channel
-            for (int c = 0; c < channels; ++c)
+            std::int16_t* o = first + 1;
+            for (std::int64_t k = 0; k + 1 < codeCount; k += 2)
             {
-                // Mono: byte k/2. Stereo: groups of 8 codes, channel c's 4 bytes at 8 * group + 4 * c.
-                const std::size_t byte =
-                    channels == 1 ? static_cast<std::size_t>(k / 2)
-                                  : static_cast<std::size_t>((k / 8) * 4 * channels + 4 * c + (k % 8) / 2);
-                const int code = (k % 2 == 0) ? (codes[byte] & 0x0F) : (codes[byte] >> 4);
-                out[static_cast<std::size_t>(frame + i) * channels + c] = state[c].Decode(code);
+                const int byte = codes[k / 2];
+                *o++ = state[0].Decode(byte & 0x0F);
+                *o++ = state[0].Decode(byte >> 4);
+            }
+            if (codeCount % 2 == 1)
+                *o = state[0].Decode(codes[codeCount / 2] & 0x0F);
+        }
+        else
+        {
+            // Groups of 8 codes a channel: 4 bytes of the left, then 4 of the right.
+            for (std::int64_t group = 0; group * 8 < codeCount; ++group)
+            {
+                const int inGroup = static_cast<int>(std::min<std::int64_t>(8, codeCount - group * 8));
+                for (int c = 0; c < channels; ++c)
+                {
+                    const std::uint8_t* bytes = codes + group * 4 * channels + 4 * c;
+                    std::int16_t* o = first + (1 + group * 8) * channels + c;
+                    for (int k = 0; k < inGroup; ++k)
+                        o[k * channels] =
+                            state[c].Decode(k % 2 == 0 ? bytes[k / 2] & 0x0F : bytes[k / 2] >> 4);
+                }
             }
         }
         frame += inBlock;

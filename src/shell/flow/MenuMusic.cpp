@@ -31,8 +31,9 @@ MenuMusic* MenuMusic::Create(std::string_view clipName)
     auto* music = object->AddComponent<MenuMusic>();
     music->clipName = clipName;
     music->clip = request.Clip();
-    if (request.IsWaiting())
-        music->request = std::move(request);
+    if (request.IsBusy())
+        music->request = std::move(request); // on its way, or still filling
+
     object->SetActive(true);
     return instance == music ? music : nullptr;
 }
@@ -89,7 +90,7 @@ void MenuMusic::Update()
 {
     if (instance != this)
         return;
-    if (request.IsWaiting() && request.Poll())
+    if (request.IsBusy() && request.Poll())
     {
         if (request.Clip())
         {
@@ -100,7 +101,6 @@ void MenuMusic::Update()
         else
             engine::LogWarning(fmt::format("Menu music '{}' could not be read ({}); the menus are silent",
                                            clipName, request.Error()));
-        request.Clear();
     }
     const std::string& scene = engine::SceneManager::ActiveSceneName();
     if (scene == sceneSeen)

@@ -381,3 +381,36 @@ TEST_F(SoundFileTest, AClipThatNeverComesOrCannotBeReadFailsWithTheReason)
     EXPECT_EQ(broken.GetState(), AudioClipRequest::State::FAILED);
     EXPECT_NE(broken.Error().find("Broken.wav: not a WAVE file"), std::string::npos) << broken.Error();
 }
+
+TEST_F(SoundFileTest, AVorbisClipIsReadyAfterItsFirstStretchAndFillsAStretchAPoll)
+{
+    // 3.5 s of stereo: ready after the first second, whole after three more polls, and then the
+    // same frames as reading the file at once.
+    std::string error;
+    const int rate = 22050;
+    const AudioClip source = MakeClip(SIGNALS[3], rate * 7 / 2, rate, 2);
+    ASSERT_TRUE(OggVorbisFile::Write(folder / "Loop.ogg", source, 0.3f, 1, error)) << error;
+    const auto whole = SoundFile::Read(folder / "Loop.ogg", error);
+    ASSERT_TRUE(whole) << error;
+
+    AudioClipRequest request;
+    request.Ask(folder, "Loop");
+    ASSERT_EQ(request.GetState(), AudioClipRequest::State::READY) << request.Error();
+    const std::shared_ptr<const AudioClip> clip = request.Clip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->FrameCount(), whole->FrameCount()) << "the whole length is known from the start";
+    EXPECT_EQ(clip->ReadyFrameCount(), rate);
+    EXPECT_FALSE(clip->IsWhole());
+    EXPECT_TRUE(request.IsBusy());
+
+    std::vector<std::int64_t> ready;
+    while (request.IsBusy() && ready.size() < 10)
+    {
+        EXPECT_FALSE(request.Poll()) << "only the first read settles the request";
+        ready.push_back(clip->ReadyFrameCount());
+    }
+    EXPECT_EQ(ready, (std::vector<std::int64_t>{2 * rate, 3 * rate, clip->FrameCount()}));
+    EXPECT_TRUE(clip->IsWhole());
+    EXPECT_EQ(clip->Int16Samples(), whole->Int16Samples());
+    EXPECT_EQ(request.Clip(), clip) << "the request keeps the clip it filled";
+}
