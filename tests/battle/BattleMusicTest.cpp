@@ -13,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbisFile.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
@@ -240,4 +241,29 @@ TEST_F(BattleMusicTest, MusicStillOnItsWayJoinsTheBattleOnceItHasComeWithoutAWar
     EXPECT_TRUE(Music().IsPlaying());
     EXPECT_GT(RenderPeak(2048), 0.1f);
     EXPECT_FALSE(log.Has("could not be read"));
+}
+
+TEST_F(BattleMusicTest, AVorbisLoopGoesOnDecodingWhileTheBattlePlaysIt)
+{
+    // Three seconds of Vorbis: the battle has its first second at once and the rest over the next
+    // frames, however the briefing holds the clock.
+    std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
+    std::vector<float> samples;
+    for (int i = 0; i < 3 * 22050; ++i)
+        samples.push_back(0.5f * std::sin(2.f * 3.14159265f * 220.f * static_cast<float>(i) / 22050.f));
+    std::string error;
+    ASSERT_TRUE(engine::OggVorbisFile::Write(soundsFolder / "Music" / "GrasslandBattle.ogg",
+                                             engine::AudioClip::FromFloat("GrasslandBattle", 22050, 1, samples),
+                                             0.3f, 1, error))
+        << error;
+    Build("Training");
+    ASSERT_NE(Music().Clip(), nullptr);
+    EXPECT_FALSE(Music().Clip()->IsWhole());
+    RunSeconds(0.2f);
+    EXPECT_TRUE(Music().Clip()->IsWhole()) << "decoded on the briefing's frames too";
+    EXPECT_EQ(Music().Clip()->FrameCount(), 3 * 22050);
+    gameUI->DelayedStartGame();
+    RunSeconds(0.1f);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_GT(RenderPeak(2048), 0.1f);
 }
