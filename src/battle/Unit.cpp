@@ -238,7 +238,10 @@ void Unit::FindParts()
     boxCollider = collider;
     if (!skeletonAnimation)
     {
-        std::vector<engine::Behaviour*> found;
+        // Pooled units meet this the first time they take the field, in the middle of a battle: the
+        // list keeps its room from one unit to the next.
+        static std::vector<engine::Behaviour*> found;
+        found.clear();
         object.GetComponentsInChildren<engine::Behaviour>(found, true);
         for (engine::Behaviour* b : found)
         {

@@ -38,8 +38,9 @@ float Now()
     return static_cast<float>(engine::Time::GameTime());
 }
 
-// The shock's push: (2 + 2.5 r) times this, away from the statue.
-constexpr float SHOCK_PUSH = 160.f;
+// The shock's push: (2 + 2.5 r) times this, away from the statue: the shove of a giant's club (twice
+// the Giant's authored push power), so those it catches are thrown back as a giant's blow throws them.
+constexpr float SHOCK_PUSH = 3000.f;
 constexpr float SHOCK_STUN_SECONDS = 2.f;
 // The king climbs out where his figure woke, this much in front of the statue's middle.
 constexpr float BOSS_OFFSET_X = 0.2f;
@@ -493,6 +494,12 @@ void GiantBossLevel::SpawnZovuvazi()
             body->SetVelocity({});
     }
     DisableAllInteractions();
+    // The scene is the player's to watch, not to command: the build row (and any queued unit's
+    // cancel button over the king's hand) and the item bar leave the screen.
+    for (UnitType kind : {UnitType::MINER, UnitType::RURIDUZUZE, UnitType::ARCHER, UnitType::ZOVUVAZI,
+                          UnitType::ZAVAZEZO, UnitType::GIANT})
+        LessonHud::ShowBuildButton(kind, false);
+    LessonHud::ShowItemBar(false);
     LessonHud::SelectUnit(nullptr);
     LessonHud::SetSelectionEnabled(false);
     LessonHud::SetCameraMovementEnabled(false);

@@ -93,4 +93,13 @@ void WinMenu::Fill(const Level& level, int playSeconds, int gemReward)
     }
     if (timeText)
         timeText->SetText(GameUI::FormatTime(playSeconds));
+    // A won tournament round is never played again (a restart there counts as leaving the round,
+    // which would knock the winner out): continue alone, in the middle.
+    if (level.GetGameType() == Level::GAME_TYPE::TOURNAMENT && restartButton)
+    {
+        restartButton->Object().SetActive(false);
+        if (continueButton)
+            if (auto* rect = continueButton->Object().GetComponent<engine::UiRect>())
+                rect->anchoredPosition.x = 0.f;
+    }
 }

@@ -4,6 +4,7 @@
 #include "battle/LiveBattleServices.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
@@ -160,6 +161,8 @@ int StartCommon(const AppOptions& options, PreferenceStore& store, Localization&
         LogWarning("This browser keeps no saved progress; this session's progress lasts until the page closes");
     store.SetFlushedHook([](void*) { browser::PersistUserData(); }, nullptr);
     browser::PersistUserData(); // a fresh store, or a damaged one moved aside, is kept as well
+    // The battles' and modes' music comes after the first screen: its players wait for it.
+    SoundFile::SetArrivingQuery([](void*) { return browser::AreSoundFilesArriving(); }, nullptr);
 #endif
     PreferenceStore::instance = &store;
     if (!texts.Load(Assets::GetDataFolder(), "English"))
@@ -329,6 +332,9 @@ int RunOffscreen(const AppOptions& options, InputScript& script)
 }
 #endif
 
+/// When the program started (set as it loads, before main), for the log's start-up time.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
 /// The game in its window (in the browser, its page's canvas): real time, vsync, the mouse as a
 /// finger. `Frame()` runs one frame; the desktop calls it in a loop, the browser once per frame it
 /// gives the page.
@@ -354,7 +360,6 @@ public:
         presenter = std::make_unique<Presenter>(*window);
         Log(fmt::format("Drawing at {}x{}{}", window->PixelWidth(), window->PixelHeight(),
                         window->IsFullscreen() ? " (fullscreen)" : ""));
-        audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
         pump = std::make_unique<EventPump>(window.get());
         pump->SetPauseCallback([](void* game) { static_cast<WindowedGame*>(game)->SetInBackground(true); },
                                this);
@@ -391,6 +396,17 @@ public:
         audio.Pump(realSeconds);
         presenter->Draw();
         ++frame;
+        if (frame == 1)
+        {
+            firstShown = Clock::now();
+            Log(fmt::format("The first frame of {} was shown {:.0f} ms after the start",
+                            SceneManager::ActiveSceneName(),
+                            std::chrono::duration<double, std::milli>(firstShown - programStart).count()));
+            // Opening the sound output can take a tenth of a second or more (longer still when no
+            // sound card answers): it waits until the game is on screen. Sounds asked for on the
+            // first frame are in the mixer and start once it is open.
+            audio.Open(AudioMixer::Main()); // without a device the game runs silent (logged once)
+        }
 #ifdef __EMSCRIPTEN__
         browser::NotifyFrameShown(SceneManager::ActiveSceneName(),
                                   std::chrono::duration<double, std::milli>(Clock::now() - now).count());
@@ -398,7 +414,15 @@ public:
         return true;
     }
 
-    void Close() { FrameLoop::Reset(); }
+    void Close()
+    {
+        // The frame rate after the first frame (which also loads the first scene).
+        const double seconds = std::chrono::duration<double>(Clock::now() - firstShown).count();
+        if (frame > 1 && seconds > 0.)
+            Log(fmt::format("{} frames in {:.2f} s after the first: {:.1f} frames a second", frame - 1, seconds,
+                            (frame - 1) / seconds));
+        FrameLoop::Reset();
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -423,6 +447,7 @@ private:
     AudioDevice audio;
     std::unique_ptr<EventPump> pump;
     Clock::time_point last;
+    Clock::time_point firstShown;
     int frame = 0;
     bool isInBackground = false;
 };

@@ -77,6 +77,9 @@ TEST_F(CampaignLevelsTest, EveryLevelOffersTheKindsTheCampaignHasBroughtByThen)
         const std::set<UnitType> offered(loaded->friendlyTeam.unitTypes.begin(),
                                          loaded->friendlyTeam.unitTypes.end());
         EXPECT_EQ(offered, unlocked);
+        // Nor does the player's side start with a kind whose card has not been shown yet.
+        for (UnitType kind : loaded->friendlyTeam.startingUnits)
+            EXPECT_TRUE(kind == UnitType::MINER || unlocked.count(kind)) << UnitTypeName(kind);
         EXPECT_FALSE(loaded->title.empty());
         EXPECT_FALSE(loaded->backgroundMusic.empty());
         EXPECT_FALSE(loaded->foregroundPrefab.empty());

@@ -101,7 +101,7 @@ TEST_F(GiantBossLevelTest, TheStatueBurstsJustBelowItsThresholdAndTheKingsShockS
     EXPECT_FALSE(beyond->IsStunned());
     EXPECT_FLOAT_EQ(far->health, farHealth) << "out of reach: spared";
     RunSeconds(0.3f);
-    EXPECT_LT(near->Position().x, nearX - 0.1f) << "thrown back, away from the statue";
+    EXPECT_LT(near->Position().x, nearX - 1.f) << "thrown back, away from the statue";
     EXPECT_EQ(Enemy().militaryPopulation, 0);
     EXPECT_EQ(Enemy().gold, 0);
 

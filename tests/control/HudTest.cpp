@@ -708,7 +708,11 @@ TEST_F(HudTest, ATournamentWinShowsTheBeatenOpponentsPortraitBesideItsLastWord)
     const engine::UiScreenRect message = engine::UiRect::ScreenRectOf(win.winMessageText->Object());
     EXPECT_GT(portrait.Width(), 40.f);
     EXPECT_GT(message.min.x, portrait.max.x) << "the line starts past the portrait";
-    EXPECT_LT(message.max.x, engine::UiRect::ScreenRectOf(*engine::FindWidgetObject(win.Object(), "Panel")).max.x);
+    const engine::UiScreenRect panel = engine::UiRect::ScreenRectOf(*engine::FindWidgetObject(win.Object(), "Panel"));
+    EXPECT_LT(message.max.x, panel.max.x);
+    // A won round is not played again (restarting a round leaves the tournament): continue alone.
+    EXPECT_FALSE(win.restartButton->Object().IsActiveInHierarchy());
+    EXPECT_NEAR(win.continueButton->ScreenRect().Center().x, panel.Center().x, 1.f);
     TournamentData::ResetToProgramStart();
 }
 

@@ -117,14 +117,27 @@ void SdlCanvas::DrawPicture(std::uint64_t key, const WorldRect& bounds, PictureD
         draw(*this, context);
         return;
     }
+    const std::uint64_t frameNow = renderer.FrameIndex();
+    if (frameNow != lastSweepFrame)
+    {
+        // The pictures of a scene left behind go within a second, before the next scene's are made.
+        lastSweepFrame = frameNow;
+        ForgetUnusedPictures();
+    }
     // World units to pixels of the target (only the camera's x and y move between frames).
     const float pixelsPerUnit = renderer.PixelsPerUnit();
     Picture* picture = nullptr;
     for (Picture& p : pictures)
         if (p.key == key && p.pixelsPerUnit == pixelsPerUnit)
             picture = &p;
-    if (!picture)
+    // Drawing a picture costs a few frames' worth of time: none is made on the first frame (the
+    // game shows itself sooner) and at most one a frame after it, the others drawn as shapes
+    // until their turn.
+    if (!picture && frameNow > 1 && frameNow != lastBuildFrame)
+    {
+        lastBuildFrame = frameNow;
         picture = BuildPicture(key, bounds, pixelsPerUnit, draw, context);
+    }
     if (!picture)
     {
         draw(*this, context);

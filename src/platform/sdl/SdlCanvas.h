@@ -20,7 +20,8 @@ class TextRenderer;
 /// is drawn into textures of at most 2048 pixels a side at the screen's pixel size, and from then on
 /// those are drawn where its bounds lie now, until the key or the scale changes (a resize). Pictures
 /// not drawn for a while are let go; beyond `MAX_PICTURE_PIXELS` kept at once, pictures are drawn
-/// as shapes every frame as before.
+/// as shapes every frame as before. No picture is made on the first frame and at most one on each
+/// frame after it; until then a picture is drawn as shapes.
 class SdlCanvas final : public Canvas
 {
 public:
@@ -56,7 +57,7 @@ public:
 
     static constexpr std::int64_t MAX_PICTURE_PIXELS = 24'000'000;
     static constexpr int MAX_TILE_PX = 2048;
-    static constexpr std::uint64_t FRAMES_KEPT_UNUSED = 300;
+    static constexpr std::uint64_t FRAMES_KEPT_UNUSED = 60;
 
 private:
     struct Tile
@@ -84,6 +85,8 @@ private:
     std::vector<Picture> pictures;
     bool isKeepingPictures = true;
     int picturesBuilt = 0;
+    std::uint64_t lastBuildFrame = 0;
+    std::uint64_t lastSweepFrame = 0;
 };
 
 } // namespace engine

@@ -125,6 +125,13 @@ TEST_F(Pictures, AKeptLayerLooksLikeItsShapesAndFollowsMovesAndZoomsWithoutRedra
     EXPECT_LT(DifferentPixels(zoomedShapes, zoomed), EDGE_PIXELS);
     EXPECT_EQ(canvas->PicturesBuilt(), 2);
     EXPECT_GT(canvas->KeptPicturePixels(), kept) << "the zoomed layer is a picture too";
+
+    // The picture at the old scale is no longer shown: it is let go, the one in use stays.
+    const std::int64_t both = canvas->KeptPicturePixels();
+    for (std::uint64_t i = 0; i <= SdlCanvas::FRAMES_KEPT_UNUSED; ++i)
+        Draw(true);
+    EXPECT_EQ(canvas->KeptPicturePixels(), both - kept);
+    EXPECT_EQ(canvas->PicturesBuilt(), 2);
 }
 
 TEST_F(Pictures, AFigureBetweenThePiecesSplitsTheLayerAndStaysOnTopOfWhatCameBefore)
