@@ -25,6 +25,13 @@ set_target_properties(SQLite::SQLite3 PROPERTIES
     IMPORTED_LOCATION "${TORVANE_WEB_DEPS}/lib/libsqlite3.a"
     INTERFACE_INCLUDE_DIRECTORIES "${TORVANE_WEB_DEPS}/include")
 
+# Ogg Vorbis (the music): libvorbisfile over libvorbis over libogg. The game only reads, so the
+# encoder (OggVorbisFileWrite.cpp, libvorbisenc) never reaches its link.
+add_library(Vorbis::vorbis INTERFACE IMPORTED)
+set_target_properties(Vorbis::vorbis PROPERTIES
+    INTERFACE_LINK_LIBRARIES "${TORVANE_WEB_DEPS}/lib/libvorbisfile.a;${TORVANE_WEB_DEPS}/lib/libvorbis.a;${TORVANE_WEB_DEPS}/lib/libogg.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${TORVANE_WEB_DEPS}/include")
+
 # Header-only: copied from the Debian packages into the prefix, so the compiler never looks into
 # the host's /usr/include.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)

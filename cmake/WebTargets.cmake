@@ -35,25 +35,55 @@ target_link_options(torvane PRIVATE
     --pre-js ${WEB_PAGE_DIR}/page.js)
 set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_DIR}/page.js)
 
-# The data package, made apart from the link so a changed level does not relink the game. The
-# loader (torvane-data.js) keeps it in the browser's IndexedDB, so a second visit downloads only a
+# The data, made apart from the link so a changed level does not relink the game, in two packages.
+# The first holds what the first screen needs: templates, levels, texts, fonts, every effect and the
+# main menu's music. The second, torvane-music.data, holds the battles' and modes' music: the page
+# fetches it once the first frame is shown, and the players of that music wait for it
+# (engine::SoundFile's files on their way). Each package's loader (torvane-data.js,
+# torvane-music-data.js) keeps it in the browser's IndexedDB, so a second visit downloads only a
 # package that changed.
+set(WEB_FIRST_SCREEN_MUSIC MenuTheme)
 file(GLOB_RECURSE WEB_ASSET_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
-file(GLOB WEB_SOUND_FILES CONFIGURE_DEPENDS ${TORVANE_WEB_SOUNDS}/*.wav ${TORVANE_WEB_SOUNDS}/*/*.wav)
+file(GLOB WEB_EFFECT_FILES CONFIGURE_DEPENDS ${TORVANE_WEB_SOUNDS}/*.wav ${TORVANE_WEB_SOUNDS}/*.ogg)
+file(GLOB WEB_MUSIC_FILES CONFIGURE_DEPENDS ${TORVANE_WEB_SOUNDS}/Music/*.wav ${TORVANE_WEB_SOUNDS}/Music/*.ogg)
+set(WEB_FIRST_FILES)
+set(WEB_LATER_FILES)
+foreach(file ${WEB_EFFECT_FILES})
+    get_filename_component(name ${file} NAME)
+    list(APPEND WEB_FIRST_FILES ${file}@/data/Sounds/${name})
+endforeach()
+foreach(file ${WEB_MUSIC_FILES})
+    get_filename_component(name ${file} NAME)
+    get_filename_component(stem ${file} NAME_WE)
+    if(stem IN_LIST WEB_FIRST_SCREEN_MUSIC)
+        list(APPEND WEB_FIRST_FILES ${file}@/data/Sounds/Music/${name})
+    else()
+        list(APPEND WEB_LATER_FILES ${file}@/data/Sounds/Music/${name})
+    endif()
+endforeach()
 set(WEB_PACKAGE ${CMAKE_BINARY_DIR}/torvane.data)
+set(WEB_MUSIC_PACKAGE ${CMAKE_BINARY_DIR}/torvane-music.data)
+set(FILE_PACKAGER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+    python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
 add_custom_command(
     OUTPUT ${WEB_PACKAGE} ${CMAKE_BINARY_DIR}/torvane-data.js
-    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-            python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${WEB_PACKAGE}
-            --preload ${PROJECT_SOURCE_DIR}/assets@/data ${TORVANE_WEB_SOUNDS}@/data/Sounds
+    COMMAND ${FILE_PACKAGER} ${WEB_PACKAGE}
+            --preload ${PROJECT_SOURCE_DIR}/assets@/data ${WEB_FIRST_FILES}
                       ${TORVANE_WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf
                       ${TORVANE_WEB_FONTS}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf
             --exclude .keep
             --use-preload-cache --no-node --js-output=${CMAKE_BINARY_DIR}/torvane-data.js
-    DEPENDS ${WEB_ASSET_FILES} ${WEB_SOUND_FILES}
+    DEPENDS ${WEB_ASSET_FILES} ${WEB_EFFECT_FILES} ${WEB_MUSIC_FILES}
     COMMENT "Packaging the game's data for the browser"
     VERBATIM)
-add_custom_target(torvane_web_data DEPENDS ${WEB_PACKAGE})
+add_custom_command(
+    OUTPUT ${WEB_MUSIC_PACKAGE} ${CMAKE_BINARY_DIR}/torvane-music-data.js
+    COMMAND ${FILE_PACKAGER} ${WEB_MUSIC_PACKAGE} --preload ${WEB_LATER_FILES}
+            --use-preload-cache --no-node --js-output=${CMAKE_BINARY_DIR}/torvane-music-data.js
+    DEPENDS ${WEB_MUSIC_FILES}
+    COMMENT "Packaging the battles' and modes' music for the browser"
+    VERBATIM)
+add_custom_target(torvane_web_data DEPENDS ${WEB_PACKAGE} ${WEB_MUSIC_PACKAGE})
 
 # The page: copied as it is next to what it loads.
 add_custom_command(

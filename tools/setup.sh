@@ -8,7 +8,7 @@ PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
     libsdl2-dev libsdl2-ttf-dev libbox2d-dev nlohmann-json3-dev libsqlite3-dev
     libcli11-dev libfmt-dev libcurl4-openssl-dev libssl-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libvorbis-dev libogg-dev libgtest-dev libgmock-dev libbenchmark-dev
 )
 
 tools/install-packages.sh "${PACKAGES[@]}"

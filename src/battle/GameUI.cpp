@@ -14,6 +14,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -29,6 +30,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/UiRect.h"
 #include "shell/flow/LoadingScreen.h"
+#include "shell/sound/SoundManager.h"
 #include "shell/sound/SoundSettingsData.h"
 #include "tournament/TournamentData.h"
 #include "tournament/TournamentRound.h"
@@ -277,6 +279,35 @@ void GameUI::SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip)
         mixer.TransitionTo(snapshot, 0.f);
 }
 
+void GameUI::RequestBackgroundMusic(std::string_view name, bool isLooping)
+{
+    isBackgroundMusicLooping = isLooping;
+    auto request = std::make_shared<engine::AudioClipRequest>();
+    request->Ask(SoundManager::SoundsFolder() / "Music", name);
+    backgroundMusicRequest = std::move(request);
+    TakeRequestedMusic();
+}
+
+void GameUI::TakeRequestedMusic()
+{
+    const engine::AudioClipRequest& request = *backgroundMusicRequest;
+    if (request.IsWaiting())
+        return;
+    if (request.Clip())
+    {
+        SetBackgroundMusic(request.Clip());
+        if (backgroundMusic)
+            backgroundMusic->SetLooping(isBackgroundMusicLooping);
+    }
+    else
+        engine::LogWarning(
+            fmt::format("Level music '{}' could not be read ({}); the battle plays without music",
+                        request.Name(), request.Error()));
+    // A Vorbis loop goes on decoding a stretch a frame while it plays; the request lets go once whole.
+    if (!request.IsBusy())
+        backgroundMusicRequest.reset();
+}
+
 void GameUI::Start()
 {
     // A battle whose teams were made by hand (a test field, a showcase scene) has no level to set up.
@@ -295,6 +326,13 @@ void GameUI::Update()
             engine::Log("Can't use back key while shop is open");
         else
             Screens().TogglePauseMenu();
+    }
+    if (backgroundMusicRequest)
+    {
+        if (backgroundMusicRequest->Poll())
+            TakeRequestedMusic();
+        else if (!backgroundMusicRequest->IsBusy())
+            backgroundMusicRequest.reset();
     }
     if (backgroundMusic && backgroundMusic->IsActiveAndEnabled())
     {

@@ -13,6 +13,7 @@
 namespace engine
 {
 class AudioClip;
+class AudioClipRequest;
 class AudioSource;
 class UiRect;
 } // namespace engine
@@ -171,6 +172,12 @@ public:
     /// the mixer to the snapshot of the player's sound switches, so music that is switched off stays
     /// silent. Null: no music.
     void SetBackgroundMusic(std::shared_ptr<const engine::AudioClip> clip);
+    /// The music clip `name` of the sounds folder ("Music/<name>.ogg" or ".wav") for the music voice,
+    /// as SetBackgroundMusic puts it. One still on its way (the browser fetches the battles' music
+    /// after the first screen) joins the voice on the frame it has come; until then the battle is
+    /// silent. A clip that cannot be had is named in the log, and the battle goes on without music.
+    /// `isLooping` false plays it once.
+    void RequestBackgroundMusic(std::string_view name, bool isLooping = true);
 
     // set-up
     /// Sets up the battle once: loads the level (`LoadLevel`), stops the clock and shows the briefing,
@@ -321,13 +328,17 @@ public:
     /// The battle scene's music voice: an AudioSource on the driver's own object (made when the driver
     /// wakes if the scene gave it none), routed to the mixer's music channel. Not owned.
     engine::AudioSource* backgroundMusic = nullptr;
-    std::shared_ptr<const engine::AudioClip> backgroundMusicClip; // owns the clip the music voice plays
-    int gemReward = 0;                                            // gems the win just shown gave
-    bool hasAdvancedCampaign = false;                             // this battle's win moved the campaign on
-    bool wasCampaignFinished = false;                             // the campaign was finished before this win
+    std::shared_ptr<const engine::AudioClip> backgroundMusicClip;     // owns the clip the music voice plays
+    std::shared_ptr<engine::AudioClipRequest> backgroundMusicRequest; // the level's music while on its way
+    bool isBackgroundMusicLooping = true;                             // for the requested music
+    int gemReward = 0;                                                // gems the win just shown gave
+    bool hasAdvancedCampaign = false; // this battle's win moved the campaign on
+    bool wasCampaignFinished = false; // the campaign was finished before this win
 
 private:
     void OnCampaignWin();
+    /// Once the music request has settled: its clip into the voice, or the reason into the log.
+    void TakeRequestedMusic();
     /// The gems of a win (`ShopData::GenerateGems`) into `gemReward`; the record saved.
     void GiveGemReward();
     /// The stars of a win toward the next chest (`LootBoxData::AwardStars`); nothing without a store.

@@ -7,9 +7,6 @@
 #include "battle/TeamAIController.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
 #include "platform/core/Scheduler.h"
@@ -89,23 +86,6 @@ bool IsPlainClipName(std::string_view name)
 {
     return std::all_of(name.begin(), name.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-'; });
-}
-
-// The level's music clip from "<sounds folder>/Music/<name>.wav", or null (and a warning: the battle
-// goes on without music) when it cannot be read.
-std::shared_ptr<const engine::AudioClip> LoadMusicClip(std::string_view name)
-{
-    const std::filesystem::path file =
-        SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", name);
-    std::string error;
-    std::optional<engine::AudioClip> clip = engine::WavFile::Read(file, error, name);
-    if (!clip)
-    {
-        engine::LogWarning(fmt::format(
-            "Level music '{}' could not be read ({}); the battle plays without music", name, error));
-        return nullptr;
-    }
-    return std::make_shared<const engine::AudioClip>(std::move(*clip));
 }
 
 } // namespace
@@ -336,7 +316,7 @@ std::string Level::ReadMusicName(engine::JsonReader& reader, std::string_view ke
     std::string name = reader.String(key, "");
     if (!IsPlainClipName(name))
         reader.AddError(key, fmt::format("'{}' is not a music name: expected letters, digits, '_' or '-' only "
-                                         "(the clip Sounds/Music/<name>.wav)",
+                                         "(the clip Sounds/Music/<name>.ogg)",
                                          name));
     return name;
 }
@@ -346,9 +326,7 @@ void Level::PlayMusic(std::string_view name, bool isLooping)
     GameUI* driver = GameUI::instance;
     if (!driver || name.empty() || SoundManager::isMuted)
         return;
-    driver->SetBackgroundMusic(LoadMusicClip(name));
-    if (driver->backgroundMusic)
-        driver->backgroundMusic->SetLooping(isLooping);
+    driver->RequestBackgroundMusic(name, isLooping);
 }
 
 Level* Level::Load(std::string_view name, std::vector<std::string>* errors)
@@ -581,7 +559,7 @@ void Level::LoadBackground()
         middlegroundMovingArea.max = {p.x - 0.05f + spareWidth, 0.f};
     }
     if (driver && !backgroundMusic.empty() && !SoundManager::isMuted)
-        driver->SetBackgroundMusic(LoadMusicClip(backgroundMusic));
+        driver->RequestBackgroundMusic(backgroundMusic);
 }
 
 void Level::DestroyBackground()

@@ -194,7 +194,7 @@ public:
 
     // music
     /// Reads the music name `key` of a level file (letters, digits, '_' and '-': the clip
-    /// Sounds/Music/<name>.wav); another character is an error on the field. Empty when absent.
+    /// Sounds/Music/<name>.ogg); another character is an error on the field. Empty when absent.
     static std::string ReadMusicName(engine::JsonReader& reader, std::string_view key);
     /// Puts the named music on the battle's music voice (from the top, once the clock runs), looping
     /// or not. Nothing without a driver, with sound muted (the simulator) or for an empty name; a clip

@@ -4,6 +4,7 @@
 #include "battle/LiveBattleServices.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Log.h"
@@ -160,6 +161,8 @@ int StartCommon(const AppOptions& options, PreferenceStore& store, Localization&
         LogWarning("This browser keeps no saved progress; this session's progress lasts until the page closes");
     store.SetFlushedHook([](void*) { browser::PersistUserData(); }, nullptr);
     browser::PersistUserData(); // a fresh store, or a damaged one moved aside, is kept as well
+    // The battles' and modes' music comes after the first screen: its players wait for it.
+    SoundFile::SetArrivingQuery([](void*) { return browser::AreSoundFilesArriving(); }, nullptr);
 #endif
     PreferenceStore::instance = &store;
     if (!texts.Load(Assets::GetDataFolder(), "English"))

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/WavFile.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -33,25 +33,13 @@ public:
     {
         if (SoundManager::isMuted)
             return;
-        std::string error;
-        std::optional<engine::AudioClip> read = engine::WavFile::Read(
-            SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", MUSIC), error, MUSIC);
-        if (!read)
-        {
-            engine::LogWarning(
-                fmt::format("The tournament's music could not be read ({}); the hub is silent", error));
-            return;
-        }
-        clip = std::make_shared<const engine::AudioClip>(std::move(*read));
-        source = Object().AddComponent<engine::AudioSource>();
-        source->SetOutputGroup(&engine::AudioMixer::Main().Group(engine::AudioMixer::Channel::MUSIC));
-        source->SetLooping(true);
-        source->SetPriority(0);
-        source->SetClip(clip.get());
-        engine::AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+        request.Ask(SoundManager::SoundsFolder() / "Music", MUSIC);
+        TakeRequestedMusic();
     }
     void Update() override
     {
+        if (request.IsBusy() && request.Poll())
+            TakeRequestedMusic();
         if (!source)
             return;
         const TournamentMenu* menu = TournamentMenu::instance;
@@ -69,6 +57,29 @@ public:
     }
 
 private:
+    /// Once the request has settled (the clip may come after the hub is up, in the browser): the voice
+    /// with its clip, or the reason into the log.
+    void TakeRequestedMusic()
+    {
+        if (request.IsWaiting())
+            return;
+        if (!request.Clip())
+        {
+            engine::LogWarning(fmt::format("The tournament's music could not be read ({}); the hub is silent",
+                                           request.Error()));
+            request.Clear();
+            return;
+        }
+        clip = request.Clip(); // the request goes on filling it
+        source = Object().AddComponent<engine::AudioSource>();
+        source->SetOutputGroup(&engine::AudioMixer::Main().Group(engine::AudioMixer::Channel::MUSIC));
+        source->SetLooping(true);
+        source->SetPriority(0);
+        source->SetClip(clip.get());
+        engine::AudioMixer::Main().TransitionTo(SoundSettingsData::GetAudioMixerSnapshotName(), 0.f);
+    }
+
+    engine::AudioClipRequest request;
     std::shared_ptr<const engine::AudioClip> clip;
     engine::AudioSource* source = nullptr;
 };

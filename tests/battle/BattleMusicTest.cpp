@@ -1,6 +1,8 @@
 // The battle's music: the level names its clip, the driver's music voice plays it once the briefing
 // closes, holds it while the clock is stopped and goes on after, and stays silent with music off.
 
+#include "EngineFixture.h"
+#include "LogCapture.h"
 #include "battle/AssetCache.h"
 #include "battle/GameUI.h"
 #include "battle/Level.h"
@@ -8,11 +10,11 @@
 #include "battle/Team.h"
 #include "battle/Unit.h"
 #include "campaign/CampaignData.h"
-#include "EngineFixture.h"
-#include "LogCapture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbisFile.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectPool.h"
@@ -110,6 +112,7 @@ protected:
 
     void TearDown() override
     {
+        engine::SoundFile::SetArrivingQuery(nullptr, nullptr);
         engine::Time::SetTimeScale(1.f);
         SetBattleServices(nullptr);
         GameUI::levelToLoad = "Training";
@@ -179,7 +182,8 @@ TEST_F(BattleMusicTest, TheMusicHoldsWhileTheClockIsStoppedAndGoesOnWhereItWas)
     engine::Time::SetTimeScale(1.f);
     RunSeconds(0.1f);
     EXPECT_TRUE(Music().IsPlaying());
-    EXPECT_NEAR(Music().PlaybackSeconds(), heldAt, 1e-6) << "it goes on from where it stopped, not from the top";
+    EXPECT_NEAR(Music().PlaybackSeconds(), heldAt, 1e-6)
+        << "it goes on from where it stopped, not from the top";
     EXPECT_GT(RenderPeak(2048), 0.1f);
 }
 
@@ -211,4 +215,55 @@ TEST_F(BattleMusicTest, AMissingMusicClipIsNamedAndTheBattleGoesOnWithoutMusic)
     RunSeconds(0.2f);
     EXPECT_FALSE(Music().IsPlaying());
     EXPECT_FALSE(gameUI->friendlyTeam->units.empty()) << "the battle itself goes on";
+}
+
+TEST_F(BattleMusicTest, MusicStillOnItsWayJoinsTheBattleOnceItHasComeWithoutAWarning)
+{
+    // In the browser the battles' music lands after the first screen; a battle opened sooner waits.
+    const std::filesystem::path file = soundsFolder / "Music" / "GrasslandBattle.wav";
+    const std::filesystem::path away = soundsFolder / "GrasslandBattle.later";
+    std::filesystem::rename(file, away);
+    bool isArriving = true;
+    engine::SoundFile::SetArrivingQuery([](void* context) { return *static_cast<bool*>(context); },
+                                        &isArriving);
+    LogCapture log;
+    Build("Level1");
+    gameUI->DelayedStartGame();
+    RunSeconds(0.2f);
+    EXPECT_EQ(Music().Clip(), nullptr);
+    EXPECT_EQ(RenderPeak(2048), 0.f) << "nothing plays while the music is on its way";
+
+    std::filesystem::rename(away, file);
+    isArriving = false;
+    RunSeconds(0.1f);
+    ASSERT_NE(Music().Clip(), nullptr);
+    EXPECT_EQ(Music().Clip()->Name(), "GrasslandBattle");
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_GT(RenderPeak(2048), 0.1f);
+    EXPECT_FALSE(log.Has("could not be read"));
+}
+
+TEST_F(BattleMusicTest, AVorbisLoopGoesOnDecodingWhileTheBattlePlaysIt)
+{
+    // Three seconds of Vorbis: the battle has its first second at once and the rest over the next
+    // frames, however the briefing holds the clock.
+    std::filesystem::remove(soundsFolder / "Music" / "GrasslandBattle.wav");
+    std::vector<float> samples;
+    for (int i = 0; i < 3 * 22050; ++i)
+        samples.push_back(0.5f * std::sin(2.f * 3.14159265f * 220.f * static_cast<float>(i) / 22050.f));
+    std::string error;
+    ASSERT_TRUE(engine::OggVorbisFile::Write(soundsFolder / "Music" / "GrasslandBattle.ogg",
+                                             engine::AudioClip::FromFloat("GrasslandBattle", 22050, 1, samples),
+                                             0.3f, 1, error))
+        << error;
+    Build("Training");
+    ASSERT_NE(Music().Clip(), nullptr);
+    EXPECT_FALSE(Music().Clip()->IsWhole());
+    RunSeconds(0.2f);
+    EXPECT_TRUE(Music().Clip()->IsWhole()) << "decoded on the briefing's frames too";
+    EXPECT_EQ(Music().Clip()->FrameCount(), 3 * 22050);
+    gameUI->DelayedStartGame();
+    RunSeconds(0.1f);
+    EXPECT_TRUE(Music().IsPlaying());
+    EXPECT_GT(RenderPeak(2048), 0.1f);
 }

@@ -3,6 +3,7 @@
 // equipment slots) are checked against the generated sound set, the effect templates and the
 // skeletons' skins. A missing one fails with its name and where it is asked for.
 
+#include "platform/audio/SoundFile.h"
 #include "platform/data/Json.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ void Collect(const std::regex& pattern, const fs::path& file, std::vector<Refere
         out.push_back({(*it)[1].str(), file.string()});
 }
 
-/// Sound names the sound player knows: a clip "Name_1.wav" belongs to the sound "Name".
+/// Sound names the sound player knows: a clip "Name_1.wav" (or ".ogg") belongs to the sound "Name".
 std::set<std::string> GeneratedSounds()
 {
     std::set<std::string> names;
@@ -190,7 +191,7 @@ TEST(ReferencedAssets, EveryLevelsMusicHasALoop)
         Collect(music, file, asked);
     ASSERT_FALSE(asked.empty());
     for (const Reference& r : asked)
-        EXPECT_TRUE(fs::is_regular_file(fs::path(TORVANE_GENERATED_SOUNDS_DIR) / "Music" / (r.name + ".wav")))
+        EXPECT_TRUE(engine::SoundFile::Find(fs::path(TORVANE_GENERATED_SOUNDS_DIR) / "Music", r.name))
             << "no music loop \"" << r.name << "\" asked for in " << r.where;
 }
 

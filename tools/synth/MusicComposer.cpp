@@ -285,35 +285,35 @@ const std::vector<ThemeRecipe>& ThemeRecipes()
     using M = ThemeMode;
     static const std::vector<ThemeRecipe> themes = {
         // D dorian: Dm Bb F C
-        {"MenuTheme.wav", S::CALM, 96.f, 16, 50, {0, 8, 3, 10}, {true, false, false, false}, 11, M::DORIAN,
+        {"MenuTheme.ogg", S::CALM, 96.f, 16, 50, {0, 8, 3, 10}, {true, false, false, false}, 11, M::DORIAN,
          LeadVoice::PLUCK, BassLine::HELD, Wave::TRIANGLE},
         // Open grassland by day: a bright march in D mixolydian, D C G D, brass over driving saws.
-        {"GrasslandBattle.wav", S::MARCH, 126.f, 16, 50, {0, 10, 5, 0}, {false, false, false, false}, 23,
+        {"GrasslandBattle.ogg", S::MARCH, 126.f, 16, 50, {0, 10, 5, 0}, {false, false, false, false}, 23,
          M::MIXOLYDIAN, LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},
         // Hills at dusk: slow war drums in C minor, Cm Ab Eb Bb, a low horn over held strings.
-        {"DuskBattle.wav", S::WAR, 100.f, 16, 48, {0, 8, 3, 10}, {true, false, false, false}, 37, M::AEOLIAN,
+        {"DuskBattle.ogg", S::WAR, 100.f, 16, 48, {0, 8, 3, 10}, {true, false, false, false}, 37, M::AEOLIAN,
          LeadVoice::BRASS, BassLine::HELD, Wave::SAW},
         // The dark forest: a galloping E dorian, Em A Em D, a breathy flute over a plucked bass.
-        {"ForestBattle.wav", S::GALLOP, 116.f, 16, 52, {0, 5, 0, 10}, {true, false, true, false}, 53, M::DORIAN,
+        {"ForestBattle.ogg", S::GALLOP, 116.f, 16, 52, {0, 5, 0, 10}, {true, false, true, false}, 53, M::DORIAN,
          LeadVoice::FLUTE, BassLine::DRIVING, Wave::TRIANGLE},
         // The snowy pass: a fast rush in B harmonic minor, Bm G Em F#, glassy bells over a pulse bass.
-        {"SnowBattle.wav", S::RUSH, 138.f, 16, 47, {0, 8, 5, 7}, {true, false, true, false}, 67,
+        {"SnowBattle.ogg", S::RUSH, 138.f, 16, 47, {0, 8, 5, 7}, {true, false, true, false}, 67,
          M::HARMONIC_MINOR, LeadVoice::BELL, BassLine::PULSE, Wave::TRIANGLE},
         // Zaruduz Urizu, the first night music: a slow dirge in A harmonic minor, Am F Dm E, a breathy
         // flute over held strings and heavy drums.
-        {"EndlessNight1.wav", S::WAR, 84.f, 16, 45, {0, 8, 5, 7}, {true, false, true, false}, 71,
+        {"EndlessNight1.ogg", S::WAR, 84.f, 16, 45, {0, 8, 5, 7}, {true, false, true, false}, 71,
          M::HARMONIC_MINOR, LeadVoice::FLUTE, BassLine::HELD, Wave::SAW},
         // The second night music: F# minor, F#m D Bm C#, glassy bells over a low pulse.
-        {"EndlessNight2.wav", S::GALLOP, 104.f, 16, 42, {0, 8, 5, 7}, {true, false, true, false}, 83,
+        {"EndlessNight2.ogg", S::GALLOP, 104.f, 16, 42, {0, 8, 5, 7}, {true, false, true, false}, 83,
          M::AEOLIAN, LeadVoice::BELL, BassLine::PULSE, Wave::TRIANGLE},
         // The end of a run: a calm lament in D minor, Dm Bb Gm A.
-        {"EndOfDeadsTheme.wav", S::CALM, 72.f, 16, 50, {0, 8, 5, 7}, {true, false, true, false}, 97,
+        {"EndOfDeadsTheme.ogg", S::CALM, 72.f, 16, 50, {0, 8, 5, 7}, {true, false, true, false}, 97,
          M::HARMONIC_MINOR, LeadVoice::PLUCK, BassLine::HELD, Wave::TRIANGLE},
         // The tournament's hub: a festive fanfare in G mixolydian, G C F D, brass over a held bass.
-        {"TournamentTheme.wav", S::MARCH, 108.f, 16, 55, {0, 5, 10, 7}, {false, false, false, false}, 31,
+        {"TournamentTheme.ogg", S::MARCH, 108.f, 16, 55, {0, 5, 10, 7}, {false, false, false, false}, 31,
          M::MIXOLYDIAN, LeadVoice::BRASS, BassLine::HELD, Wave::TRIANGLE},
         // C minor: Cm Ab Bb G
-        {"GiantBossTheme.wav", S::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41, M::AEOLIAN,
+        {"GiantBossTheme.ogg", S::BOSS, 144.f, 16, 48, {0, 8, 10, 7}, {true, false, false, false}, 41, M::AEOLIAN,
          LeadVoice::BRASS, BassLine::DRIVING, Wave::SAW},
     };
     return themes;

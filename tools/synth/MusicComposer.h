@@ -55,7 +55,7 @@ enum class BassLine
 /// One theme: tempo, length, key and chord progression (four chords, two bars each), and its voices.
 struct ThemeRecipe
 {
-    const char* fileName; // "<name>.wav"
+    const char* fileName; // "<name>.ogg"
     ThemeStyle style;
     float beatsPerMinute;
     int bars;          // a multiple of 8

@@ -820,9 +820,9 @@ Signal MakeEffect(const EffectRecipe& recipe, int variant)
     return s;
 }
 
-std::string EffectFileName(const EffectRecipe& recipe, int variant)
+std::string EffectClipName(const EffectRecipe& recipe, int variant)
 {
-    return fmt::format("{}_{}.wav", recipe.name, variant + 1);
+    return fmt::format("{}_{}", recipe.name, variant + 1);
 }
 
 } // namespace synth

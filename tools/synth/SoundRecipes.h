@@ -28,8 +28,9 @@ const std::vector<EffectRecipe>& EffectRecipes();
 /// seeded from the sound's name and the variant, so the result is the same on every run.
 Signal MakeEffect(const EffectRecipe& recipe, int variant);
 
-/// The file name of a variant: "<name>_<variant + 1>.wav". Every clip carries a variant suffix, so
-/// names that contain "_" themselves ("Get_a_Star") keep their whole name as the sound name.
-std::string EffectFileName(const EffectRecipe& recipe, int variant);
+/// The clip name of a variant (its file name without the ending): "<name>_<variant + 1>". Every clip
+/// carries a variant suffix, so names that contain "_" themselves ("Get_a_Star") keep their whole
+/// name as the sound name.
+std::string EffectClipName(const EffectRecipe& recipe, int variant);
 
 } // namespace synth

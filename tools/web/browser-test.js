@@ -6,7 +6,9 @@
 // reload, and that a damaged store is set aside for a fresh one.
 //
 //   tools/web/browser-test.js [--build-dir build-web] [--desktop PATH] [--no-build] [--out DIR]
-//   tools/web/browser-test.js --measure     start-up and a Warband battle's frame times instead
+//   tools/web/browser-test.js --measure     start-up (a first and a second visit) and a Warband
+//                                           battle's frame times instead
+//   tools/web/browser-test.js --measure --network 10   the same over a 10 Mbit/s network
 //
 // --desktop names the desktop game: its offscreen picture of the main menu is what the browser's
 // must look like. Prints one line per check and "N passed, N failed"; exits non-zero on a failure,
@@ -25,7 +27,8 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 2 };
 
 function parseArguments(argv) {
-  const options = { buildDir: path.join(ROOT, 'build-web'), desktop: '', isBuilding: true, out: '', isMeasuring: false };
+  const options = { buildDir: path.join(ROOT, 'build-web'), desktop: '', isBuilding: true, out: '', isMeasuring: false,
+    networkMbit: 0 };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     const value = () => {
@@ -37,6 +40,7 @@ function parseArguments(argv) {
     else if (arg === '--out') options.out = path.resolve(value());
     else if (arg === '--no-build') options.isBuilding = false;
     else if (arg === '--measure') options.isMeasuring = true;
+    else if (arg === '--network') options.networkMbit = Number(value());
     else throw new Error(`unknown option ${arg}`);
   }
   if (!options.out) options.out = path.join(options.buildDir, 'browser-test');
@@ -295,7 +299,21 @@ async function checkMainMenu(game, url, options) {
     if (c.x < 0 || c.y < 0 || c.x + c.width > PHONE.width + 1 || c.y + c.height > PHONE.height + 1)
       throw new Error(`${name} lies off the screen (${JSON.stringify(c)})`);
   }
-  let detail = `${colours} colours, ${page.canvasWidth}x${page.canvasHeight} pixels, shown after ${Math.round(page.shownAt)} ms`;
+  // The battles' music comes after the menu is up, in a package of its own, into the file system.
+  const endOfWait = Date.now() + 60000;
+  let later = {};
+  while (Date.now() < endOfWait) {
+    later = await game.evaluate(`({ state: Module.torvane.laterData, at: Module.torvane.laterDataAt,
+      hasBattleMusic: FS.analyzePath('/data/Sounds/Music/GrasslandBattle.ogg').exists,
+      hasMenuMusic: FS.analyzePath('/data/Sounds/Music/MenuTheme.ogg').exists })`);
+    if (later.state !== 'waiting' && later.state !== 'loading') break;
+    await sleep(200);
+  }
+  if (later.state !== 'arrived') throw new Error(`the music package did not arrive (${later.state})`);
+  if (!later.hasBattleMusic || !later.hasMenuMusic) throw new Error(`the music is not in the file system: ${JSON.stringify(later)}`);
+  if (later.at < page.shownAt) throw new Error('the music package came before the menu: the page waited for it');
+  let detail = `${colours} colours, ${page.canvasWidth}x${page.canvasHeight} pixels, shown after ${Math.round(page.shownAt)} ms, ` +
+    `the battles' music ${Math.round(later.at - page.shownAt)} ms later`;
   if (desktop) {
     if (desktop.width !== image.width || desktop.height !== image.height)
       throw new Error(`the desktop picture is ${desktop.width}x${desktop.height}, the browser's ${image.width}x${image.height}`);
@@ -440,11 +458,38 @@ async function checkDamagedStoreIsSetAside(game, url, options) {
 
 function percentile(sorted, p) { return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))]; }
 
+/// How a visit's start went: when the main menu was first drawn, what the page downloaded before it
+/// (bytes on the wire, by file) and when the battles' music landed, in ms since the page opened.
+async function startUpFigures(game) {
+  await game.waitFor('the main menu', (s) => s.scene === 'MainMenu' && s.frames > 5, 300);
+  const end = Date.now() + 300000;
+  while (Date.now() < end && await game.evaluate('Module.torvane.isLaterDataArriving()')) await sleep(200);
+  return game.evaluate(`(() => { const t = Module.torvane; const menuAt = t.sceneShownAt.MainMenu;
+    const before = {}; let bytes = 0;
+    for (const e of performance.getEntriesByType('resource')) {
+      const name = e.name.split('/').pop();
+      if (e.responseEnd <= menuAt && e.transferSize > 0) { before[name] = e.transferSize; bytes += e.transferSize; }
+    }
+    return { mainMenuMs: Math.round(menuAt), downloadedBeforeMainMenuBytes: bytes, downloadedBeforeMainMenu: before,
+             musicArrivedMs: Math.round(t.laterDataAt), music: t.laterData }; })()`);
+}
+
 async function measure(game, url, options) {
   const results = {};
+  if (options.networkMbit > 0) {
+    // A phone's network: the download rate given, 40 ms each way.
+    await game.page.send('Network.enable');
+    await game.page.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+      downloadThroughput: options.networkMbit * 125000, uploadThroughput: 2 * 125000 });
+    results.network = `${options.networkMbit} Mbit/s down, 40 ms latency`;
+  }
+  // The browser starts with nothing stored: the first visit downloads everything.
   await game.goto(url);
-  await game.waitFor('the main menu', (s) => s.scene === 'MainMenu' && s.frames > 5);
-  results.startUpToMainMenuMs = Math.round(await game.evaluate('Module.torvane.sceneShownAt.MainMenu'));
+  results.firstVisit = await startUpFigures(game);
+  // The second visit finds the data packages in IndexedDB.
+  await game.reload();
+  results.secondVisit = await startUpFigures(game);
+  results.startUpToMainMenuMs = results.firstVisit.mainMenuMs;
   await game.goto(url + '?level=Warband&autoplay');
   await game.waitFor('the Warband battle', (s) => s.scene === 'Game' && s.frames > 0);
   await sleep(5000); // the armies meet

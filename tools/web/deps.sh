@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries once, from Debian's own source packages, with Debian's
 # emscripten: SDL2 (emscripten video, WebGL renderer, audio; no threads), SDL2_ttf over FreeType
-# (no HarfBuzz, zlib, PNG, bzip2 or Brotli), Box2D, and SQLite's amalgamation; the header-only
+# (no HarfBuzz, zlib, PNG, bzip2 or Brotli), Box2D, libogg and libvorbis (the music's decoder), and
+# SQLite's amalgamation; the header-only
 # libraries (nlohmann-json, fmt, CLI11) are copied from their Debian packages. Nothing comes from
 # emscripten's "ports", which would download.
 #
@@ -36,7 +37,7 @@ step() {
 # Debian's source packages, with Debian's patches applied.
 cd "$WORK/src"
 step "downloading the Debian source packages" \
-    apt-get source --download-only libsdl2 libsdl2-ttf freetype box2d sqlite3
+    apt-get source --download-only libsdl2 libsdl2-ttf freetype box2d libogg libvorbis sqlite3
 for dsc in *.dsc; do
     step "unpacking $dsc" dpkg-source --no-check -x "$dsc"
 done
@@ -62,6 +63,13 @@ cmake_build SDL2_ttf "$(src_of libsdl2-ttf)" \
     -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF
 cmake_build box2d "$(src_of box2d)" \
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+# libogg sizes its integer types with CMake's type-size check, which cannot read emscripten's
+# output: the sizes of wasm32 are given instead.
+cmake_build ogg "$(src_of libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF \
+    -DHAVE_INT16_SIZE=TRUE -DINT16_SIZE=2 -DHAVE_UINT16_SIZE=TRUE -DUINT16_SIZE=2 \
+    -DHAVE_INT32_SIZE=TRUE -DINT32_SIZE=4 -DHAVE_UINT32_SIZE=TRUE -DUINT32_SIZE=4 \
+    -DHAVE_INT64_SIZE=TRUE -DINT64_SIZE=8
+cmake_build vorbis "$(src_of libvorbis)" -DBUILD_TESTING=OFF
 
 # SQLite: its amalgamation is generated from the canonical sources (with tclsh), then compiled
 # alone: no threads, no loadable extensions.

@@ -3,8 +3,8 @@
 
 Only the files the page loads are served, from the one folder, with the types browsers want
 (application/wasm lets the game compile while it downloads) and gzip when the browser takes it
-(the game's wasm shrinks to a third; the data package, mostly WAV sound, by a sixth). Standard
-library only.
+(the game's wasm shrinks to a third, the first data package by a third; the music package, Ogg
+Vorbis, would not shrink and goes as it is). Standard library only.
 
     tools/web/serve.py build-web                        # http://127.0.0.1:8080/
     tools/web/serve.py build-web --host 0.0.0.0 --port 8000
@@ -24,8 +24,10 @@ FILES = {
     "torvane-data.js": "text/javascript; charset=utf-8",
     "torvane.wasm": "application/wasm",
     "torvane.data": "application/octet-stream",
+    "torvane-music-data.js": "text/javascript; charset=utf-8",
+    "torvane-music.data": "application/octet-stream",
 }
-COMPRESSED = ("torvane.js", "torvane-data.js", "torvane.wasm", "torvane.data")
+COMPRESSED = ("torvane.js", "torvane-data.js", "torvane.wasm", "torvane.data", "torvane-music-data.js")
 
 
 class GzipCache:

@@ -7,7 +7,8 @@
 #   tools/web/setup.sh --browser    and Chromium, for the browser test
 #
 # The libraries' cache: $TORVANE_WEB_CACHE, else $XDG_CACHE_HOME/torvane/web, else
-# ~/.cache/torvane/web; one folder per version of the recipe, so a changed recipe builds afresh.
+# ~/.cache/torvane/web; one folder per version of the recipe, so a changed recipe builds afresh
+# (beside the older ones, which go once unused for two weeks).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -51,9 +52,13 @@ if [ ! -f "$DEPS/.complete" ]; then
     fi
     mkdir -p "$CACHE"
     tools/web/deps.sh "$DEPS"
-    # Older recipes' folders are of no use any more.
-    find "$CACHE" -maxdepth 1 -name 'deps-*' ! -name "deps-$RECIPE" -exec rm -rf {} +
 fi
+# Other recipes' folders go once no build has used them for two weeks: another checkout on the same
+# machine (a branch from before a recipe change) may still build with one.
+touch "$DEPS/.used"
+find "$CACHE" -maxdepth 1 -name 'deps-*' ! -name '*.work' ! -name "deps-$RECIPE" -exec sh -c \
+    'for d; do [ -n "$(find "$d" -maxdepth 1 \( -name .used -o -name .complete \) -mtime -14)" ] || rm -rf "$d"; done' \
+    sh {} +
 
 # The sound set is made by the desktop build's synthesizer (a build-time tool).
 TORVANE_SETUP_TARGET=torvane_sounds tools/setup.sh

@@ -18,6 +18,7 @@ AudioClip AudioClip::FromInt16(std::string_view name, int sampleRate, int channe
     clip.channels = channels;
     clip.format = SampleFormat::INT16;
     clip.frameCount = static_cast<std::int64_t>(samples.size()) / channels;
+    clip.readyFrames = clip.frameCount;
     clip.int16Samples = std::move(samples);
     return clip;
 }
@@ -35,6 +36,7 @@ AudioClip AudioClip::FromFloat(std::string_view name, int sampleRate, int channe
     clip.channels = channels;
     clip.format = SampleFormat::FLOAT32;
     clip.frameCount = static_cast<std::int64_t>(samples.size()) / channels;
+    clip.readyFrames = clip.frameCount;
     clip.floatSamples = std::move(samples);
     return clip;
 }

@@ -10,7 +10,9 @@ namespace engine
 
 /// A sound held in memory: interleaved frames of one (mono) or two (left, right) channels, either
 /// 16-bit integers or floats in [-1, 1]. Clips are immutable once made; voices refer to them by
-/// pointer and never own them.
+/// pointer and never own them. The one exception is a clip still being decoded
+/// (OggVorbisFile::Decoder): its length is known from the start and its frames arrive in order;
+/// ReadyFrameCount() says how many are there, and voices play no further.
 class AudioClip
 {
 public:
@@ -44,6 +46,10 @@ public:
     SampleFormat Format() const { return format; }
     /// Number of frames (one sample per channel each).
     std::int64_t FrameCount() const { return frameCount; }
+    /// Frames decoded so far: FrameCount() for every clip but one still being decoded.
+    std::int64_t ReadyFrameCount() const { return readyFrames; }
+    /// Whether every frame is there.
+    bool IsWhole() const { return readyFrames == frameCount; }
     /// Length in seconds at the clip's own rate.
     double DurationSeconds() const { return static_cast<double>(frameCount) / sampleRate; }
 
@@ -62,6 +68,7 @@ public:
     const std::vector<float>& FloatSamples() const { return floatSamples; }
 
 private:
+    friend class OggVorbisFile; // fills a clip while it decodes
     AudioClip() = default;
 
     std::string name;
@@ -69,6 +76,7 @@ private:
     int channels = 1;
     SampleFormat format = SampleFormat::INT16;
     std::int64_t frameCount = 0;
+    std::int64_t readyFrames = 0;           // frames decoded; frameCount once whole
     std::vector<std::int16_t> int16Samples; // interleaved, when format is INT16
     std::vector<float> floatSamples;        // interleaved, when format is FLOAT32
 };

@@ -234,6 +234,8 @@ void AudioMixer::Advance(int frames)
             continue;
         const double step = static_cast<double>(s->clip->SampleRate()) / OutputSampleRate();
         const double length = static_cast<double>(s->clip->FrameCount());
+        if (!s->clip->IsWhole() && s->positionFrames + step * frames + 1.0 >= s->clip->ReadyFrameCount())
+            continue; // the decoder has not got this far: the voice holds its place
         s->positionFrames += step * frames;
         if (s->positionFrames >= length)
         {
@@ -265,9 +267,14 @@ void AudioMixer::MixSource(AudioSource& s, float* bus, int frames, float listene
         s.appliedRight = right;
         s.hasFreshStart = false;
     }
+    const double step = static_cast<double>(clip.SampleRate()) / OutputSampleRate();
+    // A clip still being decoded plays only what is there: when this block would run past it, the
+    // voice holds its place (silent) until the decoder has caught up.
+    if (!clip.IsWhole() &&
+        s.positionFrames + step * frames + 1.0 >= static_cast<double>(clip.ReadyFrameCount()))
+        return;
     const float dLeft = (left - s.appliedLeft) / frames;
     const float dRight = (right - s.appliedRight) / frames;
-    const double step = static_cast<double>(clip.SampleRate()) / OutputSampleRate();
     const bool isStereo = clip.Channels() == 2;
     double pos = s.positionFrames;
     float gl = s.appliedLeft;

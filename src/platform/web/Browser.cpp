@@ -29,6 +29,9 @@ EM_JS(void, TorvaneFrameShown, (double workMilliseconds), {
 EM_JS(void, TorvaneStopped, (), {
     if (Module.torvane && Module.torvane.stopped) Module.torvane.stopped();
 });
+EM_JS(int, TorvaneAreSoundFilesArriving, (), {
+    return Module.torvane && Module.torvane.isLaterDataArriving && Module.torvane.isLaterDataArriving() ? 1 : 0;
+});
 // clang-format on
 
 namespace engine::browser
@@ -58,6 +61,11 @@ void NotifyFrameShown(std::string_view sceneName, double workMilliseconds)
 void NotifyStopped()
 {
     TorvaneStopped();
+}
+
+bool AreSoundFilesArriving()
+{
+    return TorvaneAreSoundFilesArriving() != 0;
 }
 
 } // namespace engine::browser

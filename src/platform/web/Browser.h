@@ -26,6 +26,11 @@ void NotifyFrameShown(std::string_view sceneName, double workMilliseconds);
 /// Tells the page the game stopped (asked to quit): it offers to start again.
 void NotifyStopped();
 
+/// Whether sound files are still on their way: the page fetches the data the first screen does not
+/// play (the battles' and modes' music) once the first frame is shown. False once it has landed in
+/// the file system, or failed (the page's console says why).
+bool AreSoundFilesArriving();
+
 // The page also reads the screen's controls through torvane_controls() (Browser.cpp), exported to
 // its script as Module._torvane_controls.
 

@@ -1,7 +1,8 @@
 // The page's side of the browser build, run inside the game's module before it starts
 // (emcc --pre-js). It keeps the player's progress in the browser's lasting storage, lets sound
-// play and the game go full screen once the player touches the page, and records what the game
-// reports of its frames (Browser.cpp calls these through Module.torvane).
+// play and the game go full screen once the player touches the page, fetches the music the first
+// screen does not play once that screen is up, and records what the game reports of its frames
+// (Browser.cpp calls these through Module.torvane).
 
 Module.torvane = (function () {
   'use strict';
@@ -15,7 +16,9 @@ Module.torvane = (function () {
     frames: 0,
     workMs: new Float64Array(1200), // the game's work per frame, the last 1200 frames
     intervalMs: new Float64Array(1200), // time between frames shown
-    stoppedAt: 0
+    stoppedAt: 0,
+    laterData: 'waiting',        // the music package: 'waiting', 'loading', 'arrived' or 'failed'
+    laterDataAt: 0               // when it arrived (or failed), ms since the page opened
   };
 
   // Progress: the user data folder is IndexedDB-backed. It is read back before the game starts
@@ -91,6 +94,38 @@ Module.torvane = (function () {
   document.addEventListener('mouseup', wakeSound, true);
   document.addEventListener('keydown', wakeSound, true);
 
+  // The battles' and modes' music is a package of its own (torvane-music.data): the page waits only
+  // for what the first screen plays, and fetches the rest once that screen is shown. Its loader puts
+  // the files into the file system in one go and then drops its last run dependency; the game's
+  // music players wait while it is on its way (Browser.cpp asks isLaterDataArriving each frame).
+  var LATER_DATA_LOADER = 'torvane-music-data.js';
+  function laterDataSettled(state, why) {
+    if (torvane.laterData !== 'loading') return;
+    torvane.laterData = state;
+    torvane.laterDataAt = performance.now();
+    if (why) console.warn('Torvane: the music of the battles could not be fetched (' + why + '); they play without it');
+  }
+  function fetchLaterData() {
+    if (torvane.laterData !== 'waiting') return;
+    torvane.laterData = 'loading';
+    var pageMonitor = Module.monitorRunDependencies;
+    Module.monitorRunDependencies = function (left) {
+      if (torvane.laterData !== 'loading') { if (pageMonitor) pageMonitor(left); return; }
+      if (left === 0) laterDataSettled('arrived');
+    };
+    // The loader reports a failed download by throwing from its request's callback.
+    window.addEventListener('error', function (event) {
+      if (/torvane-music\.data/.test(String(event.message))) laterDataSettled('failed', event.message);
+    });
+    var script = document.createElement('script');
+    script.src = LATER_DATA_LOADER;
+    script.onerror = function () { laterDataSettled('failed', LATER_DATA_LOADER + ' did not load'); };
+    document.body.appendChild(script);
+  }
+  torvane.isLaterDataArriving = function () {
+    return torvane.laterData === 'waiting' || torvane.laterData === 'loading';
+  };
+
   // What the game reports of its frames.
   var lastShownAt = 0;
   torvane.sceneShown = function (name) {
@@ -109,6 +144,7 @@ Module.torvane = (function () {
       var turn = document.getElementById('turn');
       if (turn) turn.classList.add('ready');
       Module.canvas.focus();
+      fetchLaterData();
     }
   };
   /// The buttons and toggles on the screen now, in the page's own (CSS) pixels.

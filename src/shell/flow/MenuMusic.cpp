@@ -3,7 +3,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/WavFile.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "shell/sound/SoundManager.h"
@@ -17,13 +17,12 @@ MenuMusic* MenuMusic::Create(std::string_view clipName)
 {
     if (instance && instance->clipName == clipName)
         return instance; // the tune goes on where it is
-    std::string error;
-    const auto path = SoundManager::SoundsFolder() / "Music" / fmt::format("{}.wav", clipName);
-    std::optional<engine::AudioClip> read = engine::WavFile::Read(path, error, clipName);
-    if (!read)
+    engine::AudioClipRequest request;
+    request.Ask(SoundManager::SoundsFolder() / "Music", clipName);
+    if (request.GetState() == engine::AudioClipRequest::State::FAILED)
     {
-        engine::LogWarning(
-            fmt::format("Menu music '{}' could not be read ({}); the menus are silent", clipName, error));
+        engine::LogWarning(fmt::format("Menu music '{}' could not be read ({}); the menus are silent",
+                                       clipName, request.Error()));
         return nullptr;
     }
     engine::GameObject* object = engine::GameObject::Create("MenuMusic");
@@ -31,7 +30,10 @@ MenuMusic* MenuMusic::Create(std::string_view clipName)
     object->AddComponent<engine::AudioSource>();
     auto* music = object->AddComponent<MenuMusic>();
     music->clipName = clipName;
-    music->clip = std::make_shared<const engine::AudioClip>(std::move(*read));
+    music->clip = request.Clip();
+    if (request.IsBusy())
+        music->request = std::move(request); // on its way, or still filling
+
     object->SetActive(true);
     return instance == music ? music : nullptr;
 }
@@ -54,7 +56,8 @@ bool MenuMusic::IsMenuScene(std::string_view sceneName)
 }
 
 MenuMusic::MenuMusic(const MenuMusic& other)
-    : engine::BehaviourOf<MenuMusic>(other), clipName(other.clipName), clip(other.clip)
+    : engine::BehaviourOf<MenuMusic>(other), clipName(other.clipName), clip(other.clip),
+      request(other.request)
 {
 }
 
@@ -87,6 +90,18 @@ void MenuMusic::Update()
 {
     if (instance != this)
         return;
+    if (request.IsBusy() && request.Poll())
+    {
+        if (request.Clip())
+        {
+            clip = request.Clip();
+            source->SetClip(clip.get());
+            source->Play();
+        }
+        else
+            engine::LogWarning(fmt::format("Menu music '{}' could not be read ({}); the menus are silent",
+                                           clipName, request.Error()));
+    }
     const std::string& scene = engine::SceneManager::ActiveSceneName();
     if (scene == sceneSeen)
         return;

@@ -3,14 +3,13 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/WavFile.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 using engine::AudioClip;
@@ -18,10 +17,10 @@ using engine::AudioMixer;
 using engine::AudioMixerGroup;
 using engine::AudioSource;
 using engine::GameObject;
+using engine::Log;
 using engine::LogWarning;
 using engine::Random;
-using engine::WavFile;
-using engine::Log;
+using engine::SoundFile;
 using engine::Vec3;
 
 namespace
@@ -223,10 +222,7 @@ void SoundManager::LoadClipTable()
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
         const std::filesystem::path& p = it->path();
-        std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".wav" && it->is_regular_file())
+        if (SoundFile::IsSoundFileName(p) && it->is_regular_file())
             files.push_back(p);
     }
     if (error)
@@ -238,17 +234,26 @@ void SoundManager::LoadClipTable()
     for (const std::filesystem::path& file : files)
     {
         std::string message;
-        std::optional<AudioClip> clip = WavFile::Read(file, message);
+        std::optional<AudioClip> clip = SoundFile::Read(file, message);
         if (!clip)
         {
             LogWarning(fmt::format("Sound player: skipping a clip: {}", message));
             continue;
         }
+        auto [entry, isNew] = sounds.try_emplace(std::string(SoundNameOf(clip->Name())));
+        // One clip a name: "Click_1.ogg" beside "Click_1.wav" would make one variant twice as likely.
+        const bool isTaken = std::any_of(entry->second.begin(), entry->second.end(),
+                                         [&](const AudioClip* c) { return c->Name() == clip->Name(); });
+        if (isTaken)
+        {
+            LogWarning(
+                fmt::format("Sound player: skipping {}: the clip '{}' was read from another file already",
+                            file.string(), clip->Name()));
+            continue;
+        }
         auto owned = std::make_shared<const AudioClip>(std::move(*clip));
-        auto [entry, isNew] = sounds.try_emplace(std::string(SoundNameOf(owned->Name())));
         entry->second.push_back(owned.get());
         clips.push_back(std::move(owned));
     }
     hasLoaded = true;
 }
-

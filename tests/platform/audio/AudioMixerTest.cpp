@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbisFile.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 
@@ -11,6 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -324,4 +329,48 @@ TEST_F(AudioMixerTest, RenderingTwentyVoicesAllocatesNothing)
     for (int i = 0; i < 10; ++i)
         AudioMixer::Main().Render(out.data(), 1024);
     EXPECT_EQ(alloc_counter::Stop(), 0);
+}
+
+TEST_F(AudioMixerTest, AVoiceOfAClipStillDecodingPlaysWhatIsThereThenWaitsForTheRest)
+{
+    // One second of a tone in Ogg Vorbis, a tenth of it decoded.
+    std::vector<float> tone;
+    for (int i = 0; i < 44100; ++i)
+        tone.push_back(0.5f * std::sin(2.f * 3.14159265f * 440.f * i / 44100.f));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("torvane_mixer_decoding_" + std::to_string(getpid()) + ".ogg");
+    std::string error;
+    ASSERT_TRUE(
+        OggVorbisFile::Write(file, AudioClip::FromFloat("tone", 44100, 1, std::move(tone)), 0.3f, 1, error))
+        << error;
+    std::unique_ptr<OggVorbisFile::Decoder> decoder = OggVorbisFile::Decoder::Open(file, "tone", error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(decoder) << error;
+    ASSERT_FALSE(decoder->DecodeSome(4410, error)) << error;
+    const std::shared_ptr<const AudioClip> clip = decoder->Clip();
+    AudioSource* v = Voice(*clip, Channel::MUSIC, 0.f, false);
+
+    // It plays up to the decoded edge, then holds there in silence: no sample of the undecoded rest
+    // (zeros, or whatever the buffer held) and no skipping over it.
+    const std::vector<float> played = Render(4096);
+    EXPECT_GT(*std::max_element(played.begin(), played.end()), 0.1f);
+    for (float s : Render(8192))
+        (void)s;
+    const double held = v->PlaybackSeconds();
+    EXPECT_GT(held, 0.09);
+    EXPECT_LE(held, 0.1);
+    for (float s : Render(2048))
+        ASSERT_EQ(s, 0.f);
+    AudioMixer::Main().Advance(4096);
+    EXPECT_EQ(v->PlaybackSeconds(), held) << "skipped frames wait for the decoder too";
+    EXPECT_TRUE(v->IsPlaying());
+
+    // Once whole it goes on from where it held, to the end.
+    ASSERT_TRUE(decoder->DecodeSome(44100, error));
+    EXPECT_TRUE(error.empty()) << error;
+    const std::vector<float> rest = Render(4096);
+    EXPECT_GT(*std::max_element(rest.begin(), rest.end()), 0.1f);
+    EXPECT_NEAR(v->PlaybackSeconds(), held + 4096.0 / 44100.0, 1e-9);
+    Render(44100);
+    EXPECT_FALSE(v->IsPlaying());
 }

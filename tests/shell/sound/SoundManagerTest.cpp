@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggVorbisFile.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -27,7 +28,8 @@ namespace
 {
 using Group = SoundManager::MIXER_GROUP;
 
-/// A folder of tiny clips: two variants of "Death", one "Click", a name with underscores of its own
+/// A folder of tiny clips: two variants of "Death" (one a WAVE file, one Ogg Vorbis, and the first of
+/// them once more in the other form), one "Click", a name with underscores of its own
 /// ("Get_a_Star_1") and one damaged file, which the player skips.
 class SoundFolder
 {
@@ -39,7 +41,12 @@ public:
             std::string error;
             const AudioClip clip =
                 AudioClip::FromInt16(name, 44100, 1, std::vector<std::int16_t>(4410, 1000));
-            EXPECT_TRUE(WavFile::Write(path / (std::string(name) + ".wav"), clip, error)) << error;
+            if (std::string_view(name) == "Death_2")
+                EXPECT_TRUE(OggVorbisFile::Write(path / "Death_2.ogg", clip, 0.3f, 2, error)) << error;
+            else
+                EXPECT_TRUE(WavFile::Write(path / (std::string(name) + ".wav"), clip, error)) << error;
+            if (std::string_view(name) == "Death_1")
+                EXPECT_TRUE(OggVorbisFile::Write(path / "Death_1.ogg", clip, 0.3f, 1, error)) << error;
         }
         std::ofstream(path / "Broken_1.wav") << "not a wave file";
         std::ofstream(path / "notes.txt") << "ignored";
@@ -156,9 +163,15 @@ TEST_F(SoundManagerTest, ClipsAreGroupedByTheirNameUpToTheLastUnderscore)
     for (const Case& c : cases)
         EXPECT_EQ(SoundManager::VariantCount(c.sound), c.variants) << c.sound;
     bool isBrokenFileNamed = false;
+    bool isSecondFormNamed = false;
     for (const std::string& line : logLines)
+    {
         isBrokenFileNamed |= line.find("Broken_1.wav") != std::string::npos;
+        isSecondFormNamed |=
+            line.find("Death_1.wav: the clip 'Death_1' was read from another file") != std::string::npos;
+    }
     EXPECT_TRUE(isBrokenFileNamed) << "the damaged clip is reported by file name";
+    EXPECT_TRUE(isSecondFormNamed) << "one clip stored twice counts once, and the second file is named";
 }
 
 TEST_F(SoundManagerTest, OnlyIfOnScreenPlaysUpToTheScreenEdgesInclusive)

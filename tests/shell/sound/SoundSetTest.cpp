@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/WavFile.h"
+#include "platform/audio/SoundFile.h"
 #include "platform/core/Log.h"
 #include "ScratchFolder.h"
 #include "shell/sound/SoundManager.h"
@@ -74,8 +74,8 @@ std::vector<char> Bytes(const std::filesystem::path& path)
 }
 
 /// Every music loop the game plays: the menu, one battle theme per scenery theme, the boss.
-constexpr const char* MUSIC[] = {"MenuTheme.wav",    "GrasslandBattle.wav", "DuskBattle.wav",
-                                 "ForestBattle.wav", "SnowBattle.wav",      "GiantBossTheme.wav"};
+constexpr const char* MUSIC[] = {"MenuTheme.ogg",    "GrasslandBattle.ogg", "DuskBattle.ogg",
+                                 "ForestBattle.ogg", "SnowBattle.ogg",      "GiantBossTheme.ogg"};
 
 /// The generated set, made once for the whole suite.
 class SoundSetTest : public EngineTest
@@ -109,16 +109,23 @@ protected:
 };
 } // namespace
 
-TEST_F(SoundSetTest, TwoRunsWriteTheSameBytes)
+TEST_F(SoundSetTest, TwoRunsWriteTheSameBytesAndLeaveNoOlderFileBehind)
 {
+    // An older set in the folder: a clip the synthesizer no longer makes, and a clip it now stores the
+    // other way. Left there, the game would read both files of one clip.
+    std::filesystem::create_directories(second / "Music");
+    for (const char* old : {"Gone_1.wav", "Death_1.ogg", "Music/MenuTheme.wav"})
+        std::ofstream(second / old) << "an older sound file";
     ASSERT_EQ(RunSynth(second), 0);
     for (const char* file :
-         {"Death_1.wav", "FootstepGrass_3.wav", "CashGold_2.wav", "Music/GrasslandBattle.wav"})
+         {"Death_1.wav", "FootstepGrass_3.wav", "DrawBow_2.ogg", "Music/GrasslandBattle.ogg"})
     {
         const std::vector<char> a = Bytes(first / file);
         ASSERT_FALSE(a.empty()) << file;
         EXPECT_EQ(a, Bytes(second / file)) << file;
     }
+    for (const char* old : {"Gone_1.wav", "Death_1.ogg", "Music/MenuTheme.wav"})
+        EXPECT_FALSE(std::filesystem::exists(second / old)) << old;
 }
 
 TEST_F(SoundSetTest, EverySoundTheGameAsksForHasAClip)
@@ -194,10 +201,10 @@ TEST_F(SoundSetTest, ClipsAreCleanAndEvenlyLoud)
     int clipCount = 0;
     for (const auto& entry : std::filesystem::directory_iterator(first))
     {
-        if (entry.path().extension() != ".wav")
+        if (!SoundFile::IsSoundFileName(entry.path()))
             continue;
         std::string error;
-        const auto clip = WavFile::Read(entry.path(), error);
+        const auto clip = SoundFile::Read(entry.path(), error);
         ASSERT_TRUE(clip) << error;
         ++clipCount;
         EXPECT_EQ(clip->SampleRate(), AudioClip::SAMPLE_RATE) << clip->Name();
@@ -217,7 +224,7 @@ TEST_F(SoundSetTest, MusicLoopsLastTwentyToFortySecondsInStereo)
     for (const char* file : MUSIC)
     {
         std::string error;
-        const auto clip = WavFile::Read(first / "Music" / file, error);
+        const auto clip = SoundFile::Read(first / "Music" / file, error);
         ASSERT_TRUE(clip) << error;
         EXPECT_EQ(clip->Channels(), 2) << file;
         EXPECT_GE(clip->DurationSeconds(), 20.0) << file;
@@ -275,7 +282,7 @@ TEST_F(SoundSetTest, MusicLoopsWithoutAJumpAtItsSeam)
     {
         SCOPED_TRACE(file);
         std::string error;
-        const auto clip = WavFile::Read(first / "Music" / file, error);
+        const auto clip = SoundFile::Read(first / "Music" / file, error);
         ASSERT_TRUE(clip) << error;
         // The step from the last frame back to the first must look like any other step of the piece.
         std::vector<float> steps;
@@ -291,17 +298,21 @@ TEST_F(SoundSetTest, MusicLoopsWithoutAJumpAtItsSeam)
 
 TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
 {
-    auto read = [](const std::string& file)
+    // By clip name: an effect is stored as ".wav" or ".ogg", whichever keeps it as it was made.
+    auto read = [](const std::string& name)
     {
-        std::string error;
-        auto clip = WavFile::Read(first / file, error);
+        const std::filesystem::path folder = name.starts_with("Music/") ? first / "Music" : first;
+        const std::optional<std::filesystem::path> file =
+            SoundFile::Find(folder, name.starts_with("Music/") ? name.substr(6) : name);
+        std::string error = "no file for " + name;
+        std::optional<AudioClip> clip = file ? SoundFile::Read(*file, error) : std::nullopt;
         EXPECT_TRUE(clip) << error;
         return clip;
     };
     float loudestMusicRms = 0.f;
     for (const char* file : MUSIC)
     {
-        const auto clip = read(std::string("Music/") + file);
+        const auto clip = read("Music/" + std::filesystem::path(file).stem().string());
         ASSERT_TRUE(clip);
         EXPECT_LT(PeakOf(*clip), 0.75f) << file << ": music keeps well clear of full scale";
         loudestMusicRms = std::max(loudestMusicRms, WholeRms(*clip));
@@ -313,15 +324,15 @@ TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
         int variants;
     };
     // What a battle is made of: blows, blocks, arrows, coins, deaths and the giant's weight.
-    const Sound battle[] = {{"StrikeGeneric", 3}, {"ImpactFlesh", 3}, {"ImpactStone", 3}, {"BlockGeneric", 3},
-                            {"ShootBow", 3},      {"ArrowImpact", 3}, {"Death", 3},       {"CashGold", 2},
-                            {"GiantThump", 2}};
+    const Sound battle[] = {{"StrikeGeneric", 3}, {"ImpactFlesh", 3}, {"ImpactStone", 3},
+                            {"BlockGeneric", 3},  {"ShootBow", 3},    {"ArrowImpact", 3},
+                            {"Death", 3},         {"CashGold", 2},    {"GiantThump", 2}};
     float loudestBlow = 0.f;
     float quietestBlowPeak = 1.f;
     for (const Sound& s : battle)
         for (int v = 1; v <= s.variants; ++v)
         {
-            const std::string file = std::string(s.name) + "_" + std::to_string(v) + ".wav";
+            const std::string file = std::string(s.name) + "_" + std::to_string(v);
             SCOPED_TRACE(file);
             const auto clip = read(file);
             ASSERT_TRUE(clip);
@@ -335,13 +346,13 @@ TEST_F(SoundSetTest, NothingClipsAndTheBattlesSoundsStandOutOverItsMusic)
         }
     for (int v = 1; v <= 2; ++v)
     {
-        const auto thump = read("GiantThump_" + std::to_string(v) + ".wav");
+        const auto thump = read("GiantThump_" + std::to_string(v));
         ASSERT_TRUE(thump);
         EXPECT_GE(LoudestTenthRms(*thump), loudestBlow) << "nothing on the field lands harder than a giant";
     }
     // Sounds heard all the time stay under the blows.
-    for (const char* file : {"FootstepGrass_1.wav", "FootstepGrass_2.wav", "FootstepGrass_4.wav", "PickAxe_1.wav",
-                             "DrawBow_1.wav"})
+    for (const char* file :
+         {"FootstepGrass_1", "FootstepGrass_2", "FootstepGrass_4", "PickAxe_1", "DrawBow_1"})
     {
         const auto clip = read(file);
         ASSERT_TRUE(clip);
