@@ -6,11 +6,11 @@
 #include "platform/audio/OggVorbisFile.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/audio/WavFile.h"
+#include "platform/core/FileContents.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -61,19 +61,6 @@ EffectStorage ChooseEffectStorage(const engine::AudioClip& clip)
         storage.adpcm.clear();
     }
     return storage;
-}
-
-bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-    {
-        error = fmt::format("{}: cannot write the file", path.string());
-        return false;
-    }
-    return true;
 }
 
 /// Removes the sound files of `folder` that this run did not write (an earlier set's, or the same
@@ -127,7 +114,7 @@ bool GenerateSoundSet(const std::filesystem::path& outFolder, std::string& error
             const bool isWritten =
                 storage.isVorbis ? engine::OggVorbisFile::Write(outFolder / fileName, clip, EFFECT_QUALITY,
                                                                 SerialOf(fileName), error)
-                                 : WriteBytes(outFolder / fileName, storage.adpcm, error);
+                                 : engine::WriteFileBytes(outFolder / fileName, storage.adpcm, error);
             if (!isWritten)
                 return false;
             effects.insert(fileName);

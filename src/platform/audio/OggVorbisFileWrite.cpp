@@ -2,12 +2,12 @@
 // the game, which only reads, never links the encoder.
 
 #include "platform/audio/OggVorbisFile.h"
+#include "platform/core/FileContents.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
@@ -107,15 +107,7 @@ bool OggVorbisFile::Write(const std::filesystem::path& path, const AudioClip& cl
         error = fmt::format("{}: {}", path.string(), error);
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-    {
-        error = fmt::format("{}: cannot write the file", path.string());
-        return false;
-    }
-    return true;
+    return WriteFileBytes(path, bytes, error);
 }
 
 } // namespace engine

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace engine
@@ -509,15 +508,7 @@ bool WavFile::Write(const std::filesystem::path& path, const AudioClip& clip, st
                     Encoding encoding)
 {
     const std::vector<std::uint8_t> bytes = Encode(clip, encoding);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-    {
-        error = fmt::format("{}: cannot write the file", path.string());
-        return false;
-    }
-    return true;
+    return WriteFileBytes(path, bytes, error);
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace engine
@@ -54,6 +55,19 @@ bool ReadFileContents(const std::string& path, std::size_t maxBytes, std::string
         return false;
     }
     text = std::move(contents);
+    return true;
+}
+
+bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+    {
+        error = fmt::format("{}: cannot write the file", path.string());
+        return false;
+    }
     return true;
 }
 

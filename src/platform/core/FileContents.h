@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,10 @@ namespace engine
 /// than 4 MiB (the limit)", "x.txt: cannot open the input script (No such file or directory)".
 bool ReadFileContents(const std::string& path, std::size_t maxBytes, std::string_view nameForErrors,
                       std::string_view fileKind, std::string& text, std::string& error);
+
+/// Writes `bytes` to the file at `path`, replacing what it held. On failure returns false and sets
+/// `error` to "<path>: cannot write the file".
+bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string& error);
 
 /// "8 MiB", "512 KiB", "100 bytes": a size for messages.
 std::string FormatByteSize(std::size_t bytes);
