@@ -164,11 +164,12 @@ TEST_F(MetaScreensTest, UnlocksInOneMomentShowOnePopUpAfterAnotherSevenSecondsEa
     engine::Time::SetTimeScale(1.f);
 
     // A second pop-up never stays.
-    engine::GameObject* extra = engine::GameObject::Create("Extra");
+    engine::GameObject* extra = engine::GameObject::Create("ExtraAchievementPopup");
     extra->AddComponent<AchievementPopupUI>();
+    // Marked at once; the end of the frame frees it, so `extra` is not read after the frame.
+    EXPECT_TRUE(extra->IsDestroyed());
     Frames(1);
     EXPECT_EQ(AchievementPopupUI::instance, popup);
-    EXPECT_TRUE(extra->IsDestroyed());
 }
 
 // ---- the stars pop-up
