@@ -3,7 +3,6 @@
 #include "economy/SkinData.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/Time.h"
 #include "platform/data/Json.h"
 #include "platform/data/PreferenceStore.h"
 #include "platform/data/RecordClamp.h"
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 LootBoxData::LootBoxSaveData LootBoxData::lootBoxSaveData;
 std::vector<LootBoxData::LootBoxItem> LootBoxData::LootBoxItem::items;
@@ -33,16 +31,6 @@ constexpr int RARITY_NUMERATOR = 3000;
 constexpr int GEM_REWARDS[] = {10, 20, 100};
 
 std::string lastReportedDamage;
-
-std::string UtcStampNow()
-{
-    const std::time_t now = static_cast<std::time_t>(engine::Time::UtcNowSeconds());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
 
 bool ReadCount(const engine::Json& record, std::string_view key, int& out, std::string& problem)
 {
@@ -208,9 +196,7 @@ void LootBoxData::Save()
     engine::PreferenceStore& store = engine::Prefs();
     if (isRecordDamaged)
     {
-        const std::string aside = fmt::format("{}.damaged-{}", SAVE_KEY, UtcStampNow());
-        if (store.RenameKey(SAVE_KEY, aside))
-            engine::LogWarning(fmt::format("The damaged '{}' record is kept as '{}'", SAVE_KEY, aside));
+        store.KeepKeyAside(SAVE_KEY);
         isRecordDamaged = false;
     }
     engine::Json record = engine::Json::Object();

@@ -4,7 +4,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
-#include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/JsonReader.h"
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 // The "items" record, as written: {"gems": <int>, "inventory": {<item name>: <count>, ...}} with the
 // inventory in name order. Reading, member by member:
@@ -61,16 +59,6 @@ constexpr ItemUseEvent ITEM_USE_EVENTS[ShopData::ITEM_COUNT] = {
     {"Ziraziz The Great", "ItemZirazizTheGreatUsed"}, // THE_ANCIENT_GIANT
     {{}, {}},                                         // BASIC_LOOT_BOX
 };
-
-std::string UtcStampNow()
-{
-    const std::time_t now = static_cast<std::time_t>(engine::Time::UtcNowSeconds());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
 
 /// A stored number truncated toward zero into an int; false for a value an int can't hold.
 bool TruncateToInt(const engine::Json& value, int& out)
@@ -311,9 +299,7 @@ void ShopData::Save()
     engine::PreferenceStore& store = engine::Prefs();
     if (isItemsRecordDamaged)
     {
-        const std::string aside = fmt::format("{}.damaged-{}", ITEMS_KEY, UtcStampNow());
-        if (store.RenameKey(ITEMS_KEY, aside))
-            engine::LogWarning(fmt::format("The damaged '{}' record is kept as '{}'", ITEMS_KEY, aside));
+        store.KeepKeyAside(ITEMS_KEY);
         isItemsRecordDamaged = false;
     }
     engine::Json record = engine::Json::Object();

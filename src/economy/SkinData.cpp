@@ -2,7 +2,6 @@
 
 #include "economy/ShopData.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/data/Assets.h"
 #include "platform/data/Json.h"
 #include "platform/data/JsonReader.h"
@@ -12,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <ctime>
 
 // The "skinData" record, as written:
 //   {"currentSkins": {<kind>: <skin name>, ...}, "purchasedSkins": {<kind>: [<skin name>, ...], ...}}
@@ -37,16 +35,6 @@ void ReportDamage(const std::string& message)
         return;
     lastReportedDamage = message;
     engine::LogError(message);
-}
-
-std::string UtcStampNow()
-{
-    const std::time_t now = static_cast<std::time_t>(engine::Time::UtcNowSeconds());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
 }
 
 /// The skinnable unit whose list a unit kind uses, if it has one.
@@ -228,9 +216,7 @@ void SkinData::Save()
     engine::PreferenceStore& store = engine::Prefs();
     if (isRecordDamaged)
     {
-        const std::string aside = fmt::format("{}.damaged-{}", SAVE_KEY, UtcStampNow());
-        if (store.RenameKey(SAVE_KEY, aside))
-            engine::LogWarning(fmt::format("The damaged '{}' record is kept as '{}'", SAVE_KEY, aside));
+        store.KeepKeyAside(SAVE_KEY);
         isRecordDamaged = false;
     }
     engine::Json current = engine::Json::Object();

@@ -1,6 +1,7 @@
 #include "platform/data/PreferenceStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/data/UserDataFolder.h"
 
 #include <climits>
@@ -703,6 +704,20 @@ void PreferenceStore::DeleteKey(std::string_view key)
         LogError(
             fmt::format("preference store '{}': cannot delete key '{}': {}", path, key, sqlite3_errmsg(db)));
     sqlite3_reset(deleteStatement);
+}
+
+bool PreferenceStore::KeepKeyAside(std::string_view key)
+{
+    const std::time_t now = static_cast<std::time_t>(Time::UtcNowSeconds());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y%m%dT%H%M%SZ", &utc);
+    const std::string aside = fmt::format("{}.damaged-{}", key, stamp.data());
+    if (!RenameKey(key, aside))
+        return false;
+    LogWarning(fmt::format("The damaged '{}' record is kept as '{}'", key, aside));
+    return true;
 }
 
 bool PreferenceStore::RenameKey(std::string_view from, std::string_view to)

@@ -108,6 +108,10 @@ public:
     /// moved to another key no longer reads back there (its checksum names its key), but its stored
     /// text is kept whole. Returns false (logged) when `from` is missing or the move fails.
     bool RenameKey(std::string_view from, std::string_view to);
+    /// Keeps a record that failed to read under "<key>.damaged-<UTC stamp of the game's clock>", so
+    /// the next save starts afresh without losing the stored text, and logs where it went. Returns
+    /// false when there is nothing under `key` or the move fails.
+    bool KeepKeyAside(std::string_view key);
     /// Removes every key. Meant for tests and a "reset progress" option.
     void DeleteAll();
 
