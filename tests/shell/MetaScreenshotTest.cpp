@@ -4,6 +4,7 @@
 #include "KeptScreenshot.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
+#include "ScreenPicture.h"
 #include "ServicesTestSupport.h"
 #include "economy/AchievementsData.h"
 #include "economy/LootBoxData.h"
@@ -60,22 +61,7 @@ const Color CHECK_GREEN = Color::FromRgba8(0x2e, 0x9a, 0x4a);
 const Color FROST = Color::FromRgba8(0xc7, 0xed, 0xff); // the frost family's metal
 const Color FRIEND_BLUE = Color::FromRgba8(0x2f, 0x6f, 0xd6);
 
-/// A picture and its design-point rule: a point is height / 720 pixels, laid out from the middle.
-struct Picture
-{
-    Image image;
-    int w = 0, h = 0;
-    int X(float pointsFromCentre) const { return w / 2 + static_cast<int>(pointsFromCentre * h / 720.f); }
-    int Y(float pointsFromTop) const { return static_cast<int>(pointsFromTop * h / 720.f); }
-    int Count(int x0, int x1, int y0, int y1, Color colour, float tolerance = 0.08f) const
-    {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(h, y1); y += 2)
-            for (int x = std::max(0, x0); x < std::min(w, x1); x += 2)
-                n += IsNear(image.At(x, y), colour, tolerance) ? 1 : 0;
-        return n;
-    }
-};
+using Picture = test_support::ScreenPicture;
 
 class MetaScreenshots : public ::testing::TestWithParam<Shot>
 {

@@ -4,6 +4,7 @@
 #include "KeptScreenshot.h"
 #include "LogCapture.h"
 #include "ScratchFolder.h"
+#include "ScreenPicture.h"
 #include "ServicesTestSupport.h"
 #include "campaign/CampaignData.h"
 #include "campaign/MapScreen.h"
@@ -56,27 +57,7 @@ const Color FRIEND_BLUE = Color::FromRgba8(0x2f, 0x6f, 0xd6);
 const Color ENEMY_RED = Color::FromRgba8(0xc8, 0x32, 0x28);
 const Color GOLD = Color::FromRgba8(0xf2, 0xc2, 0x30);
 
-/// A picture and the design-point rule of its screen: a point is height / 720 pixels, and layouts
-/// centred on the screen are placed from its middle.
-struct Picture
-{
-    Image image;
-    int w = 0, h = 0;
-    int X(float pointsFromCentre) const { return w / 2 + static_cast<int>(pointsFromCentre * h / 720.f); }
-    int FromLeft(float points) const { return static_cast<int>(points * h / 720.f); }
-    int FromRight(float points) const { return w - static_cast<int>(points * h / 720.f); }
-    int Y(float pointsFromTop) const { return static_cast<int>(pointsFromTop * h / 720.f); }
-    Color At(int x, int y) const { return image.At(x, y); }
-    /// Pixels near `colour` in the box [x0, x1) x [y0, y1), every other pixel.
-    int Count(int x0, int x1, int y0, int y1, Color colour, float tolerance = 0.08f) const
-    {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(h, y1); y += 2)
-            for (int x = std::max(0, x0); x < std::min(w, x1); x += 2)
-                n += IsNear(image.At(x, y), colour, tolerance) ? 1 : 0;
-        return n;
-    }
-};
+using Picture = test_support::ScreenPicture;
 
 class ScreenScreenshots : public ::testing::TestWithParam<Shot>
 {
